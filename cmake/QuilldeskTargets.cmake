@@ -1,0 +1,39 @@
+# Helpers shared by every folder of the build.
+
+# quilldesk_library(<target> [DEPS <targets>...])
+# One static library made of every .cpp/.h/.ui/.qrc in the calling folder and below it.
+function(quilldesk_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.ui" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  quilldesk_warnings(${target})
+endfunction()
+
+function(quilldesk_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+endfunction()
+
+# quilldesk_test(<subsystem> DEPS <targets>... [ENVIRONMENT <VAR=value>...])
+# One GoogleTest program per subsystem, built from tests/<subsystem>/*.cpp, each test
+# registered with CTest under the subsystem's label.
+function(quilldesk_test subsystem)
+  cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  set(target ${subsystem}_tests)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test)
+  target_compile_definitions(${target} PRIVATE
+      QUILLDESK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}"
+      QUILLDESK_SHARED_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures")
+  quilldesk_warnings(${target})
+  gtest_discover_tests(${target}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${subsystem}
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OMP_THREAD_LIMIT=1;QTWEBENGINE_DISABLE_SANDBOX=1;${ARG_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,68 @@
+// LumoLog: the process-wide logger every diagnostic line of the system goes through.
+//
+// A line carries a level (1 error, 2 warning, 4 info, 16 debug detail, 32 trace), the
+// source file, the function, the line number, an optional context and the message.
+// Lines go to stderr and to a log file in the application's data folder, and to every
+// registered handler (the crash reporter turns levels 1, 2 and 4 into breadcrumbs).
+// Any thread may log.
+
+#ifndef QUILLDESK_PLATFORM_KIT_LOG_H_
+#define QUILLDESK_PLATFORM_KIT_LOG_H_
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace qd {
+
+enum LogLevel : int {
+  kLogError = 1,
+  kLogWarning = 2,
+  kLogInfo = 4,
+  kLogDebug = 16,
+  kLogTrace = 32,
+};
+
+struct LogLine {
+  int level = kLogInfo;
+  const char* file = "";      // full source path as the build records it
+  const char* function = "";  // bare function name
+  int line = 0;
+  std::optional<QString> context;  // absent, not empty, when the logger has none
+  QString message;
+};
+
+class LumoLog {
+ public:
+  using Handler = std::function<void(const LogLine&)>;
+
+  static LumoLog& shared();
+
+  void logLevel(int level, const char* file, const char* function, int line,
+                const std::optional<QString>& context, const QString& message);
+  // Caught exceptions: logged at level 1 with the exception's text, marked fatal.
+  void logFatal(const QString& what, const char* file, const char* function, int line,
+                const std::optional<QString>& context);
+
+  // Handlers see every line, on the logging thread. Returns an id for removeHandler.
+  int addHandler(Handler handler);
+  void removeHandler(int id);
+
+  // Lines below this level (numerically above it) are not written to stderr; the
+  // file and the handlers still get them. Default: 4 (info), 32 when QUILLDESK_LOG_ALL is set.
+  void setStderrLevel(int level);
+
+  QString logFolder() const;
+  QString pathOfCurrentLogFile() const;
+  QString pathOfPreviousLogFile() const;
+
+ private:
+  LumoLog();
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace qd
+
+#endif  // QUILLDESK_PLATFORM_KIT_LOG_H_

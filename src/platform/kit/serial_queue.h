@@ -1,0 +1,45 @@
+// A serial queue: one thread of its own that runs submitted work strictly in order.
+//
+// async() never blocks. sync() blocks the caller until the work has run on the queue's
+// thread; calling sync() from the queue's own thread runs the work at once instead of
+// deadlocking. Never call sync() from the main thread on a queue whose work may itself
+// wait for the main thread.
+
+#ifndef QUILLDESK_PLATFORM_KIT_SERIAL_QUEUE_H_
+#define QUILLDESK_PLATFORM_KIT_SERIAL_QUEUE_H_
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace qd {
+
+class SerialQueue {
+ public:
+  explicit SerialQueue(const QString& label);
+  // Runs what is queued, then stops the thread.
+  ~SerialQueue();
+  SerialQueue(const SerialQueue&) = delete;
+  SerialQueue& operator=(const SerialQueue&) = delete;
+
+  const QString& label() const;
+  void async(std::function<void()> work);
+  void sync(const std::function<void()>& work);
+  // True when called from this queue's thread.
+  bool isCurrent() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Runs work on the main (Qt GUI) thread. postToMain never blocks; runOnMainAndWait runs
+// at once when already on the main thread and otherwise blocks until the main thread has
+// run it (never call it from work the main thread may be waiting for).
+void postToMain(std::function<void()> work);
+void runOnMainAndWait(const std::function<void()>& work);
+
+}  // namespace qd
+
+#endif  // QUILLDESK_PLATFORM_KIT_SERIAL_QUEUE_H_
