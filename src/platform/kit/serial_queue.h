@@ -26,6 +26,9 @@ class SerialQueue {
   const QString& label() const;
   void async(std::function<void()> work);
   void sync(const std::function<void()>& work);
+  // Every block of a serial queue is a barrier: it runs alone, after all earlier work.
+  // barrier() blocks until everything submitted before it has run (same rules as sync).
+  void barrier();
   // True when called from this queue's thread.
   bool isCurrent() const;
 
@@ -36,7 +39,9 @@ class SerialQueue {
 
 // Runs work on the main (Qt GUI) thread. postToMain never blocks; runOnMainAndWait runs
 // at once when already on the main thread and otherwise blocks until the main thread has
-// run it (never call it from work the main thread may be waiting for).
+// run it (never call it from work the main thread may be waiting for). An exception thrown
+// by the work of sync() or runOnMainAndWait() reaches the caller; one thrown by posted or
+// async work is logged at level 1.
 void postToMain(std::function<void()> work);
 void runOnMainAndWait(const std::function<void()>& work);
 

@@ -1,0 +1,158 @@
+#include "platform/kit/serial_queue.h"
+
+#include "platform/kit/log.h"
+#include "platform/kit/lumo_queue.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace qd {
+
+namespace {
+
+// Work submitted with async() has nobody to hand an exception to; it is logged so the
+// queue's thread survives and the rest of the queue still runs.
+void runLoggingExceptions(const std::function<void()>& work, const QString& where) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    LumoLog::shared().logFatal(QString::fromUtf8(e.what()), __FILE__, __func__, __LINE__, where);
+  } catch (...) {
+    LumoLog::shared().logFatal(QStringLiteral("unknown exception"), __FILE__, __func__, __LINE__, where);
+  }
+}
+
+// Runs work and hands back what it threw, so a waiting caller sees it as its own.
+std::exception_ptr runCapturingException(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+// What the queue's thread shares with the queue object. The thread holds it by
+// shared_ptr, so a queue destroyed by its own work can let the thread finish alone.
+struct QueueState {
+  QString label;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> pending;  // guarded by mutex
+  bool stopping = false;                      // guarded by mutex
+
+  void run() {
+    for (;;) {
+      std::function<void()> work;
+      {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this] { return stopping || !pending.empty(); });
+        if (pending.empty()) return;  // stopping, and everything queued has run
+        work = std::move(pending.front());
+        pending.pop_front();
+      }
+      runLoggingExceptions(work, label);
+    }
+  }
+};
+
+}  // namespace
+
+struct SerialQueue::Impl {
+  std::shared_ptr<QueueState> state;
+  std::thread thread;
+  std::thread::id threadId;  // written by the constructor, before any work can ask
+};
+
+SerialQueue::SerialQueue(const QString& label) : impl_(std::make_unique<Impl>()) {
+  impl_->state = std::make_shared<QueueState>();
+  impl_->state->label = label;
+  impl_->thread = std::thread([state = impl_->state] { state->run(); });
+  impl_->threadId = impl_->thread.get_id();
+}
+
+SerialQueue::~SerialQueue() {
+  {
+    std::lock_guard lock(impl_->state->mutex);
+    impl_->state->stopping = true;
+  }
+  impl_->state->wake.notify_one();
+  if (isCurrent()) {
+    impl_->thread.detach();  // joining itself would deadlock; the thread drains and ends
+  } else {
+    impl_->thread.join();
+  }
+}
+
+const QString& SerialQueue::label() const { return impl_->state->label; }
+
+void SerialQueue::async(std::function<void()> work) {
+  {
+    std::lock_guard lock(impl_->state->mutex);
+    impl_->state->pending.push_back(std::move(work));
+  }
+  impl_->state->wake.notify_one();
+}
+
+void SerialQueue::sync(const std::function<void()>& work) {
+  if (isCurrent()) {
+    work();
+    return;
+  }
+  std::mutex doneMutex;
+  std::condition_variable doneSignal;
+  bool done = false;
+  std::exception_ptr failure;
+  async([&] {
+    failure = runCapturingException(work);
+    std::lock_guard lock(doneMutex);
+    done = true;
+    doneSignal.notify_one();
+  });
+  std::unique_lock lock(doneMutex);
+  doneSignal.wait(lock, [&] { return done; });
+  if (failure) std::rethrow_exception(failure);
+}
+
+void SerialQueue::barrier() {
+  sync([] {});
+}
+
+bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == impl_->threadId; }
+
+void postToMain(std::function<void()> work) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
+    // Without an application there is no main event loop that could ever run it.
+    LumoLog::shared().logLevel(kLogError, __FILE__, __func__, __LINE__, std::nullopt,
+                               QStringLiteral("postToMain: no QCoreApplication, work dropped"));
+    return;
+  }
+  QMetaObject::invokeMethod(
+      app, [work = std::move(work)] { runLoggingExceptions(work, QStringLiteral("main")); },
+      Qt::QueuedConnection);
+}
+
+void runOnMainAndWait(const std::function<void()>& work) {
+  if (LumoQueue::isMain()) {
+    work();
+    return;
+  }
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
+    throw std::logic_error("runOnMainAndWait: no QCoreApplication to run the work");
+  }
+  std::exception_ptr failure;
+  // Blocks this thread until the main event loop has run the work.
+  QMetaObject::invokeMethod(app, [&] { failure = runCapturingException(work); },
+                            Qt::BlockingQueuedConnection);
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace qd
