@@ -1,0 +1,63 @@
+// A queue that runs operations on threads of its own, at most maxConcurrent at a time,
+// each as soon as it is ready (its dependencies have finished), in the order they were
+// added. With maxConcurrent 1 it is serial: the import queue works that way and is
+// created suspended, so nothing starts before the library is ready and resume() is called.
+//
+// Every member may be used from any thread. The waiting members block the caller: never
+// call them from the main thread while an operation of the queue may wait for the main
+// thread (runOnMainAndWait), and never from an operation of the same queue.
+
+#ifndef QUILLDESK_PLATFORM_KIT_OPERATION_QUEUE_H_
+#define QUILLDESK_PLATFORM_KIT_OPERATION_QUEUE_H_
+
+#include "platform/kit/operation.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace qd {
+
+struct OperationQueueOptions {
+  int maxConcurrent = 0;  // 0: as many as the machine has cores
+  bool startSuspended = false;
+};
+
+class OperationQueue {
+ public:
+  explicit OperationQueue(const QString& name, OperationQueueOptions options = {});
+  // Cancels what has not started and waits for what runs (and for the completions).
+  ~OperationQueue();
+  OperationQueue(const OperationQueue&) = delete;
+  OperationQueue& operator=(const OperationQueue&) = delete;
+
+  const QString& name() const;
+
+  // An operation belongs to one queue, once; adding it again, or to a second queue, is
+  // refused with a logged warning.
+  void addOperation(std::shared_ptr<Operation> operation);
+  std::shared_ptr<Operation> addBlock(std::function<void()> work);
+
+  // Operations already running go on; no new one starts while suspended.
+  void suspend();
+  void resume();
+  bool isSuspended() const;
+
+  void setMaxConcurrent(int count);
+  int maxConcurrent() const;
+
+  // Cancels the waiting and the running operations (a running one sees isCancelled()).
+  void cancelAllOperations();
+  // Added and not yet finished (running or waiting).
+  int operationCount() const;
+  void waitUntilAllOperationsAreFinished() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qd
+
+#endif  // QUILLDESK_PLATFORM_KIT_OPERATION_QUEUE_H_
