@@ -1,0 +1,240 @@
+// The JSON reader: a recursive-descent parser over UTF-8 bytes that keeps numbers exact.
+
+#include "foundation/json.h"
+
+#include <cstring>
+
+namespace qd {
+
+namespace {
+
+constexpr int kMaxDepth = 512;
+
+class Parser {
+ public:
+  explicit Parser(const QByteArray& text) : p_(text.constData()), begin_(p_), end_(p_ + text.size()) {}
+
+  std::optional<Value> parseDocument(JSONParseError* error) {
+    skipBlanks();
+    std::optional<Value> value = parseValue(0);
+    if (value) {
+      skipBlanks();
+      if (p_ != end_) {
+        value.reset();
+        fail("unexpected text after the value");
+      }
+    }
+    if (!value && error) *error = error_;
+    return value;
+  }
+
+ private:
+  std::optional<Value> parseValue(int depth) {
+    if (depth > kMaxDepth) return fail("nesting too deep");
+    if (p_ == end_) return fail("unexpected end of text");
+    switch (*p_) {
+      case '{': return parseObject(depth);
+      case '[': return parseArray(depth);
+      case '"': {
+        std::optional<QString> s = parseString();
+        if (!s) return std::nullopt;
+        return Value(*s);
+      }
+      case 't': return literal("true", Value(true));
+      case 'f': return literal("false", Value(false));
+      case 'n': return literal("null", Value::null());
+      default: return parseNumber();
+    }
+  }
+
+  std::optional<Value> parseObject(int depth) {
+    ++p_;
+    ValueObject object;
+    skipBlanks();
+    if (consume('}')) return Value(std::move(object));
+    while (true) {
+      skipBlanks();
+      if (p_ == end_ || *p_ != '"') return fail("expected a string key");
+      std::optional<QString> key = parseString();
+      if (!key) return std::nullopt;
+      skipBlanks();
+      if (!consume(':')) return fail("expected ':'");
+      skipBlanks();
+      std::optional<Value> member = parseValue(depth + 1);
+      if (!member) return std::nullopt;
+      object.insert_or_assign(std::move(*key), std::move(*member));
+      skipBlanks();
+      if (consume('}')) return Value(std::move(object));
+      if (!consume(',')) return fail("expected ',' or '}'");
+    }
+  }
+
+  std::optional<Value> parseArray(int depth) {
+    ++p_;
+    ValueArray array;
+    skipBlanks();
+    if (consume(']')) return Value(std::move(array));
+    while (true) {
+      skipBlanks();
+      std::optional<Value> element = parseValue(depth + 1);
+      if (!element) return std::nullopt;
+      array.push_back(std::move(*element));
+      skipBlanks();
+      if (consume(']')) return Value(std::move(array));
+      if (!consume(',')) return fail("expected ',' or ']'");
+    }
+  }
+
+  std::optional<QString> parseString() {
+    ++p_;  // opening quotation mark
+    QByteArray utf8;
+    while (true) {
+      const char* run = p_;
+      while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+      utf8.append(run, p_ - run);
+      if (p_ == end_) return failText("unterminated string");
+      if (*p_ == '"') {
+        ++p_;
+        return QString::fromUtf8(utf8);
+      }
+      if (*p_ != '\\') return failText("control character in string");
+      ++p_;
+      if (p_ == end_) return failText("unterminated escape");
+      const char c = *p_++;
+      switch (c) {
+        case '"': utf8 += '"'; break;
+        case '\\': utf8 += '\\'; break;
+        case '/': utf8 += '/'; break;
+        case 'b': utf8 += '\b'; break;
+        case 'f': utf8 += '\f'; break;
+        case 'n': utf8 += '\n'; break;
+        case 'r': utf8 += '\r'; break;
+        case 't': utf8 += '\t'; break;
+        case 'u': {
+          std::optional<char32_t> cp = parseUnicodeEscape();
+          if (!cp) return std::nullopt;
+          utf8 += QString::fromUcs4(&*cp, 1).toUtf8();
+          break;
+        }
+        default:
+          return failText("unknown escape");
+      }
+    }
+  }
+
+  // After "\u": four hex digits, and a second escape when they open a surrogate pair.
+  std::optional<char32_t> parseUnicodeEscape() {
+    std::optional<char16_t> high = hex4();
+    if (!high) return std::nullopt;
+    if (QChar::isHighSurrogate(*high) && end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
+      const char* save = p_;
+      p_ += 2;
+      std::optional<char16_t> low = hex4();
+      if (low && QChar::isLowSurrogate(*low)) return QChar::surrogateToUcs4(*high, *low);
+      p_ = save;
+    }
+    // A lone surrogate cannot be written as UTF-8.
+    if (QChar::isSurrogate(*high)) return char32_t(0xFFFD);
+    return char32_t(*high);
+  }
+
+  std::optional<char16_t> hex4() {
+    if (end_ - p_ < 4) {
+      fail("short \\u escape");
+      return std::nullopt;
+    }
+    char16_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = *p_++;
+      v <<= 4;
+      if (c >= '0' && c <= '9') v |= c - '0';
+      else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
+      else {
+        fail("bad hex digit in \\u escape");
+        return std::nullopt;
+      }
+    }
+    return v;
+  }
+
+  std::optional<Value> parseNumber() {
+    const char* start = p_;
+    bool integral = true;
+    consume('-');
+    if (consume('0')) {
+    } else if (p_ != end_ && *p_ >= '1' && *p_ <= '9') {
+      skipDigits();
+    } else {
+      return fail("unexpected character");
+    }
+    if (consume('.')) {
+      integral = false;
+      if (!skipDigits()) return fail("digits expected after '.'");
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      integral = false;
+      if (!consume('+')) consume('-');
+      if (!skipDigits()) return fail("digits expected in exponent");
+    }
+    const QByteArray lexeme(start, p_ - start);
+    if (integral) {
+      bool ok = false;
+      const qlonglong i = lexeme.toLongLong(&ok);
+      if (ok) return Value(static_cast<int64_t>(i));
+    }
+    const std::optional<Decimal> d = Decimal::fromString(QString::fromLatin1(lexeme));
+    if (d && !d->isNaN()) return Value(*d);
+    return Value(lexeme.toDouble());
+  }
+
+  bool skipDigits() {
+    const char* start = p_;
+    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    return p_ != start;
+  }
+
+  std::optional<Value> literal(const char* word, Value value) {
+    const size_t n = std::strlen(word);
+    if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return fail("unexpected character");
+    p_ += n;
+    return value;
+  }
+
+  void skipBlanks() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+  }
+
+  bool consume(char c) {
+    if (p_ != end_ && *p_ == c) {
+      ++p_;
+      return true;
+    }
+    return false;
+  }
+
+  std::nullopt_t fail(const char* message) {
+    if (error_.message.isEmpty()) {
+      error_.message = QString::fromLatin1(message);
+      error_.offset = p_ - begin_;
+    }
+    return std::nullopt;
+  }
+  std::optional<QString> failText(const char* message) { return fail(message); }
+
+  const char* p_;
+  const char* begin_;
+  const char* end_;
+  JSONParseError error_;
+};
+
+}  // namespace
+
+std::optional<Value> parseJSON(const QByteArray& utf8, JSONParseError* error) {
+  return Parser(utf8).parseDocument(error);
+}
+
+std::optional<Value> parseJSON(const QString& text, JSONParseError* error) { return parseJSON(text.toUtf8(), error); }
+
+}  // namespace qd

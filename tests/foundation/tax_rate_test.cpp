@@ -1,0 +1,58 @@
+#include "foundation/json.h"
+#include "foundation/tax_rate.h"
+
+#include <gtest/gtest.h>
+
+namespace qd {
+namespace {
+
+TEST(TaxRateKey, FormatsAtMostFourFractionDigits) {
+  const std::pair<double, const char*> cases[] = {
+      {19, "19"}, {19.0, "19"}, {19.00001, "19"}, {7.0, "7"}, {5.5, "5.5"}, {9.975, "9.975"},
+      {2.12345678, "2.1235"}, {100, "100"}, {0.00004, "0"}, {0.00005, "0"}, {0.00015, "0.0002"}, {0, "0"}};
+  for (const auto& [rate, key] : cases) EXPECT_EQ(qyKeyForTaxRate(rate), QLatin1String(key)) << rate;
+  EXPECT_EQ(taxRateKey(5.5), QStringLiteral("5.5"));
+}
+
+TEST(TaxRateKey, KeyPathSafeFormIsTheRateTimesTenThousand) {
+  const std::pair<double, const char*> cases[] = {
+      {19, "190000"}, {5.5, "55000"}, {9.975, "99750"}, {7.7, "77000"}, {2.1, "21000"}, {0, "0"}};
+  for (const auto& [rate, key] : cases) EXPECT_EQ(qyKeyForTaxRateKVSafe(rate), QLatin1String(key)) << rate;
+}
+
+TEST(ParseTaxRate, AcceptsCommaPercentAndTheRangeUpToHundred) {
+  const std::pair<const char*, double> valid[] = {{"19", 19}, {"19%", 19}, {"7,7", 7.7}, {"100", 100}, {"1,000", 1}};
+  for (const auto& [text, rate] : valid) EXPECT_EQ(parseTaxRate(QString::fromUtf8(text)), rate) << text;
+  for (const char* text : {"0", "-5", "100.5", "abc", "", "1.000,5", "1e1"})
+    EXPECT_FALSE(parseTaxRate(QString::fromUtf8(text))) << text;
+}
+
+TEST(FormatTaxRate, UsesTheLocaleSeparator) {
+  EXPECT_EQ(formatTaxRate(5.5, QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("5.5"));
+  EXPECT_EQ(formatTaxRate(5.5, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("5,5"));
+  EXPECT_EQ(formatTaxRate(19, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("19"));
+  EXPECT_EQ(formatTaxRate(1000.12345, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("1000,1235"));
+}
+
+TEST(DefaultTaxRates, FollowTheLocaleRegion) {
+  const TaxRateMap de = defaultTaxRatesForCurrentRegion(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(de, (TaxRateMap{{"19", {19}}, {"7", {7}}}));
+  const TaxRateMap ca = defaultTaxRatesForCurrentRegion(QLocale(QLocale::French, QLocale::Canada));
+  EXPECT_EQ(ca.size(), 4u);
+  EXPECT_EQ(ca.at(QStringLiteral("9.975")).rate, 9.975);
+  EXPECT_EQ(defaultTaxRatesForCurrentRegion(QLocale(QLocale::French, QLocale::France)).size(), 4u);
+  EXPECT_TRUE(defaultTaxRatesForCurrentRegion(QLocale(QLocale::English, QLocale::UnitedStates)).empty());
+  EXPECT_TRUE(defaultTaxRatesForCurrentRegion(QLocale(QLocale::English, QLocale::Antarctica)).empty());
+}
+
+TEST(TaxRateJSON, EncodesAsRateObjectAndDecodesTolerantly) {
+  EXPECT_EQ(stableJSONString(taxRateMapToValue({{"19", {19}}, {"5.5", {5.5}}})),
+            QStringLiteral(R"({"19":{"rate":19},"5.5":{"rate":5.5}})"));
+  EXPECT_EQ(TaxRate::fromJSONValue(*parseJSON(QByteArray(R"({"rate":7.5,"extra":1})"))), TaxRate{7.5});
+  EXPECT_FALSE(TaxRate::fromJSONValue(*parseJSON(QByteArray("{}"))));
+  EXPECT_FALSE(TaxRate::fromJSONValue(*parseJSON(QByteArray(R"({"rate":"7"})"))));
+  EXPECT_EQ(taxRateMapFromValue(*parseJSON(QByteArray(R"({"7":{"rate":7},"x":{}})"))).size(), 1u);
+}
+
+}  // namespace
+}  // namespace qd
