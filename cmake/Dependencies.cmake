@@ -3,3 +3,5 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Qml Sql Svg DBus Concu
 find_package(SQLite3 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+find_package(qpdf 11 CONFIG REQUIRED)
+pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp>=22.12)

@@ -1,0 +1,28 @@
+// The text layer of a PDF page as found content, in the form text recognition gives for
+// images, so the rest of the system treats a PDF's own text and recognised text alike.
+// Works on any page; only reads it.
+//
+// Boxes: the words' bounds in unrotated page space with the vertical axis turned against
+// the media box height H (y = H - bottom - height); the media box's own origin is not
+// subtracted. The page's size is the media box's width and height. Items carry text and
+// box only.
+
+#ifndef QUILLDESK_PDF_PAGE_WORDS_H_
+#define QUILLDESK_PDF_PAGE_WORDS_H_
+
+#include "pdf/found_content.h"
+#include "platform/pdfkit/pdf_page.h"
+
+namespace qd {
+
+// One item per word (a run of characters without whitespace), in reading order; items
+// absent when the page has no text.
+SmartFoundPage smartFoundPage(const PdfPage& page);
+
+// One item per text line: consecutive words whose boxes overlap vertically as the page is
+// read, joined by a space where the text has one. An empty item list without text.
+SmartFoundPage smartFoundLines(const PdfPage& page);
+
+}  // namespace qd
+
+#endif  // QUILLDESK_PDF_PAGE_WORDS_H_

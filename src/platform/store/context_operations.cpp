@@ -1,0 +1,101 @@
+#include "platform/store/context_operations.h"
+
+#include "platform/kit/log.h"
+#include "platform/store/safe_database.h"
+#include "platform/store/sqlite_store.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace qd {
+namespace {
+
+void log(int level, const char* function, int line, const QString& message) {
+  LumoLog::shared().logLevel(level, __FILE__, function, line, std::nullopt, message);
+}
+
+}  // namespace
+
+std::unique_ptr<ObjectContext> createManagedObjectContext(const QString& sqlitePath) {
+  try {
+    return std::make_unique<ObjectContext>(SqliteStore::open(sqlitePath, ObjectModel::shared()));
+  } catch (const CoreDataError& error) {
+    log(kLogError, __func__, __LINE__, "Error adding persistent store: " + error.description());
+    throw;
+  }
+}
+
+bool qySaveAndHandleError(ObjectContext& context) {
+  log(kLogTrace, __func__, __LINE__, "saveAndHandleError");
+  if (!context.hasChanges()) {
+    // Reports still pending are no changes to save, but observers expect them now.
+    context.processPendingChanges();
+    return true;
+  }
+  std::optional<StoreError> error = context.save();
+  if (!error) return true;
+  vxHandleError(error);
+  return false;
+}
+
+void qySaveToParent(ObjectContext& child) {
+  if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    // The save waits for the main thread; on it, it would wait for itself.
+    log(kLogError, __func__, __LINE__, "qySaveToParent called on the main thread; the changes stay in the child");
+    return;
+  }
+  ObjectContext* parent = child.parent();
+  if (!parent) {
+    log(kLogWarning, __func__, __LINE__, "qySaveToParent on a context without parent");
+    return;
+  }
+  SafeDatabase::sync([&] {
+    child.processPendingChanges();
+    qySaveAndHandleError(child);
+    parent->performAndWait([parent] { qySaveAndHandleError(*parent); });
+  });
+}
+
+void vxHandleError(const std::optional<StoreError>& error) {
+  if (!error) return;
+  QStringList details = error->details;
+  if (details.isEmpty()) details << error->message;
+  else details.prepend(error->message);
+  for (const QString& detail : details) log(kLogWarning, __func__, __LINE__, "CoreData detailed error: " + detail);
+  log(kLogWarning, __func__, __LINE__, "CoreData error domain: " + error->domain);
+}
+
+std::optional<std::vector<RecordPtr>> qyFetchRequest(ObjectContext& context, const FetchRequest& request) {
+  StoreError error;
+  auto records = context.execute(request, &error);
+  if (!records) vxHandleError(error);
+  return records;
+}
+
+std::optional<std::vector<RecordPtr>> qyFetch(ObjectContext& context, const QString& entityName,
+                                              const std::optional<Predicate>& predicate) {
+  FetchRequest request(entityName);
+  request.predicate = predicate;
+  return qyFetchRequest(context, request);
+}
+
+std::optional<std::vector<RecordPtr>> qyFetch(ObjectContext& context, const QString& entityName,
+                                              const std::function<void(FetchRequest&)>& setup) {
+  FetchRequest request(entityName);
+  setup(request);
+  return qyFetchRequest(context, request);
+}
+
+int64_t qyCount(ObjectContext& context, const QString& entityName, const std::optional<Predicate>& predicate) {
+  FetchRequest request(entityName);
+  request.predicate = predicate;
+  StoreError error;
+  auto n = context.count(request, &error);
+  if (!n) {
+    vxHandleError(error);
+    return 0;
+  }
+  return *n;
+}
+
+}  // namespace qd

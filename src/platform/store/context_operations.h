@@ -1,0 +1,45 @@
+// The context operations the application uses everywhere: opening a library's store,
+// saving with error reporting, child saves through "Safe Database", fetches and counts
+// that report failures instead of returning them.
+
+#ifndef QUILLDESK_PLATFORM_STORE_CONTEXT_OPERATIONS_H_
+#define QUILLDESK_PLATFORM_STORE_CONTEXT_OPERATIONS_H_
+
+#include "platform/store/fetch_request.h"
+#include "platform/store/object_context.h"
+#include "platform/store/store_error.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qd {
+
+// Opens (or creates) the SQLite store at the path with the shared model and returns its
+// main-queue context with an undo manager. Throws CoreDataError::problemsWithStore,
+// after one level-1 log line, when the file cannot serve as this model's store.
+std::unique_ptr<ObjectContext> createManagedObjectContext(const QString& sqlitePath);
+
+// Saves when there are changes. A failure is logged in detail (vxHandleError) and gives
+// false; the changes stay in the context for its next save.
+bool qySaveAndHandleError(ObjectContext& context);
+// On "Safe Database": processes the child's pending changes, saves it into its parent and
+// then saves the parent, waiting for the parent's queue. Call it from the child's queue,
+// never from the main thread. A failed child save does not stop the parent save.
+void qySaveToParent(ObjectContext& child);
+// Logs each detail of the error at level 2 and then its domain; nothing without error.
+void vxHandleError(const std::optional<StoreError>& error);
+
+// Fetches with error reporting: nullopt after a logged failure.
+std::optional<std::vector<RecordPtr>> qyFetchRequest(ObjectContext& context, const FetchRequest& request);
+std::optional<std::vector<RecordPtr>> qyFetch(ObjectContext& context, const QString& entityName,
+                                              const std::optional<Predicate>& predicate);
+std::optional<std::vector<RecordPtr>> qyFetch(ObjectContext& context, const QString& entityName,
+                                              const std::function<void(FetchRequest&)>& setup);
+// The number of matching records; 0 after a logged failure.
+int64_t qyCount(ObjectContext& context, const QString& entityName, const std::optional<Predicate>& predicate);
+
+}  // namespace qd
+
+#endif  // QUILLDESK_PLATFORM_STORE_CONTEXT_OPERATIONS_H_

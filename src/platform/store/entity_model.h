@@ -1,0 +1,86 @@
+// The object model of the record store: entities, their attributes and types, loaded once
+// from the model resource of the application (resources/model/model.json).
+//
+// The model is immutable after loading and safe to read from any thread. Its version
+// string is a digest of everything that shapes the SQL schema, so a store written with
+// another model is recognised as such when it is opened.
+
+#ifndef QUILLDESK_PLATFORM_STORE_ENTITY_MODEL_H_
+#define QUILLDESK_PLATFORM_STORE_ENTITY_MODEL_H_
+
+#include "platform/kit/value.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qd {
+
+enum class AttributeType { String, Bool, Int16, Int64, Float, Double, Decimal, Date, Bytes };
+
+struct AttributeDescription {
+  QString name;
+  AttributeType type = AttributeType::String;
+  // Scalar attributes always have a value: unset reads as their default (false or 0).
+  bool scalar = false;
+  bool indexed = false;
+  bool unique = false;
+  // Large values (a document's text) are not read with the record but on first access.
+  bool large = false;
+  // Kept, diacritic- and case-folded, in the entity's full-text index.
+  bool searchable = false;
+  Value defaultValue;  // missing unless the model or the scalar rule gives one
+};
+
+class EntityDescription {
+ public:
+  EntityDescription(QString name, std::vector<AttributeDescription> attributes);
+
+  const QString& name() const { return name_; }
+  const std::vector<AttributeDescription>& attributes() const { return attributes_; }
+  const AttributeDescription& attribute(int index) const { return attributes_[index]; }
+  int attributeCount() const { return static_cast<int>(attributes_.size()); }
+  // Index of the attribute, -1 when the entity has none of that name.
+  int indexOf(QStringView name) const;
+  bool hasSearchableAttributes() const;
+  // Position of the entity in its model; object ids carry it.
+  int index() const { return index_; }
+
+ private:
+  friend class ObjectModel;
+  QString name_;
+  std::vector<AttributeDescription> attributes_;
+  QHash<QString, int> indexByName_;
+  int index_ = -1;
+};
+
+class ObjectModel {
+ public:
+  // Reads a model from its JSON text. Abstract entities give their attributes to the
+  // entities naming them as parent and get no table. Nullopt with a message in `error`
+  // for a malformed model.
+  static std::shared_ptr<const ObjectModel> fromJson(const QByteArray& json, QString* error);
+  // The application's model from the resource ":/model/model.json", loaded on first use.
+  // A missing or unreadable resource is fatal: no library can be used without it.
+  static std::shared_ptr<const ObjectModel> shared();
+
+  const std::vector<std::unique_ptr<EntityDescription>>& entities() const { return entities_; }
+  const EntityDescription* entity(QStringView name) const;
+  const EntityDescription& entity(int index) const { return *entities_[index]; }
+  // Digest of the schema-relevant parts of the model.
+  const QString& version() const { return version_; }
+
+ private:
+  ObjectModel() = default;
+  std::vector<std::unique_ptr<EntityDescription>> entities_;
+  QString version_;
+};
+
+}  // namespace qd
+
+#endif  // QUILLDESK_PLATFORM_STORE_ENTITY_MODEL_H_

@@ -1,0 +1,53 @@
+// What a fetch asks of a context: the entity, a predicate, sort descriptors, a window of
+// the result, and for counting queries the keys to group by.
+
+#ifndef QUILLDESK_PLATFORM_STORE_FETCH_REQUEST_H_
+#define QUILLDESK_PLATFORM_STORE_FETCH_REQUEST_H_
+
+#include "platform/store/predicate.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace qd {
+
+struct SortDescriptor {
+  enum class Comparison {
+    Plain,                     // by value; text by code point
+    Localized,                 // text by the user's locale
+    LocalizedCaseInsensitive,  // the same, ignoring case
+  };
+  QString key;
+  bool ascending = true;
+  Comparison comparison = Comparison::Plain;
+};
+
+struct FetchRequest {
+  explicit FetchRequest(QString entity) : entityName(std::move(entity)) {}
+
+  QString entityName;
+  std::optional<Predicate> predicate;
+  // Unset values sort before every set value in ascending order (after them descending).
+  std::vector<SortDescriptor> sortDescriptors;
+  int fetchLimit = 0;  // 0: no limit
+  int fetchOffset = 0;
+};
+
+// A counting query over the records as saved in the store (unsaved changes of contexts
+// take no part): one row per distinct combination of the grouping keys, each an object
+// of those keys' values and the count under `countName`.
+struct GroupedCountRequest {
+  explicit GroupedCountRequest(QString entity) : entityName(std::move(entity)) {}
+
+  QString entityName;
+  std::optional<Predicate> predicate;
+  QStringList groupByKeys;
+  QString countName = "count";
+};
+
+}  // namespace qd
+
+#endif  // QUILLDESK_PLATFORM_STORE_FETCH_REQUEST_H_

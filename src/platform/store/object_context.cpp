@@ -1,0 +1,435 @@
+#include "platform/store/object_context.h"
+
+#include "platform/kit/log.h"
+#include "platform/kit/serial_queue.h"
+#include "platform/store/sqlite_store.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace qd {
+
+// What a child's save hands to its parent.
+struct ObjectContext::ChangeSet {
+  struct Inserted {
+    ObjectId id;
+    std::vector<Value> values;
+  };
+  struct Updated {
+    ObjectId id;
+    std::vector<std::pair<int, Value>> changes;
+    std::vector<bool> notified;
+  };
+  std::vector<Inserted> inserted;
+  std::vector<Updated> updated;
+  std::vector<ObjectId> deleted;
+};
+
+namespace {
+
+void logLine(int level, const char* function, int line, const QString& message) {
+  LumoLog::shared().logLevel(level, __FILE__, function, line, std::nullopt, message);
+}
+
+}  // namespace
+
+ObjectContext::ObjectContext(std::shared_ptr<SqliteStore> store)
+    : concurrency_(Concurrency::MainQueue), store_(std::move(store)), undoManager_(std::make_unique<VXUndoManager>()) {
+  undoManager_->setCheckpoint([this] { processPendingChanges(); });
+}
+
+ObjectContext::ObjectContext(ObjectContext* parent)
+    : concurrency_(Concurrency::PrivateQueue),
+      parent_(parent),
+      store_(parent->store_),
+      queue_(std::make_unique<SerialQueue>("Private object context")) {}
+
+ObjectContext::~ObjectContext() {
+  // Finish queued work while every member is still there.
+  queue_.reset();
+  alive_.reset();
+  for (auto& [id, weak] : registered_)
+    if (RecordPtr record = weak.lock()) record->context_ = nullptr;
+  for (auto& [id, record] : changed_) record->context_ = nullptr;
+}
+
+std::unique_ptr<ObjectContext> ObjectContext::newChildContext() {
+  return std::unique_ptr<ObjectContext>(new ObjectContext(this));
+}
+
+const ObjectModel& ObjectContext::model() const { return store_->model(); }
+const QString& ObjectContext::storePath() const { return store_->path(); }
+
+bool ObjectContext::isOnContextQueue() const {
+  if (queue_) return queue_->isCurrent();
+  return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+void ObjectContext::checkQueue(const char* function) const {
+  if (!isOnContextQueue())
+    logLine(kLogWarning, function, __LINE__,
+            QString("object context used off its queue in %1: records may be corrupted").arg(function));
+}
+
+void ObjectContext::perform(std::function<void()> work) {
+  auto run = [this, work = std::move(work)] {
+    work();
+    processPendingChanges();
+  };
+  if (queue_) queue_->async(std::move(run));
+  else postToMain(std::move(run));
+}
+
+void ObjectContext::performAndWait(const std::function<void()>& work) {
+  if (isOnContextQueue()) {
+    work();
+    return;
+  }
+  auto run = [&] {
+    work();
+    processPendingChanges();
+  };
+  if (queue_) queue_->sync(run);
+  else runOnMainAndWait(run);
+}
+
+RecordPtr ObjectContext::insertNewObject(const QString& entityName) {
+  checkQueue(__func__);
+  const EntityDescription* entity = model().entity(entityName);
+  if (!entity) {
+    logLine(kLogWarning, __func__, __LINE__, "no entity named " + entityName);
+    return nullptr;
+  }
+  RecordPtr record = Record::make(*entity);
+  record->id_ = store_->allocateId(*entity);
+  record->context_ = this;
+  PendingRow row;
+  row.state = RowState::Inserted;
+  for (const auto& attribute : entity->attributes()) {
+    record->values_[&attribute - entity->attributes().data()] = attribute.defaultValue;
+    row.values.push_back(attribute.defaultValue);
+  }
+  row.changed.assign(entity->attributeCount(), true);
+  row.notified.assign(entity->attributeCount(), true);
+  {
+    std::lock_guard guard(overlayMutex_);
+    overlay_.emplace(record->id_, std::move(row));
+  }
+  registered_[record->id_] = record;
+  changed_[record->id_] = record;
+  reportInserted_.push_back(record);
+  if (applyingSync_) reportFromSync_ = true;
+  record->awakeFromInsert();
+  scheduleProcessing();
+  return record;
+}
+
+void ObjectContext::recordDidChange(Record& record, int index, const Value& previous, bool notify) {
+  ObjectId id = record.id_;
+  {
+    std::lock_guard guard(overlayMutex_);
+    auto [it, created] = overlay_.try_emplace(id);
+    PendingRow& row = it->second;
+    if (created) {
+      int n = record.entity().attributeCount();
+      row.values.resize(n);
+      row.changed.assign(n, false);
+      row.notified.assign(n, false);
+      row.baseVersion = record.version_;
+    }
+    row.values[index] = record.values_[index];
+    row.changed[index] = true;
+    if (notify) row.notified[index] = true;
+  }
+  changed_.try_emplace(id, record.shared_from_this());
+  if (!notify) return;
+  if (applyingSync_) reportFromSync_ = true;
+  bool insertedSinceReport = std::any_of(reportInserted_.begin(), reportInserted_.end(),
+                                         [&](const RecordPtr& r) { return r->id_ == id; });
+  if (!insertedSinceReport) {
+    auto [it, created] = reportUpdated_.try_emplace(id);
+    if (created) it->second.record = record.shared_from_this();
+    it->second.previous.try_emplace(index, previous);
+  }
+  scheduleProcessing();
+}
+
+void ObjectContext::deleteObject(const RecordPtr& record) {
+  checkQueue(__func__);
+  if (!record || record->context_ != this) {
+    logLine(kLogWarning, __func__, __LINE__, "deleteObject: the record belongs to another context");
+    return;
+  }
+  ObjectId id = record->id_;
+  // Undo re-inserts the record as it was, large values included.
+  for (int i = 0; i < record->entity().attributeCount(); ++i) record->ensureLoaded(i);
+  PendingReport report{record, {}};
+  if (auto it = reportUpdated_.find(id); it != reportUpdated_.end()) {
+    report.previous = std::move(it->second.previous);
+    reportUpdated_.erase(it);
+  }
+  auto row = overlay_.find(id);
+  if (row != overlay_.end() && row->second.state == RowState::Deleted) return;
+  if (applyingSync_) reportFromSync_ = true;
+  if (row != overlay_.end() && row->second.state == RowState::Inserted) {
+    // Never saved: the record simply leaves the context.
+    {
+      std::lock_guard guard(overlayMutex_);
+      overlay_.erase(id);
+    }
+    changed_.erase(id);
+    registered_.erase(id);
+    auto inserted = std::find(reportInserted_.begin(), reportInserted_.end(), record);
+    if (inserted != reportInserted_.end()) {
+      reportInserted_.erase(inserted);
+      return;
+    }
+  } else {
+    {
+      std::lock_guard guard(overlayMutex_);
+      auto [it, created] = overlay_.try_emplace(id);
+      if (created) {
+        int n = record->entity().attributeCount();
+        it->second.values.resize(n);
+        it->second.changed.assign(n, false);
+        it->second.notified.assign(n, false);
+        it->second.baseVersion = record->version_;
+      }
+      it->second.state = RowState::Deleted;
+    }
+    changed_[id] = record;
+  }
+  reportDeleted_.push_back(std::move(report));
+  scheduleProcessing();
+}
+
+void ObjectContext::reinsert(const RecordPtr& record) {
+  ObjectId id = record->id_;
+  {
+    std::lock_guard guard(overlayMutex_);
+    auto it = overlay_.find(id);
+    if (it != overlay_.end() && it->second.state == RowState::Deleted) {
+      bool anyChange = std::find(it->second.changed.begin(), it->second.changed.end(), true) != it->second.changed.end();
+      if (anyChange) it->second.state = RowState::Updated;
+      else overlay_.erase(it);
+    } else {
+      PendingRow row;
+      row.state = RowState::Inserted;
+      row.values = record->values_;
+      row.changed.assign(row.values.size(), true);
+      row.notified.assign(row.values.size(), true);
+      overlay_[id] = std::move(row);
+    }
+  }
+  registered_[id] = record;
+  changed_[id] = record;
+  reportInserted_.push_back(record);
+  scheduleProcessing();
+}
+
+void ObjectContext::scheduleProcessing() {
+  if (queue_ || processingScheduled_) return;
+  processingScheduled_ = true;
+  std::weak_ptr<int> alive = alive_;
+  postToMain([this, alive] {
+    if (!alive.lock()) return;
+    processingScheduled_ = false;
+    processPendingChanges();
+  });
+}
+
+void ObjectContext::processPendingChanges() {
+  if (reportInserted_.empty() && reportUpdated_.empty() && reportDeleted_.empty()) return;
+  ChangeNotification notification;
+  notification.fromSync = reportFromSync_;
+  for (const RecordPtr& record : reportInserted_) {
+    RecordChange change{record, {}};
+    for (int i = 0; i < record->entity().attributeCount(); ++i)
+      if (!record->values_[i].isMissing()) change.previousValues.emplace(record->entity().attribute(i).name, Value());
+    notification.inserted.push_back(std::move(change));
+  }
+  for (auto& [id, report] : reportUpdated_) {
+    RecordChange change{report.record, {}};
+    for (const auto& [index, previous] : report.previous)
+      if (!(report.record->values_[index] == previous))
+        change.previousValues.emplace(report.record->entity().attribute(index).name, previous);
+    if (!change.previousValues.empty()) notification.updated.push_back(std::move(change));
+  }
+  for (const PendingReport& report : reportDeleted_) {
+    RecordChange change{report.record, {}};
+    for (const auto& [index, previous] : report.previous)
+      change.previousValues.emplace(report.record->entity().attribute(index).name, previous);
+    notification.deleted.push_back(std::move(change));
+  }
+  reportInserted_.clear();
+  reportUpdated_.clear();
+  reportDeleted_.clear();
+  reportFromSync_ = false;
+  if (notification.isEmpty()) return;
+  registerUndo(notification);
+  auto observers = changeObservers_;
+  for (const auto& [id, observer] : observers) observer(notification);
+}
+
+void ObjectContext::registerUndo(const ChangeNotification& notification) {
+  if (!undoManager_) return;
+  undoManager_->registerUndo([this, notification] {
+    for (const RecordChange& change : notification.deleted) reinsert(change.record);
+    for (const RecordChange& change : notification.updated)
+      for (const auto& [key, previous] : change.previousValues) change.record->setKVOPrimitiveValue(key, previous);
+    for (const RecordChange& change : notification.inserted) deleteObject(change.record);
+  });
+}
+
+bool ObjectContext::hasChanges() const { return !overlay_.empty(); }
+
+int ObjectContext::addChangeObserver(std::function<void(const ChangeNotification&)> observer) {
+  changeObservers_.emplace(nextObserverId_, std::move(observer));
+  return nextObserverId_++;
+}
+
+int ObjectContext::addSaveObserver(std::function<void(const SaveNotification&)> observer) {
+  saveObservers_.emplace(nextObserverId_, std::move(observer));
+  return nextObserverId_++;
+}
+
+void ObjectContext::removeObserver(int id) {
+  changeObservers_.erase(id);
+  saveObservers_.erase(id);
+}
+
+std::optional<StoreError> ObjectContext::save() {
+  checkQueue(__func__);
+  processPendingChanges();
+  if (overlay_.empty()) return std::nullopt;
+  return parent_ ? saveToParent() : saveToStore();
+}
+
+std::optional<StoreError> ObjectContext::saveToStore() {
+  WriteBatch batch;
+  for (const auto& [id, row] : overlay_) {
+    switch (row.state) {
+      case RowState::Inserted: batch.inserts.push_back({id, row.values}); break;
+      case RowState::Updated: {
+        WriteBatch::Update update{id, row.baseVersion, {}};
+        for (size_t i = 0; i < row.changed.size(); ++i)
+          if (row.changed[i]) update.changes.emplace_back(static_cast<int>(i), row.values[i]);
+        batch.updates.push_back(std::move(update));
+        break;
+      }
+      case RowState::Deleted: batch.deletes.push_back({id, row.baseVersion}); break;
+    }
+  }
+  SaveNotification notification;
+  {
+    // Children reading through this context see either the old or the new state, never a mix.
+    std::lock_guard overlayGuard(overlayMutex_);
+    std::lock_guard storeGuard(store_->mutex());
+    StoreError error;
+    auto versions = store_->write(batch, &error);
+    if (!versions) return error;
+    for (const auto& [id, row] : overlay_) {
+      RecordPtr record = changed_.at(id);
+      if (row.state == RowState::Deleted) {
+        registered_.erase(id);
+        notification.deleted.push_back(record);
+        continue;
+      }
+      record->version_ = versions->value(id.row, record->version_);
+      (row.state == RowState::Inserted ? notification.inserted : notification.updated).push_back(record);
+    }
+    overlay_.clear();
+  }
+  changed_.clear();
+  auto observers = saveObservers_;
+  for (const auto& [id, observer] : observers) observer(notification);
+  return std::nullopt;
+}
+
+std::optional<StoreError> ObjectContext::saveToParent() {
+  ChangeSet changes;
+  for (const auto& [id, row] : overlay_) {
+    switch (row.state) {
+      case RowState::Inserted: changes.inserted.push_back({id, row.values}); break;
+      case RowState::Updated: {
+        ChangeSet::Updated updated{id, {}, row.notified};
+        for (size_t i = 0; i < row.changed.size(); ++i)
+          if (row.changed[i]) updated.changes.emplace_back(static_cast<int>(i), row.values[i]);
+        changes.updated.push_back(std::move(updated));
+        break;
+      }
+      case RowState::Deleted: changes.deleted.push_back(id); break;
+    }
+  }
+  std::optional<StoreError> error;
+  bool fromSync = applyingSync_;
+  parent_->performAndWait([&] { error = parent_->merge(changes, fromSync); });
+  if (error) return error;
+  SaveNotification notification;
+  for (const auto& [id, row] : overlay_) {
+    RecordPtr record = changed_.at(id);
+    if (row.state == RowState::Deleted) registered_.erase(id);
+    (row.state == RowState::Inserted  ? notification.inserted
+     : row.state == RowState::Updated ? notification.updated
+                                      : notification.deleted)
+        .push_back(record);
+  }
+  {
+    std::lock_guard guard(overlayMutex_);
+    overlay_.clear();
+  }
+  changed_.clear();
+  auto observers = saveObservers_;
+  for (const auto& [id, observer] : observers) observer(notification);
+  return std::nullopt;
+}
+
+std::optional<StoreError> ObjectContext::merge(const ChangeSet& changes, bool fromSync) {
+  processPendingChanges();
+  StoreError error;
+  error.message = "the parent context cannot take the child's changes";
+  std::unordered_map<ObjectId, RecordPtr> targets;
+  auto resolve = [&](ObjectId id) {
+    RecordPtr record = existingObject(id, &error);
+    if (record && !record->isDeleted()) targets[id] = record;
+    else
+      error.details << QString("conflict: %1 row %2 was deleted in the parent context")
+                           .arg(model().entity(id.entity).name())
+                           .arg(id.row);
+  };
+  for (const auto& updated : changes.updated) resolve(updated.id);
+  for (ObjectId id : changes.deleted) resolve(id);
+  if (!error.details.isEmpty()) return error;
+
+  bool wasApplyingSync = applyingSync_;
+  applyingSync_ = fromSync;
+  for (const auto& inserted : changes.inserted) {
+    RecordPtr record = Record::make(model().entity(inserted.id.entity));
+    record->id_ = inserted.id;
+    record->context_ = this;
+    record->values_ = inserted.values;
+    PendingRow row;
+    row.state = RowState::Inserted;
+    row.values = inserted.values;
+    row.changed.assign(row.values.size(), true);
+    row.notified.assign(row.values.size(), true);
+    {
+      std::lock_guard guard(overlayMutex_);
+      overlay_[inserted.id] = std::move(row);
+    }
+    registered_[inserted.id] = record;
+    changed_[inserted.id] = record;
+    reportInserted_.push_back(record);
+    if (fromSync) reportFromSync_ = true;
+  }
+  for (const auto& updated : changes.updated) {
+    RecordPtr record = targets.at(updated.id);
+    for (const auto& [index, value] : updated.changes) record->store(index, value, updated.notified[index]);
+  }
+  for (ObjectId id : changes.deleted) deleteObject(targets.at(id));
+  processPendingChanges();
+  applyingSync_ = wasApplyingSync;
+  return std::nullopt;
+}
+
+}  // namespace qd

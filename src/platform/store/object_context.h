@@ -1,0 +1,184 @@
+// Object contexts: the scratch pads in which records are fetched, inserted, changed and
+// deleted, and from which changes are saved.
+//
+// A main context works over the store file and is used on the main thread only. A child
+// context (newChildContext) has its own serial queue and is used only inside perform or
+// performAndWait; its fetches see its parent's unsaved state, and its save pushes its
+// changes into the parent, which then reports and undoes them as its own.
+//
+// Changes are reported when pending changes are processed: explicitly, before a save, at
+// the end of a perform block, and for a main context soon after the change on the main
+// thread's event loop. Each report lists the inserted, updated and deleted records with
+// the keys changed since the previous report and each key's previous value.
+//
+// Records must not be used across contexts; hand over object ids instead.
+
+#ifndef QUILLDESK_PLATFORM_STORE_OBJECT_CONTEXT_H_
+#define QUILLDESK_PLATFORM_STORE_OBJECT_CONTEXT_H_
+
+#include "platform/store/fetch_request.h"
+#include "platform/store/object_id.h"
+#include "platform/store/record.h"
+#include "platform/store/store_error.h"
+#include "platform/store/undo_manager.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace qd {
+
+class SerialQueue;
+class SqliteStore;
+struct StoredRow;
+
+struct RecordChange {
+  RecordPtr record;
+  // Keys changed since the previous report, each with its value before the first change.
+  std::map<QString, Value> previousValues;
+};
+
+struct ChangeNotification {
+  std::vector<RecordChange> inserted;
+  std::vector<RecordChange> updated;
+  std::vector<RecordChange> deleted;
+  bool fromSync = false;  // the changes were made while the context was applying sync
+
+  bool isEmpty() const { return inserted.empty() && updated.empty() && deleted.empty(); }
+};
+
+struct SaveNotification {
+  std::vector<RecordPtr> inserted;
+  std::vector<RecordPtr> updated;
+  std::vector<RecordPtr> deleted;
+};
+
+class ObjectContext {
+ public:
+  enum class Concurrency { MainQueue, PrivateQueue };
+
+  // A main-queue context over an open store, with an undo manager.
+  explicit ObjectContext(std::shared_ptr<SqliteStore> store);
+  ~ObjectContext();
+  ObjectContext(const ObjectContext&) = delete;
+  ObjectContext& operator=(const ObjectContext&) = delete;
+
+  // A private-queue child of this context, without undo manager. The child must be
+  // dropped before its parent.
+  std::unique_ptr<ObjectContext> newChildContext();
+
+  Concurrency concurrency() const { return concurrency_; }
+  ObjectContext* parent() const { return parent_; }
+  const ObjectModel& model() const;
+  const QString& storePath() const;
+
+  // Runs work on the context's queue, then processes pending changes. perform never
+  // blocks; performAndWait blocks until the work has run (at once when already on it).
+  void perform(std::function<void()> work);
+  void performAndWait(const std::function<void()>& work);
+  bool isOnContextQueue() const;
+
+  // A new record of the entity with the model's defaults, after awakeFromInsert; null
+  // (logged) for an unknown entity.
+  RecordPtr insertNewObject(const QString& entityName);
+  void deleteObject(const RecordPtr& record);
+  // The record of an id in this context: registered, unsaved in an ancestor or stored;
+  // null when there is none (error set only when the store failed).
+  RecordPtr existingObject(ObjectId id, StoreError* error = nullptr);
+
+  // Nullopt and the error on failure (unknown entity, store error).
+  std::optional<std::vector<RecordPtr>> execute(const FetchRequest& request, StoreError* error);
+  std::optional<int64_t> count(const FetchRequest& request, StoreError* error);
+  // Over the stored records only (see GroupedCountRequest); the predicate must compile.
+  std::optional<std::vector<Value>> execute(const GroupedCountRequest& request, StoreError* error);
+
+  bool hasChanges() const;
+  void processPendingChanges();
+  // Main context: writes to the store in one transaction. Child: pushes into the parent.
+  // On failure nothing is written and every change stays in the context.
+  std::optional<StoreError> save();
+
+  // Observers run on the context's queue. The ids are for removeObserver.
+  int addChangeObserver(std::function<void(const ChangeNotification&)> observer);
+  int addSaveObserver(std::function<void(const SaveNotification&)> observer);
+  void removeObserver(int id);
+
+  // The main context's undo manager; null for children.
+  VXUndoManager* undoManager() const { return undoManager_.get(); }
+
+  // While set, changes are reported with fromSync (and carried so into the parent).
+  void setApplyingSync(bool applying) { applyingSync_ = applying; }
+  bool isApplyingSync() const { return applyingSync_; }
+
+ private:
+  friend class Record;
+  enum class RowState { Inserted, Updated, Deleted };
+  // A record's unsaved state, readable by children on other threads under overlayMutex_.
+  struct PendingRow {
+    RowState state = RowState::Updated;
+    std::vector<Value> values;        // all attributes for Inserted; changed ones for Updated
+    std::vector<bool> changed;        // per attribute
+    std::vector<bool> notified;       // per attribute: changed with notification
+    int64_t baseVersion = 0;
+  };
+  struct PendingReport {
+    RecordPtr record;
+    std::map<int, Value> previous;
+  };
+  struct ChangeSet;
+  class ChainLock;
+  class RowSource;
+
+  ObjectContext(ObjectContext* parent);
+  void checkQueue(const char* function) const;
+  // Called by Record after it stored a value.
+  void recordDidChange(Record& record, int index, const Value& previous, bool notify);
+  void loadValue(const Record& record, int index) const;
+  void scheduleProcessing();
+  void registerUndo(const ChangeNotification& notification);
+  void reinsert(const RecordPtr& record);
+  RecordPtr materialize(StoredRow&& row);
+  RecordPtr registeredRecord(ObjectId id) const;
+  std::optional<StoredRow> resolveRow(ObjectId id, StoreError* error) const;
+  std::unordered_map<ObjectId, PendingRow> mergedOverlay(int entity) const;
+  std::optional<PendingRow> mergedOverlayRow(ObjectId id) const;
+  std::optional<StoredRow> fullRow(ObjectId id, const PendingRow& row, StoreError* error) const;
+  void sortRecords(std::vector<RecordPtr>& records, const std::vector<SortDescriptor>& sort) const;
+  std::optional<StoreError> saveToStore();
+  std::optional<StoreError> saveToParent();
+  std::optional<StoreError> merge(const ChangeSet& changes, bool fromSync);
+
+  Concurrency concurrency_;
+  ObjectContext* parent_ = nullptr;
+  std::shared_ptr<SqliteStore> store_;
+  std::unique_ptr<SerialQueue> queue_;  // private contexts
+  std::unique_ptr<VXUndoManager> undoManager_;
+
+  mutable std::mutex overlayMutex_;
+  std::unordered_map<ObjectId, PendingRow> overlay_;  // GUARDED_BY(overlayMutex_) for writes
+
+  // Context queue only.
+  mutable std::unordered_map<ObjectId, std::weak_ptr<Record>> registered_;
+  size_t sweepRegisteredAt_ = 1024;  // expired entries of registered_ are dropped past this size
+  std::unordered_map<ObjectId, RecordPtr> changed_;  // keeps records with unsaved changes alive
+  std::vector<RecordPtr> reportInserted_;
+  std::unordered_map<ObjectId, PendingReport> reportUpdated_;
+  std::vector<PendingReport> reportDeleted_;
+  bool processingScheduled_ = false;
+  bool applyingSync_ = false;
+  bool reportFromSync_ = false;
+  int nextObserverId_ = 1;
+  std::map<int, std::function<void(const ChangeNotification&)>> changeObservers_;
+  std::map<int, std::function<void(const SaveNotification&)>> saveObservers_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted work checks it
+};
+
+}  // namespace qd
+
+#endif  // QUILLDESK_PLATFORM_STORE_OBJECT_CONTEXT_H_

@@ -1,0 +1,298 @@
+// Fetching and counting in an object context: SQL over the store, overlaid with the
+// unsaved changes of the context and of its ancestors.
+
+#include "platform/store/object_context.h"
+
+#include "platform/kit/log.h"
+#include "platform/store/collation.h"
+#include "platform/store/sql_predicate.h"
+#include "platform/store/sqlite_store.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace qd {
+
+// Holds the overlay locks of every ancestor, outermost first, then the store's lock: the
+// one order in which any thread takes these locks.
+class ObjectContext::ChainLock {
+ public:
+  explicit ChainLock(const ObjectContext& context) {
+    std::vector<const ObjectContext*> ancestors;
+    for (const ObjectContext* a = context.parent_; a; a = a->parent_) ancestors.push_back(a);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) locks_.emplace_back((*it)->overlayMutex_);
+    locks_.emplace_back(context.store_->mutex());
+  }
+
+ private:
+  std::vector<std::unique_lock<std::mutex>> locks_;
+};
+
+// A stored or overlaid row as a predicate sees it.
+class ObjectContext::RowSource : public KeyValueSource {
+ public:
+  RowSource(const EntityDescription& entity, const std::vector<Value>& values) : entity_(entity), values_(values) {}
+  Value valueForKeyPath(const QString& keyPath) const override {
+    int index = entity_.indexOf(keyPath);
+    return index < 0 ? Value() : values_[index];
+  }
+
+ private:
+  const EntityDescription& entity_;
+  const std::vector<Value>& values_;
+};
+
+namespace {
+
+// Lays the pending state `top` of a descendant context over `base`.
+template <typename Row, typename State>
+void overlayOnto(Row& base, const Row& top, State inserted, State deleted) {
+  if (top.state == deleted || top.state == inserted) {
+    base = top;
+    return;
+  }
+  if (base.state == deleted) return;
+  for (size_t i = 0; i < top.changed.size(); ++i) {
+    if (!top.changed[i]) continue;
+    base.values[i] = top.values[i];
+    base.changed[i] = true;
+    if (top.notified[i]) base.notified[i] = true;
+  }
+}
+
+int compareForSort(const Value& a, const Value& b, SortDescriptor::Comparison comparison) {
+  if (a.isNone() || b.isNone()) return a.isNone() == b.isNone() ? 0 : (a.isNone() ? -1 : 1);
+  if (comparison != SortDescriptor::Comparison::Plain && a.isString() && b.isString())
+    return localizedCompare(a.toString(), b.toString(),
+                            comparison == SortDescriptor::Comparison::Localized ? CaseSensitivity::Sensitive
+                                                                               : CaseSensitivity::Insensitive);
+  if (compareValues(a, ComparisonOperator::Less, b, 0)) return -1;
+  if (compareValues(a, ComparisonOperator::Greater, b, 0)) return 1;
+  return 0;
+}
+
+}  // namespace
+
+std::unordered_map<ObjectId, ObjectContext::PendingRow> ObjectContext::mergedOverlay(int entity) const {
+  std::vector<const ObjectContext*> chain;
+  for (const ObjectContext* c = this; c; c = c->parent_) chain.push_back(c);
+  std::unordered_map<ObjectId, PendingRow> merged;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const auto& [id, row] : (*it)->overlay_) {
+      if (id.entity != entity) continue;
+      auto [target, created] = merged.try_emplace(id, row);
+      if (!created) overlayOnto(target->second, row, RowState::Inserted, RowState::Deleted);
+    }
+  return merged;
+}
+
+std::optional<ObjectContext::PendingRow> ObjectContext::mergedOverlayRow(ObjectId id) const {
+  std::vector<const ObjectContext*> chain;
+  for (const ObjectContext* c = this; c; c = c->parent_) chain.push_back(c);
+  std::optional<PendingRow> merged;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    auto row = (*it)->overlay_.find(id);
+    if (row == (*it)->overlay_.end()) continue;
+    if (!merged) merged = row->second;
+    else overlayOnto(*merged, row->second, RowState::Inserted, RowState::Deleted);
+  }
+  return merged;
+}
+
+std::optional<StoredRow> ObjectContext::fullRow(ObjectId id, const PendingRow& row, StoreError* error) const {
+  if (row.state == RowState::Deleted) return std::nullopt;
+  if (row.state == RowState::Inserted) return StoredRow{id, 0, row.values, true};
+  auto stored = store_->selectRow(id, error);
+  if (!stored) return std::nullopt;
+  for (size_t i = 0; i < row.changed.size(); ++i)
+    if (row.changed[i]) stored->values[i] = row.values[i];
+  return stored;
+}
+
+std::optional<StoredRow> ObjectContext::resolveRow(ObjectId id, StoreError* error) const {
+  ChainLock lock(*this);
+  if (auto pending = mergedOverlayRow(id)) return fullRow(id, *pending, error);
+  return store_->selectRow(id, error);
+}
+
+void ObjectContext::loadValue(const Record& record, int index) const {
+  Value value;
+  {
+    ChainLock lock(*this);
+    std::optional<PendingRow> pending = mergedOverlayRow(record.id_);
+    if (pending && (pending->state == RowState::Inserted || pending->changed[index])) {
+      value = pending->values[index];
+    } else {
+      StoreError error;
+      auto stored = store_->selectValue(record.id_, index, &error);
+      if (!stored) {
+        LumoLog::shared().logLevel(kLogWarning, __FILE__, __func__, __LINE__, std::nullopt,
+                                   error.message + ": " + error.details.join("; "));
+        return;
+      }
+      value = std::move(*stored);
+    }
+  }
+  record.values_[index] = std::move(value);
+  record.loaded_[index] = true;
+}
+
+RecordPtr ObjectContext::registeredRecord(ObjectId id) const {
+  auto it = registered_.find(id);
+  return it == registered_.end() ? nullptr : it->second.lock();
+}
+
+RecordPtr ObjectContext::materialize(StoredRow&& row) {
+  const EntityDescription& entity = model().entity(row.id.entity);
+  RecordPtr record = registeredRecord(row.id);
+  if (record && overlay_.count(row.id)) return record;  // its own unsaved values win
+  if (!record) {
+    record = Record::make(entity);
+    record->id_ = row.id;
+    record->context_ = this;
+    registered_[row.id] = record;
+    if (registered_.size() >= sweepRegisteredAt_) {
+      std::erase_if(registered_, [](const auto& entry) { return entry.second.expired(); });
+      sweepRegisteredAt_ = std::max<size_t>(1024, 2 * registered_.size());
+    }
+  }
+  record->version_ = row.version;
+  record->values_ = std::move(row.values);
+  for (int i = 0; i < entity.attributeCount(); ++i) record->loaded_[i] = row.withLarge || !entity.attribute(i).large;
+  return record;
+}
+
+RecordPtr ObjectContext::existingObject(ObjectId id, StoreError* error) {
+  checkQueue(__func__);
+  if (!id.isValid() || id.entity < 0 || id.entity >= static_cast<int>(model().entities().size())) return nullptr;
+  if (RecordPtr record = registeredRecord(id)) return record;
+  auto row = resolveRow(id, error);
+  return row ? materialize(std::move(*row)) : nullptr;
+}
+
+void ObjectContext::sortRecords(std::vector<RecordPtr>& records, const std::vector<SortDescriptor>& sort) const {
+  std::stable_sort(records.begin(), records.end(), [&](const RecordPtr& a, const RecordPtr& b) {
+    for (const SortDescriptor& descriptor : sort) {
+      int c = compareForSort(a->value(descriptor.key), b->value(descriptor.key), descriptor.comparison);
+      if (c != 0) return descriptor.ascending ? c < 0 : c > 0;
+    }
+    return a->id_.row < b->id_.row;
+  });
+}
+
+namespace {
+
+const EntityDescription* entityOrError(const ObjectModel& model, const QString& name, StoreError* error) {
+  const EntityDescription* entity = model.entity(name);
+  if (!entity && error) {
+    error->message = "fetch of an unknown entity";
+    error->details = {"no entity named \"" + name + "\""};
+  }
+  return entity;
+}
+
+template <typename T>
+void applyWindow(std::vector<T>& items, int offset, int limit) {
+  if (offset > 0) items.erase(items.begin(), items.begin() + std::min<size_t>(offset, items.size()));
+  if (limit > 0 && items.size() > static_cast<size_t>(limit)) items.resize(limit);
+}
+
+}  // namespace
+
+std::optional<std::vector<RecordPtr>> ObjectContext::execute(const FetchRequest& request, StoreError* error) {
+  checkQueue(__func__);
+  const EntityDescription* entity = entityOrError(model(), request.entityName, error);
+  if (!entity) return std::nullopt;
+  CompiledPredicate compiled = compilePredicate(request.predicate, *entity);
+  std::optional<QString> order = compileSortOrder(request.sortDescriptors, *entity);
+  std::vector<StoredRow> rows;
+  bool overlaid = false;
+  bool windowInSql = false;
+  {
+    ChainLock lock(*this);
+    auto merged = mergedOverlay(entity->index());
+    overlaid = !merged.empty();
+    windowInSql = !overlaid && !compiled.remainder && order;
+    auto selected = store_->selectRows(*entity, compiled.where, order.value_or(QString()),
+                                       windowInSql ? request.fetchLimit : 0, windowInSql ? request.fetchOffset : 0,
+                                       error);
+    if (!selected) return std::nullopt;
+    rows = std::move(*selected);
+    if (overlaid) {
+      std::erase_if(rows, [&](const StoredRow& row) { return merged.count(row.id) > 0; });
+      for (const auto& [id, pending] : merged) {
+        auto full = fullRow(id, pending, nullptr);
+        if (full && (!compiled.sqlPart || compiled.sqlPart->evaluate(RowSource(*entity, full->values))))
+          rows.push_back(std::move(*full));
+      }
+    }
+  }
+  std::vector<RecordPtr> records;
+  records.reserve(rows.size());
+  for (StoredRow& row : rows) records.push_back(materialize(std::move(row)));
+  if (compiled.remainder)
+    std::erase_if(records, [&](const RecordPtr& record) { return !compiled.remainder->evaluate(*record); });
+  if (!windowInSql) {
+    if (overlaid || !order) sortRecords(records, request.sortDescriptors);
+    applyWindow(records, request.fetchOffset, request.fetchLimit);
+  }
+  return records;
+}
+
+std::optional<int64_t> ObjectContext::count(const FetchRequest& request, StoreError* error) {
+  checkQueue(__func__);
+  const EntityDescription* entity = entityOrError(model(), request.entityName, error);
+  if (!entity) return std::nullopt;
+  CompiledPredicate compiled = compilePredicate(request.predicate, *entity);
+  if (compiled.remainder) {
+    FetchRequest unsorted = request;
+    unsorted.sortDescriptors.clear();
+    auto records = execute(unsorted, error);
+    if (!records) return std::nullopt;
+    return static_cast<int64_t>(records->size());
+  }
+  int64_t n = 0;
+  {
+    ChainLock lock(*this);
+    auto merged = mergedOverlay(entity->index());
+    if (merged.empty()) {
+      auto stored = store_->count(*entity, compiled.where, error);
+      if (!stored) return std::nullopt;
+      n = *stored;
+    } else {
+      auto ids = store_->selectRowIds(*entity, compiled.where, error);
+      if (!ids) return std::nullopt;
+      for (int64_t row : *ids)
+        if (!merged.count(ObjectId{entity->index(), row})) ++n;
+      for (const auto& [id, pending] : merged) {
+        auto full = fullRow(id, pending, nullptr);
+        if (full && (!compiled.sqlPart || compiled.sqlPart->evaluate(RowSource(*entity, full->values)))) ++n;
+      }
+    }
+  }
+  n = std::max<int64_t>(0, n - request.fetchOffset);
+  if (request.fetchLimit > 0) n = std::min<int64_t>(n, request.fetchLimit);
+  return n;
+}
+
+std::optional<std::vector<Value>> ObjectContext::execute(const GroupedCountRequest& request, StoreError* error) {
+  checkQueue(__func__);
+  const EntityDescription* entity = entityOrError(model(), request.entityName, error);
+  if (!entity) return std::nullopt;
+  CompiledPredicate compiled = compilePredicate(request.predicate, *entity);
+  std::vector<int> groupBy;
+  for (const QString& key : request.groupByKeys) groupBy.push_back(entity->indexOf(key));
+  bool groupable = std::find(groupBy.begin(), groupBy.end(), -1) == groupBy.end();
+  if (compiled.remainder || !groupable) {
+    if (error) {
+      error->message = "grouped count needs stored keys";
+      error->details = {"cannot count " + entity->name() + " by " + request.groupByKeys.join(", ") +
+                        (compiled.remainder ? " where " + compiled.remainder->description() : QString())};
+    }
+    return std::nullopt;
+  }
+  std::lock_guard lock(store_->mutex());
+  return store_->groupedCounts(*entity, compiled.where, groupBy, request.countName, error);
+}
+
+}  // namespace qd

@@ -1,0 +1,135 @@
+#include "platform/store/record.h"
+
+#include "platform/kit/log.h"
+#include "platform/store/object_context.h"
+#include "platform/store/sql_value.h"
+
+#include <QHash>
+
+#include <mutex>
+
+namespace qd {
+namespace {
+
+struct ClassRegistry {
+  std::mutex mutex;
+  QHash<QString, Record::Factory> factories;
+};
+
+ClassRegistry& registry() {
+  static ClassRegistry instance;
+  return instance;
+}
+
+void warn(const char* function, int line, const QString& message) {
+  LumoLog::shared().logLevel(kLogWarning, __FILE__, function, line, std::nullopt, message);
+}
+
+}  // namespace
+
+Record::Record(const EntityDescription& entity)
+    : entity_(&entity), values_(entity.attributeCount()), loaded_(entity.attributeCount(), true) {}
+
+Record::~Record() = default;
+
+void Record::registerClass(const QString& entityName, Factory factory) {
+  std::lock_guard guard(registry().mutex);
+  registry().factories.insert(entityName, std::move(factory));
+}
+
+RecordPtr Record::make(const EntityDescription& entity) {
+  Factory factory;
+  {
+    std::lock_guard guard(registry().mutex);
+    factory = registry().factories.value(entity.name());
+  }
+  return factory ? factory(entity) : std::make_shared<Record>(entity);
+}
+
+void Record::ensureLoaded(int index) const {
+  if (!loaded_[index] && context_) context_->loadValue(*this, index);
+}
+
+Value Record::primitiveValue(const QString& key) const {
+  int index = entity_->indexOf(key);
+  if (index < 0) return {};
+  ensureLoaded(index);
+  return values_[index];
+}
+
+Value Record::value(const QString& key) const {
+  if (const PropertyTable* table = propertyTable())
+    if (const Property* property = table->find(key)) return property->getter(*this);
+  return primitiveValue(key);
+}
+
+Value Record::valueForKeyPath(const QString& keyPath) const {
+  qsizetype dot = keyPath.indexOf('.');
+  if (dot < 0) return value(keyPath);
+  Value current = value(keyPath.left(dot));
+  for (const QString& member : keyPath.mid(dot + 1).split('.')) current = current[member];
+  return current;
+}
+
+bool Record::store(int index, const Value& value, bool notify) {
+  std::optional<Value> coerced = coerceToAttribute(entity_->attribute(index), value);
+  if (!coerced) {
+    warn(__func__, __LINE__,
+         QString("%1.%2 refuses a value of another type").arg(entity_->name(), entity_->attribute(index).name));
+    return false;
+  }
+  ensureLoaded(index);
+  if (values_[index] == *coerced) return true;
+  Value previous = std::move(values_[index]);
+  values_[index] = std::move(*coerced);
+  if (context_) context_->recordDidChange(*this, index, previous, notify);
+  return true;
+}
+
+bool Record::setKVOPrimitiveValue(const QString& key, const Value& value) {
+  int index = entity_->indexOf(key);
+  if (index < 0) {
+    warn(__func__, __LINE__, QString("%1 has no attribute \"%2\"").arg(entity_->name(), key));
+    return false;
+  }
+  return store(index, value, true);
+}
+
+bool Record::setSilentPrimitiveValue(const QString& key, const Value& value) {
+  int index = entity_->indexOf(key);
+  if (index < 0) {
+    warn(__func__, __LINE__, QString("%1 has no attribute \"%2\"").arg(entity_->name(), key));
+    return false;
+  }
+  return store(index, value, false);
+}
+
+bool Record::setValue(const QString& key, const Value& value) {
+  if (const PropertyTable* table = propertyTable())
+    if (const Property* property = table->find(key)) {
+      if (property->setter) return property->setter(*this, value);
+      warn(__func__, __LINE__, QString("%1.%2 is read-only").arg(entity_->name(), key));
+      return false;
+    }
+  return setKVOPrimitiveValue(key, value);
+}
+
+bool Record::isInserted() const {
+  if (!context_) return false;
+  auto it = context_->overlay_.find(id_);
+  return it != context_->overlay_.end() && it->second.state == ObjectContext::RowState::Inserted;
+}
+
+bool Record::isUpdated() const {
+  if (!context_) return false;
+  auto it = context_->overlay_.find(id_);
+  return it != context_->overlay_.end() && it->second.state == ObjectContext::RowState::Updated;
+}
+
+bool Record::isDeleted() const {
+  if (!context_) return false;
+  auto it = context_->overlay_.find(id_);
+  return it != context_->overlay_.end() && it->second.state == ObjectContext::RowState::Deleted;
+}
+
+}  // namespace qd

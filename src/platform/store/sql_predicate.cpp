@@ -1,0 +1,247 @@
+#include "platform/store/sql_predicate.h"
+
+#include "platform/store/text_fold.h"
+
+namespace qd {
+namespace {
+
+// The trigram index answers substrings of three or more characters.
+constexpr int kMinimumSearchLength = 3;
+constexpr int kSearchFold = kFoldCase | kFoldDiacritics;
+
+using Op = ComparisonOperator;
+
+Op mirrored(Op op) {
+  switch (op) {
+    case Op::Less: return Op::Greater;
+    case Op::LessOrEqual: return Op::GreaterOrEqual;
+    case Op::Greater: return Op::Less;
+    case Op::GreaterOrEqual: return Op::LessOrEqual;
+    default: return op;
+  }
+}
+
+qsizetype codePointCount(const QString& text) { return text.toUcs4().size(); }
+
+class Compiler {
+ public:
+  explicit Compiler(const EntityDescription& entity) : entity_(entity) {}
+
+  // Appends SQL for the predicate and returns true, or returns false (and leaves `out`
+  // unusable) when some part cannot compile.
+  bool compile(const Predicate& p, SqlFragment& out) {
+    switch (p.kind()) {
+      case Predicate::Kind::True: out.sql += "1"; return true;
+      case Predicate::Kind::False: out.sql += "0"; return true;
+      case Predicate::Kind::Not:
+        out.sql += "NOT (";
+        if (!compile(p.children().front(), out)) return false;
+        out.sql += ")";
+        return true;
+      case Predicate::Kind::And:
+      case Predicate::Kind::Or: {
+        out.sql += "(";
+        for (size_t i = 0; i < p.children().size(); ++i) {
+          if (i > 0) out.sql += p.kind() == Predicate::Kind::And ? " AND " : " OR ";
+          if (!compile(p.children()[i], out)) return false;
+        }
+        out.sql += ")";
+        return true;
+      }
+      case Predicate::Kind::Comparison: return compileComparison(p, out);
+    }
+    return false;
+  }
+
+ private:
+  const AttributeDescription* storedAttribute(const Expression& e, int* index) const {
+    if (!e.isKeyPath() || e.isCount()) return nullptr;
+    *index = entity_.indexOf(e.keyPath());
+    return *index < 0 ? nullptr : &entity_.attribute(*index);
+  }
+
+  bool compileComparison(const Predicate& p, SqlFragment& out) {
+    int index = -1;
+    Op op = p.comparisonOperator();
+    const AttributeDescription* attribute = storedAttribute(p.left(), &index);
+    Value constant = p.right().constantValue();
+    if (attribute && !p.right().isKeyPath()) return compileAttribute(*attribute, op, constant, p.options(), out);
+    attribute = storedAttribute(p.right(), &index);
+    if (!attribute || p.left().isKeyPath()) return false;
+    constant = p.left().constantValue();
+    // constant IN attribute: the attribute's text contains the constant.
+    if (op == Op::In) return compileAttribute(*attribute, Op::Contains, constant, p.options(), out);
+    if (op == Op::BeginsWith || op == Op::EndsWith || op == Op::Contains) return false;
+    return compileAttribute(*attribute, mirrored(op), constant, p.options(), out);
+  }
+
+  QString column(const AttributeDescription& attribute, int options) const {
+    QString name = quotedIdentifier(attribute.name);
+    if (attribute.type != AttributeType::String || options == kFoldNone) return name;
+    return QString("qd_fold(%1, %2)").arg(name).arg(options);
+  }
+
+  // The constant as the column stores it, text folded like the column expression.
+  std::optional<SqlValue> bound(const AttributeDescription& attribute, const Value& constant, int options) const {
+    if (attribute.type == AttributeType::String && constant.isString())
+      return SqlValue::ofText(foldText(constant.toString(), options).toUtf8());
+    return toSqlValue(attribute.type, constant);
+  }
+
+  bool compileAttribute(const AttributeDescription& attribute, Op op, const Value& constant, int options,
+                        SqlFragment& out) {
+    if (attribute.type != AttributeType::String) options = kFoldNone;
+    QString name = quotedIdentifier(attribute.name);
+    QString expression = column(attribute, options);
+    if (op == Op::In) return compileIn(attribute, constant, options, out);
+    if (constant.isNone()) {
+      if (op == Op::Equal) out.sql += name + " IS NULL";
+      else if (op == Op::NotEqual) out.sql += name + " IS NOT NULL";
+      else out.sql += "0";
+      return true;
+    }
+    std::optional<SqlValue> value = bound(attribute, constant, options);
+    if (!value) {
+      // Values of different kinds are never equal and have no order.
+      out.sql += op == Op::NotEqual ? "1" : "0";
+      return true;
+    }
+    switch (op) {
+      case Op::Equal: out.sql += expression + " IS ?"; break;
+      case Op::NotEqual: out.sql += expression + " IS NOT ?"; break;
+      case Op::Less:
+      case Op::LessOrEqual:
+      case Op::Greater:
+      case Op::GreaterOrEqual: {
+        if (attribute.type == AttributeType::Bytes) {
+          out.sql += "0";
+          return true;
+        }
+        static const char* const kSymbols[] = {"", "", "<", "<=", ">", ">="};
+        out.sql += QString("(%1 IS NOT NULL AND %2 %3 ?)").arg(name, expression, kSymbols[static_cast<int>(op)]);
+        break;
+      }
+      case Op::BeginsWith:
+      case Op::EndsWith:
+      case Op::Contains: return compileText(attribute, op, constant, options, out);
+      case Op::In: break;
+    }
+    out.bindings.push_back(*value);
+    return true;
+  }
+
+  bool compileText(const AttributeDescription& attribute, Op op, const Value& constant, int options,
+                   SqlFragment& out) {
+    if (attribute.type != AttributeType::String || !constant.isString() || constant.toString().isEmpty()) {
+      out.sql += "0";  // an empty needle matches nothing, as in memory
+      return true;
+    }
+    QString needle = foldText(constant.toString(), options);
+    if (op == Op::Contains && attribute.searchable && options == kSearchFold &&
+        codePointCount(needle) >= kMinimumSearchLength) {
+      QString phrase = needle;
+      phrase.replace('"', "\"\"");
+      out.sql += QString("\"qd_row\" IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)")
+                     .arg(quotedIdentifier(searchTableName(entity_)));
+      out.bindings.push_back(SqlValue::ofText((attribute.name + " : \"" + phrase + "\"").toUtf8()));
+      return true;
+    }
+    QString name = quotedIdentifier(attribute.name);
+    QString expression = column(attribute, options);
+    qsizetype length = codePointCount(needle);
+    if (op == Op::BeginsWith)
+      out.sql += QString("(%1 IS NOT NULL AND substr(%2, 1, %3) = ?)").arg(name, expression).arg(length);
+    else if (op == Op::EndsWith)
+      out.sql += QString("(%1 IS NOT NULL AND substr(%2, -%3) = ?)").arg(name, expression).arg(length);
+    else
+      out.sql += QString("(%1 IS NOT NULL AND instr(%2, ?) > 0)").arg(name, expression);
+    out.bindings.push_back(SqlValue::ofText(needle.toUtf8()));
+    return true;
+  }
+
+  bool compileIn(const AttributeDescription& attribute, const Value& collection, int options, SqlFragment& out) {
+    if (!collection.isArray()) return false;  // IN over a text: evaluated in memory
+    QStringList placeholders;
+    bool matchesUnset = false;
+    for (const Value& element : collection.toArray()) {
+      if (element.isNone()) {
+        matchesUnset = true;
+        continue;
+      }
+      if (auto value = bound(attribute, element, options)) {
+        placeholders << "?";
+        out.bindings.push_back(*value);
+      }
+    }
+    QString name = quotedIdentifier(attribute.name);
+    QString members = placeholders.isEmpty()
+                          ? "0"
+                          : QString("(%1 IS NOT NULL AND %2 IN (%3))")
+                                .arg(name, column(attribute, options), placeholders.join(", "));
+    out.sql += matchesUnset ? QString("(%1 IS NULL OR %2)").arg(name, members) : members;
+    return true;
+  }
+
+  const EntityDescription& entity_;
+};
+
+}  // namespace
+
+QString quotedIdentifier(const QString& name) {
+  QString escaped = name;
+  escaped.replace('"', "\"\"");
+  return '"' + escaped + '"';
+}
+
+QString searchTableName(const EntityDescription& entity) { return entity.name() + "_search"; }
+
+QString searchableText(const Value& value) {
+  return value.isString() ? foldText(value.toString(), kSearchFold) : QString();
+}
+
+CompiledPredicate compilePredicate(const std::optional<Predicate>& predicate, const EntityDescription& entity) {
+  CompiledPredicate result;
+  result.where.sql = "1";
+  if (!predicate) return result;
+  std::vector<Predicate> conjuncts =
+      predicate->kind() == Predicate::Kind::And ? predicate->children() : std::vector<Predicate>{*predicate};
+  std::vector<Predicate> compiled, remaining;
+  SqlFragment where;
+  Compiler compiler(entity);
+  for (const Predicate& conjunct : conjuncts) {
+    SqlFragment part;
+    if (compiler.compile(conjunct, part)) {
+      where.sql += (where.sql.isEmpty() ? "" : " AND ") + part.sql;
+      where.bindings.insert(where.bindings.end(), part.bindings.begin(), part.bindings.end());
+      compiled.push_back(conjunct);
+    } else {
+      remaining.push_back(conjunct);
+    }
+  }
+  if (!compiled.empty()) {
+    result.where = std::move(where);
+    result.sqlPart = Predicate::andPredicate(std::move(compiled));
+  }
+  if (!remaining.empty()) result.remainder = Predicate::andPredicate(std::move(remaining));
+  return result;
+}
+
+std::optional<QString> compileSortOrder(const std::vector<SortDescriptor>& sort,
+                                        const EntityDescription& entity) {
+  QStringList terms;
+  for (const SortDescriptor& descriptor : sort) {
+    int index = entity.indexOf(descriptor.key);
+    if (index < 0) return std::nullopt;
+    QString term = quotedIdentifier(descriptor.key);
+    if (entity.attribute(index).type == AttributeType::String) {
+      if (descriptor.comparison == SortDescriptor::Comparison::Localized) term += " COLLATE qd_localized";
+      if (descriptor.comparison == SortDescriptor::Comparison::LocalizedCaseInsensitive)
+        term += " COLLATE qd_localized_ci";
+    }
+    terms << term + (descriptor.ascending ? " ASC" : " DESC");
+  }
+  terms << "\"qd_row\" ASC";
+  return terms.join(", ");
+}
+
+}  // namespace qd

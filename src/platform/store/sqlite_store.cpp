@@ -1,0 +1,492 @@
+#include "platform/store/sqlite_store.h"
+
+#include "platform/store/collation.h"
+#include "platform/store/sql_value.h"
+#include "platform/store/text_fold.h"
+
+#include <sqlite3.h>
+
+namespace qd {
+namespace {
+
+constexpr const char* kMetaTable = "qd_meta";
+
+QString columnType(AttributeType type) {
+  switch (type) {
+    case AttributeType::Bool:
+    case AttributeType::Int16:
+    case AttributeType::Int64:
+    case AttributeType::Date: return "INTEGER";
+    case AttributeType::Float:
+    case AttributeType::Double: return "REAL";
+    case AttributeType::Decimal:  // the key text must keep TEXT affinity: "1" is zero, not 1
+    case AttributeType::String: return "TEXT";
+    case AttributeType::Bytes: return "BLOB";
+  }
+  return "BLOB";
+}
+
+void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                   sqlite3_value_bytes(argv[0]));
+  QByteArray folded = foldText(text, sqlite3_value_int(argv[1])).toUtf8();
+  sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+int collate(void* sensitivity, int lengthA, const void* a, int lengthB, const void* b) {
+  QString x = QString::fromUtf8(static_cast<const char*>(a), lengthA);
+  QString y = QString::fromUtf8(static_cast<const char*>(b), lengthB);
+  return localizedCompare(x, y, *static_cast<CaseSensitivity*>(sensitivity));
+}
+
+[[noreturn]] void failOpen(const QString& description) {
+  throw CoreDataError(CoreDataError::Code::problemsWithStore, description);
+}
+
+// Finalises on scope exit; for statements that are not cached.
+struct StatementGuard {
+  sqlite3_stmt* statement;
+  ~StatementGuard() { sqlite3_finalize(statement); }
+};
+
+}  // namespace
+
+std::shared_ptr<SqliteStore> SqliteStore::open(const QString& path, std::shared_ptr<const ObjectModel> model) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString("out of memory");
+    sqlite3_close(db);
+    failOpen(QString("cannot open %1: %2").arg(path, message));
+  }
+  std::shared_ptr<SqliteStore> store(new SqliteStore(path, std::move(model), db));
+  StoreError error;
+  // The first statement reads the header: a file that is no database fails here.
+  if (!store->exec("PRAGMA journal_mode=WAL", &error) || !store->exec("PRAGMA synchronous=NORMAL", &error))
+    failOpen(QString("%1 is not a usable database: %2").arg(path, error.details.join("; ")));
+  store->registerFunctions();
+  store->checkSchema();
+  return store;
+}
+
+SqliteStore::SqliteStore(QString path, std::shared_ptr<const ObjectModel> model, sqlite3* db)
+    : path_(std::move(path)), model_(std::move(model)), db_(db) {}
+
+SqliteStore::~SqliteStore() {
+  for (sqlite3_stmt* statement : std::as_const(statements_)) sqlite3_finalize(statement);
+  sqlite3_close(db_);
+}
+
+void SqliteStore::registerFunctions() {
+  static CaseSensitivity sensitive = CaseSensitivity::Sensitive, insensitive = CaseSensitivity::Insensitive;
+  sqlite3_create_function(db_, "qd_fold", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction, nullptr,
+                          nullptr);
+  sqlite3_create_collation(db_, "qd_localized", SQLITE_UTF8, &sensitive, collate);
+  sqlite3_create_collation(db_, "qd_localized_ci", SQLITE_UTF8, &insensitive, collate);
+}
+
+void SqliteStore::checkSchema() {
+  StoreError error;
+  sqlite3_stmt* tables = prepare("SELECT count(*) FROM sqlite_master", &error);
+  if (!tables || sqlite3_step(tables) != SQLITE_ROW) failOpen(path_ + " cannot be read: " + lastError("").message);
+  int64_t tableCount = sqlite3_column_int64(tables, 0);
+  sqlite3_reset(tables);
+  if (tableCount == 0) {
+    createSchema();
+    return;
+  }
+  sqlite3_stmt* version = prepare(QString("SELECT value FROM %1 WHERE key = ?").arg(kMetaTable), &error);
+  if (!version) failOpen(path_ + " is no record store of this application");
+  sqlite3_bind_text(version, 1, "modelVersion", -1, SQLITE_STATIC);
+  QString stored;
+  if (sqlite3_step(version) == SQLITE_ROW)
+    stored = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(version, 0)));
+  sqlite3_reset(version);
+  if (stored != model_->version())
+    failOpen(QString("%1 was written with another object model (%2, expected %3)")
+                 .arg(path_, stored, model_->version()));
+  sqlite3_stmt* next = prepare(QString("SELECT value FROM %1 WHERE key = 'nextRow'").arg(kMetaTable), &error);
+  int64_t storedNext = (next && sqlite3_step(next) == SQLITE_ROW) ? sqlite3_column_int64(next, 0) : 1;
+  if (next) sqlite3_reset(next);
+  nextRow_ = std::max(storedNext, highestStoredRow() + 1);
+}
+
+int64_t SqliteStore::highestStoredRow() {
+  int64_t highest = 0;
+  StoreError error;
+  for (const auto& entity : model_->entities()) {
+    sqlite3_stmt* statement =
+        prepare(QString("SELECT max(\"qd_row\") FROM %1").arg(quotedIdentifier(entity->name())), &error);
+    if (statement && sqlite3_step(statement) == SQLITE_ROW)
+      highest = std::max<int64_t>(highest, sqlite3_column_int64(statement, 0));
+    if (statement) sqlite3_reset(statement);
+  }
+  return highest;
+}
+
+void SqliteStore::createSchema() {
+  QStringList statements;
+  statements << QString("CREATE TABLE %1 (key TEXT PRIMARY KEY, value)").arg(kMetaTable);
+  for (const auto& entity : model_->entities()) {
+    QString table = quotedIdentifier(entity->name());
+    QStringList columns{"\"qd_row\" INTEGER PRIMARY KEY", "\"qd_version\" INTEGER NOT NULL"};
+    QStringList searchColumns;
+    for (const auto& attribute : entity->attributes()) {
+      columns << quotedIdentifier(attribute.name) + " " + columnType(attribute.type);
+      if (attribute.indexed)
+        statements << QString("CREATE %1INDEX %2 ON %3 (%4)")
+                          .arg(attribute.unique ? "UNIQUE " : "",
+                               quotedIdentifier(entity->name() + "_" + attribute.name), table,
+                               quotedIdentifier(attribute.name));
+      if (attribute.searchable) searchColumns << quotedIdentifier(attribute.name);
+    }
+    statements.insert(1, QString("CREATE TABLE %1 (%2)").arg(table, columns.join(", ")));
+    // Contentless: the folded texts are only indexed, never stored a second time.
+    if (!searchColumns.isEmpty())
+      statements << QString("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', "
+                            "tokenize='trigram case_sensitive 1')")
+                        .arg(quotedIdentifier(searchTableName(*entity)), searchColumns.join(", "));
+  }
+  StoreError error;
+  bool ok = exec("BEGIN IMMEDIATE", &error);
+  for (const QString& statement : statements) ok = ok && exec(statement, &error);
+  sqlite3_stmt* meta = ok ? prepare(QString("INSERT INTO %1 VALUES ('modelVersion', ?), ('nextRow', 1)")
+                                        .arg(kMetaTable),
+                                    &error)
+                          : nullptr;
+  if (meta) {
+    QByteArray version = model_->version().toUtf8();
+    sqlite3_bind_text(meta, 1, version.constData(), static_cast<int>(version.size()), SQLITE_TRANSIENT);
+    ok = sqlite3_step(meta) == SQLITE_DONE;
+    sqlite3_reset(meta);
+  }
+  ok = meta && ok && exec("COMMIT", &error);
+  if (!ok) {
+    exec("ROLLBACK", &error);
+    failOpen(QString("cannot create the schema in %1: %2").arg(path_, error.details.join("; ")));
+  }
+}
+
+ObjectId SqliteStore::allocateId(const EntityDescription& entity) { return ObjectId{entity.index(), nextRow_++}; }
+
+sqlite3_stmt* SqliteStore::prepare(const QString& sql, StoreError* error) {
+  auto it = statements_.constFind(sql);
+  if (it != statements_.constEnd()) {
+    sqlite3_reset(*it);
+    sqlite3_clear_bindings(*it);
+    return *it;
+  }
+  sqlite3_stmt* statement = nullptr;
+  QByteArray utf8 = sql.toUtf8();
+  if (sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                         &statement, nullptr) != SQLITE_OK) {
+    if (error) *error = lastError("cannot prepare " + sql);
+    return nullptr;
+  }
+  statements_.insert(sql, statement);
+  return statement;
+}
+
+bool SqliteStore::exec(const QString& sql, StoreError* error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK) return true;
+  if (error) {
+    error->message = "statement failed: " + sql;
+    error->details = {QString::fromUtf8(message ? message : sqlite3_errmsg(db_))};
+  }
+  sqlite3_free(message);
+  return false;
+}
+
+StoreError SqliteStore::lastError(const QString& what) const {
+  StoreError error;
+  error.message = what;
+  error.details << QString("%1 (SQLite %2)").arg(QString::fromUtf8(sqlite3_errmsg(db_))).arg(sqlite3_extended_errcode(db_));
+  return error;
+}
+
+QString SqliteStore::selectList(const EntityDescription& entity, bool withLarge) const {
+  QStringList columns{"\"qd_row\"", "\"qd_version\""};
+  for (const auto& attribute : entity.attributes())
+    columns << (attribute.large && !withLarge ? QString("NULL") : quotedIdentifier(attribute.name));
+  return columns.join(", ");
+}
+
+StoredRow SqliteStore::readRow(sqlite3_stmt* statement, const EntityDescription& entity, bool withLarge) const {
+  StoredRow row;
+  row.id = ObjectId{entity.index(), sqlite3_column_int64(statement, 0)};
+  row.version = sqlite3_column_int64(statement, 1);
+  row.withLarge = withLarge;
+  row.values.reserve(entity.attributeCount());
+  for (int i = 0; i < entity.attributeCount(); ++i)
+    row.values.push_back(valueFromColumn(statement, i + 2, entity.attribute(i).type));
+  return row;
+}
+
+namespace {
+
+void bindAll(sqlite3_stmt* statement, const std::vector<SqlValue>& bindings, int first = 1) {
+  for (size_t i = 0; i < bindings.size(); ++i) bindSqlValue(statement, first + static_cast<int>(i), bindings[i]);
+}
+
+}  // namespace
+
+std::optional<std::vector<StoredRow>> SqliteStore::selectRows(const EntityDescription& entity,
+                                                              const SqlFragment& where, const QString& order,
+                                                              int limit, int offset, StoreError* error) {
+  QString sql = QString("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?")
+                    .arg(selectList(entity, false), quotedIdentifier(entity.name()), where.sql,
+                         order.isEmpty() ? "\"qd_row\"" : order);
+  sqlite3_stmt* statement = prepare(sql, error);
+  if (!statement) return std::nullopt;
+  bindAll(statement, where.bindings);
+  int next = static_cast<int>(where.bindings.size()) + 1;
+  sqlite3_bind_int64(statement, next, limit > 0 ? limit : -1);
+  sqlite3_bind_int64(statement, next + 1, offset);
+  std::vector<StoredRow> rows;
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) rows.push_back(readRow(statement, entity, false));
+  if (rc != SQLITE_DONE) {
+    if (error) *error = lastError("fetch of " + entity.name() + " failed");
+    sqlite3_reset(statement);
+    return std::nullopt;
+  }
+  sqlite3_reset(statement);
+  return rows;
+}
+
+std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescription& entity,
+                                                              const SqlFragment& where, StoreError* error) {
+  sqlite3_stmt* statement =
+      prepare(QString("SELECT \"qd_row\" FROM %1 WHERE %2").arg(quotedIdentifier(entity.name()), where.sql), error);
+  if (!statement) return std::nullopt;
+  bindAll(statement, where.bindings);
+  std::vector<int64_t> ids;
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(statement, 0));
+  sqlite3_reset(statement);
+  if (rc != SQLITE_DONE) {
+    if (error) *error = lastError("fetch of " + entity.name() + " failed");
+    return std::nullopt;
+  }
+  return ids;
+}
+
+std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const SqlFragment& where,
+                                          StoreError* error) {
+  sqlite3_stmt* statement =
+      prepare(QString("SELECT count(*) FROM %1 WHERE %2").arg(quotedIdentifier(entity.name()), where.sql), error);
+  if (!statement) return std::nullopt;
+  bindAll(statement, where.bindings);
+  if (sqlite3_step(statement) != SQLITE_ROW) {
+    if (error) *error = lastError("count of " + entity.name() + " failed");
+    sqlite3_reset(statement);
+    return std::nullopt;
+  }
+  int64_t result = sqlite3_column_int64(statement, 0);
+  sqlite3_reset(statement);
+  return result;
+}
+
+std::optional<StoredRow> SqliteStore::selectRow(ObjectId id, StoreError* error) {
+  const EntityDescription& entity = model_->entity(id.entity);
+  sqlite3_stmt* statement = prepare(QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?")
+                                        .arg(selectList(entity, true), quotedIdentifier(entity.name())),
+                                    error);
+  if (!statement) return std::nullopt;
+  sqlite3_bind_int64(statement, 1, id.row);
+  int rc = sqlite3_step(statement);
+  std::optional<StoredRow> row;
+  if (rc == SQLITE_ROW) row = readRow(statement, entity, true);
+  else if (rc != SQLITE_DONE && error) *error = lastError("fetch of a " + entity.name() + " failed");
+  sqlite3_reset(statement);
+  return row;
+}
+
+std::optional<Value> SqliteStore::selectValue(ObjectId id, int attribute, StoreError* error) {
+  const EntityDescription& entity = model_->entity(id.entity);
+  const AttributeDescription& description = entity.attribute(attribute);
+  sqlite3_stmt* statement = prepare(QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?")
+                                        .arg(quotedIdentifier(description.name), quotedIdentifier(entity.name())),
+                                    error);
+  if (!statement) return std::nullopt;
+  sqlite3_bind_int64(statement, 1, id.row);
+  int rc = sqlite3_step(statement);
+  std::optional<Value> value;
+  if (rc == SQLITE_ROW) value = valueFromColumn(statement, 0, description.type);
+  else if (rc == SQLITE_DONE) value = Value();
+  else if (error) *error = lastError("fetch of " + description.name + " failed");
+  sqlite3_reset(statement);
+  return value;
+}
+
+std::optional<std::vector<Value>> SqliteStore::groupedCounts(const EntityDescription& entity,
+                                                             const SqlFragment& where, const std::vector<int>& groupBy,
+                                                             const QString& countName, StoreError* error) {
+  QStringList keys;
+  for (int index : groupBy) keys << quotedIdentifier(entity.attribute(index).name);
+  QString grouping = keys.isEmpty() ? QString() : " GROUP BY " + keys.join(", ");
+  keys << "count(*)";
+  sqlite3_stmt* statement = prepare(
+      QString("SELECT %1 FROM %2 WHERE %3%4").arg(keys.join(", "), quotedIdentifier(entity.name()), where.sql, grouping),
+      error);
+  if (!statement) return std::nullopt;
+  bindAll(statement, where.bindings);
+  std::vector<Value> rows;
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    Value row = ValueObject{};
+    for (size_t i = 0; i < groupBy.size(); ++i) {
+      const AttributeDescription& attribute = entity.attribute(groupBy[i]);
+      Value value = valueFromColumn(statement, static_cast<int>(i), attribute.type);
+      if (!value.isMissing()) row.insert(attribute.name, value);
+    }
+    row.insert(countName, Value(static_cast<int64_t>(sqlite3_column_int64(statement, static_cast<int>(groupBy.size())))));
+    rows.push_back(std::move(row));
+  }
+  sqlite3_reset(statement);
+  if (rc != SQLITE_DONE) {
+    if (error) *error = lastError("grouped count of " + entity.name() + " failed");
+    return std::nullopt;
+  }
+  return rows;
+}
+
+bool SqliteStore::writeSearchEntry(const EntityDescription& entity, int64_t row, const std::vector<Value>& values,
+                                   bool remove, StoreError* error) {
+  QStringList columns{"rowid"}, placeholders{"?"};
+  std::vector<SqlValue> bindings{SqlValue::ofInteger(row)};
+  QString table = quotedIdentifier(searchTableName(entity));
+  if (remove) {
+    // A contentless index forgets a row only when told the exact texts it indexed.
+    columns.prepend(table);
+    placeholders.prepend("'delete'");
+  }
+  for (int i = 0; i < entity.attributeCount(); ++i) {
+    if (!entity.attribute(i).searchable) continue;
+    columns << quotedIdentifier(entity.attribute(i).name);
+    placeholders << "?";
+    bindings.push_back(SqlValue::ofText(searchableText(values[i]).toUtf8()));
+  }
+  sqlite3_stmt* statement =
+      prepare(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), placeholders.join(", ")), error);
+  if (!statement) return false;
+  bindAll(statement, bindings);
+  bool ok = sqlite3_step(statement) == SQLITE_DONE;
+  if (!ok && error) *error = lastError("cannot index " + entity.name() + " row " + QString::number(row));
+  sqlite3_reset(statement);
+  return ok;
+}
+
+std::optional<QHash<int64_t, int64_t>> SqliteStore::write(const WriteBatch& batch, StoreError* error) {
+  QHash<int64_t, int64_t> versions;
+  if (!exec("BEGIN IMMEDIATE", error)) return std::nullopt;
+  if (!writeOne(batch, versions, error)) {
+    exec("ROLLBACK", nullptr);
+    return std::nullopt;
+  }
+  if (!exec("COMMIT", error)) {
+    exec("ROLLBACK", nullptr);
+    return std::nullopt;
+  }
+  return versions;
+}
+
+bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& versions, StoreError* error) {
+  auto fail = [&](const QString& what) {
+    StoreError detailed = lastError("save failed");
+    detailed.details.prepend(what);
+    if (error) *error = detailed;
+    return false;
+  };
+  // Rows about to change lose their old index entries first; that needs their old texts.
+  auto unindex = [&](ObjectId id) {
+    const EntityDescription& entity = model_->entity(id.entity);
+    if (!entity.hasSearchableAttributes()) return true;
+    auto old = selectRow(id, error);
+    return !old || writeSearchEntry(entity, id.row, old->values, true, error);
+  };
+  for (const auto& insert : batch.inserts) {
+    const EntityDescription& entity = model_->entity(insert.id.entity);
+    QStringList columns{"\"qd_row\"", "\"qd_version\""}, placeholders{"?", "1"};
+    std::vector<SqlValue> bindings{SqlValue::ofInteger(insert.id.row)};
+    for (int i = 0; i < entity.attributeCount(); ++i) {
+      columns << quotedIdentifier(entity.attribute(i).name);
+      placeholders << "?";
+      bindings.push_back(toSqlValue(entity.attribute(i).type, insert.values[i]).value_or(SqlValue{}));
+    }
+    sqlite3_stmt* statement = prepare(QString("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(quotedIdentifier(entity.name()), columns.join(", "), placeholders.join(", ")),
+                                      error);
+    if (!statement) return false;
+    bindAll(statement, bindings);
+    int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE) return fail(QString("cannot insert %1 row %2").arg(entity.name()).arg(insert.id.row));
+    if (entity.hasSearchableAttributes() && !writeSearchEntry(entity, insert.id.row, insert.values, false, error))
+      return false;
+    versions.insert(insert.id.row, 1);
+  }
+  for (const auto& update : batch.updates) {
+    const EntityDescription& entity = model_->entity(update.id.entity);
+    bool touchesSearch = false;
+    QStringList assignments;
+    std::vector<SqlValue> bindings;
+    for (const auto& [index, value] : update.changes) {
+      assignments << quotedIdentifier(entity.attribute(index).name) + " = ?";
+      bindings.push_back(toSqlValue(entity.attribute(index).type, value).value_or(SqlValue{}));
+      touchesSearch = touchesSearch || entity.attribute(index).searchable;
+    }
+    if (touchesSearch && !unindex(update.id)) return false;
+    assignments << "\"qd_version\" = \"qd_version\" + 1";
+    bindings.push_back(SqlValue::ofInteger(update.id.row));
+    bindings.push_back(SqlValue::ofInteger(update.expectedVersion));
+    sqlite3_stmt* statement = prepare(QString("UPDATE %1 SET %2 WHERE \"qd_row\" = ? AND \"qd_version\" = ?")
+                                          .arg(quotedIdentifier(entity.name()), assignments.join(", ")),
+                                      error);
+    if (!statement) return false;
+    bindAll(statement, bindings);
+    int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE) return fail(QString("cannot update %1 row %2").arg(entity.name()).arg(update.id.row));
+    if (sqlite3_changes(db_) == 0)
+      return fail(QString("conflict: %1 row %2 was changed or deleted by another writer since it was read")
+                      .arg(entity.name())
+                      .arg(update.id.row));
+    if (touchesSearch) {
+      auto now = selectRow(update.id, error);
+      if (!now || !writeSearchEntry(entity, update.id.row, now->values, false, error)) return false;
+    }
+    versions.insert(update.id.row, update.expectedVersion + 1);
+  }
+  for (const auto& deletion : batch.deletes) {
+    const EntityDescription& entity = model_->entity(deletion.id.entity);
+    if (!unindex(deletion.id)) return false;
+    sqlite3_stmt* statement = prepare(QString("DELETE FROM %1 WHERE \"qd_row\" = ? AND \"qd_version\" = ?")
+                                          .arg(quotedIdentifier(entity.name())),
+                                      error);
+    if (!statement) return false;
+    sqlite3_bind_int64(statement, 1, deletion.id.row);
+    sqlite3_bind_int64(statement, 2, deletion.expectedVersion);
+    int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE) return fail(QString("cannot delete %1 row %2").arg(entity.name()).arg(deletion.id.row));
+    if (sqlite3_changes(db_) == 0)
+      return fail(QString("conflict: %1 row %2 was changed or deleted by another writer since it was read")
+                      .arg(entity.name())
+                      .arg(deletion.id.row));
+  }
+  sqlite3_stmt* next = prepare(QString("UPDATE %1 SET value = max(value, ?) WHERE key = 'nextRow'").arg(kMetaTable), error);
+  if (!next) return false;
+  sqlite3_bind_int64(next, 1, nextRow_.load());
+  int rc = sqlite3_step(next);
+  sqlite3_reset(next);
+  return rc == SQLITE_DONE || fail("cannot record the row counter");
+}
+
+}  // namespace qd

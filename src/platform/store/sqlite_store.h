@@ -1,0 +1,116 @@
+// The SQLite file of one library on one device: its schema, made from the object model,
+// and the reads and writes the object contexts need. Internal to the store.
+//
+// One connection, guarded by mutex(); every method expects the caller to hold it. The
+// file runs in WAL mode. Row ids are allocated from one counter for all entities and are
+// never reused, also across reopening. Each row carries a version that every saved change
+// increments: a save whose expected version is no longer stored fails as a conflict.
+
+#ifndef QUILLDESK_PLATFORM_STORE_SQLITE_STORE_H_
+#define QUILLDESK_PLATFORM_STORE_SQLITE_STORE_H_
+
+#include "platform/store/entity_model.h"
+#include "platform/store/fetch_request.h"
+#include "platform/store/object_id.h"
+#include "platform/store/sql_predicate.h"
+#include "platform/store/store_error.h"
+
+#include <QHash>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qd {
+
+struct StoredRow {
+  ObjectId id;
+  int64_t version = 0;
+  std::vector<Value> values;  // one per attribute; large ones missing unless `withLarge`
+  bool withLarge = false;
+};
+
+// One save: rows to insert (all values), to update (changed attributes only) and to delete.
+struct WriteBatch {
+  struct Insert {
+    ObjectId id;
+    std::vector<Value> values;
+  };
+  struct Update {
+    ObjectId id;
+    int64_t expectedVersion = 0;
+    std::vector<std::pair<int, Value>> changes;
+  };
+  struct Delete {
+    ObjectId id;
+    int64_t expectedVersion = 0;
+  };
+  std::vector<Insert> inserts;
+  std::vector<Update> updates;
+  std::vector<Delete> deletes;
+
+  bool isEmpty() const { return inserts.empty() && updates.empty() && deletes.empty(); }
+};
+
+class SqliteStore {
+ public:
+  // Opens or creates the store. Throws CoreDataError::problemsWithStore for a file that is
+  // no SQLite database, a database of another program or one written with another model.
+  static std::shared_ptr<SqliteStore> open(const QString& path, std::shared_ptr<const ObjectModel> model);
+  ~SqliteStore();
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  const ObjectModel& model() const { return *model_; }
+  const QString& path() const { return path_; }
+  std::mutex& mutex() { return mutex_; }
+  // Any thread, no lock needed.
+  ObjectId allocateId(const EntityDescription& entity);
+
+  // Rows of the entity matching `where`, in `order` (an ORDER BY text), large values left out.
+  std::optional<std::vector<StoredRow>> selectRows(const EntityDescription& entity, const SqlFragment& where,
+                                                   const QString& order, int limit, int offset,
+                                                   StoreError* error);
+  std::optional<std::vector<int64_t>> selectRowIds(const EntityDescription& entity, const SqlFragment& where,
+                                                   StoreError* error);
+  std::optional<int64_t> count(const EntityDescription& entity, const SqlFragment& where, StoreError* error);
+  // One row with all values; nullopt when there is none (error set only for a failure).
+  std::optional<StoredRow> selectRow(ObjectId id, StoreError* error);
+  std::optional<Value> selectValue(ObjectId id, int attribute, StoreError* error);
+  std::optional<std::vector<Value>> groupedCounts(const EntityDescription& entity, const SqlFragment& where,
+                                                  const std::vector<int>& groupBy, const QString& countName,
+                                                  StoreError* error);
+  // All or nothing, in one transaction. Returns the new version of every written row.
+  std::optional<QHash<int64_t, int64_t>> write(const WriteBatch& batch, StoreError* error);
+
+ private:
+  SqliteStore(QString path, std::shared_ptr<const ObjectModel> model, sqlite3* db);
+  void createSchema();
+  void checkSchema();
+  void registerFunctions();
+  int64_t highestStoredRow();
+  sqlite3_stmt* prepare(const QString& sql, StoreError* error);
+  bool exec(const QString& sql, StoreError* error);
+  StoreError lastError(const QString& what) const;
+  QString selectList(const EntityDescription& entity, bool withLarge) const;
+  StoredRow readRow(sqlite3_stmt* statement, const EntityDescription& entity, bool withLarge) const;
+  bool writeSearchEntry(const EntityDescription& entity, int64_t row, const std::vector<Value>& values,
+                        bool remove, StoreError* error);
+  bool writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& versions, StoreError* error);
+
+  QString path_;
+  std::shared_ptr<const ObjectModel> model_;
+  sqlite3* db_;
+  std::mutex mutex_;
+  std::atomic<int64_t> nextRow_{1};
+  QHash<QString, sqlite3_stmt*> statements_;  // GUARDED_BY(mutex_)
+};
+
+}  // namespace qd
+
+#endif  // QUILLDESK_PLATFORM_STORE_SQLITE_STORE_H_

@@ -1,0 +1,234 @@
+#include "platform/kit/serial_queue.h"
+#include "store_fixture.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+namespace qd {
+namespace {
+
+class ContextTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    observer_ = context_->addChangeObserver([this](const ChangeNotification& n) { notifications_.push_back(n); });
+  }
+  int observer_ = 0;
+  std::vector<ChangeNotification> notifications_;
+};
+
+TEST_F(ContextTest, ChangesAreReportedWhenProcessedWithKeysAndPreviousValuesBeforeAnySave) {
+  RecordPtr kept = insertDocument("A", "old title");
+  RecordPtr dropped = insertDocument("B");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  notifications_.clear();
+
+  kept->setKVOPrimitiveValue("title", QString("new title"));
+  kept->setKVOPrimitiveValue("title", QString("newer title"));
+  kept->setKVOPrimitiveValue("star", true);
+  context_->deleteObject(dropped);
+  RecordPtr added = insertDocument("C");
+  EXPECT_TRUE(notifications_.empty());
+  context_->processPendingChanges();
+
+  ASSERT_EQ(notifications_.size(), 1u);
+  const ChangeNotification& n = notifications_[0];
+  ASSERT_EQ(n.inserted.size(), 1u);
+  EXPECT_EQ(n.inserted[0].record, added);
+  ASSERT_EQ(n.updated.size(), 1u);
+  EXPECT_EQ(n.updated[0].record, kept);
+  EXPECT_EQ(n.updated[0].previousValues, (std::map<QString, Value>{{"title", "old title"}, {"star", Value()}}));
+  ASSERT_EQ(n.deleted.size(), 1u);
+  EXPECT_EQ(n.deleted[0].record, dropped);
+  EXPECT_FALSE(n.fromSync);
+}
+
+TEST_F(ContextTest, TheMainContextProcessesItsChangesOnTheNextTurnOfTheEventLoop) {
+  insertDocument("A");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !notifications_.empty(); }, 5000));
+}
+
+TEST_F(ContextTest, SilentSettersAndUnchangedValuesRaiseNoNotification) {
+  RecordPtr document = insertDocument("A", "title");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  notifications_.clear();
+  document->setSilentPrimitiveValue("notes", QString("quiet"));
+  document->setKVOPrimitiveValue("title", QString("title"));
+  document->setKVOPrimitiveValue("paymentDate", Value());
+  context_->processPendingChanges();
+  EXPECT_TRUE(notifications_.empty());
+  // The silent value is saved all the same.
+  EXPECT_TRUE(context_->hasChanges());
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  document.reset();
+  reopen();
+  EXPECT_EQ(fetchAll("DocumentSchema")[0]->primitiveValue("notes"), Value("quiet"));
+}
+
+TEST_F(ContextTest, SettingAValueToNoneNotifiesOnce) {
+  RecordPtr document = insertDocument("A", "title");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  notifications_.clear();
+  document->setKVOPrimitiveValue("title", Value());
+  document->setKVOPrimitiveValue("title", Value::null());
+  context_->processPendingChanges();
+  ASSERT_EQ(notifications_.size(), 1u);
+  EXPECT_EQ(notifications_[0].updated[0].previousValues, (std::map<QString, Value>{{"title", "title"}}));
+  EXPECT_TRUE(document->primitiveValue("title").isMissing());
+}
+
+TEST_F(ContextTest, OneRecordObjectPerIdInAContext) {
+  RecordPtr document = insertDocument("A");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  EXPECT_EQ(fetchAll("DocumentSchema")[0], document);
+  EXPECT_EQ(context_->existingObject(document->objectId()), document);
+}
+
+TEST_F(ContextTest, AChildFetchSeesTheParentsUnsavedState) {
+  RecordPtr saved = insertDocument("SAVED", "stored");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  saved->setKVOPrimitiveValue("title", QString("changed in parent"));
+  RecordPtr unsaved = insertDocument("UNSAVED", "new in parent");
+  auto child = context_->newChildContext();
+  std::vector<QString> titles;
+  RecordPtr childCopy;
+  child->performAndWait([&] {
+    FetchRequest request("DocumentSchema");
+    request.sortDescriptors = {{"title"}};
+    auto records = child->execute(request, nullptr);
+    for (const RecordPtr& r : *records) titles.push_back(r->primitiveValue("title").toString());
+    childCopy = child->existingObject(unsaved->objectId());
+  });
+  EXPECT_EQ(titles, (std::vector<QString>{"changed in parent", "new in parent"}));
+  ASSERT_TRUE(childCopy);
+  EXPECT_NE(childCopy, unsaved);
+}
+
+TEST_F(ContextTest, AChildSavePushesIntoTheParentWhichReportsTheChanges) {
+  RecordPtr existing = insertDocument("A", "before");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  notifications_.clear();
+  auto child = context_->newChildContext();
+  std::optional<StoreError> error;
+  ObjectId insertedId;
+  child->performAndWait([&] {
+    RecordPtr mine = child->existingObject(existing->objectId());
+    mine->setKVOPrimitiveValue("title", QString("after"));
+    RecordPtr added = child->insertNewObject("DocumentSchema");
+    added->setKVOPrimitiveValue("uid", QString("B"));
+    insertedId = added->objectId();
+  });
+  std::thread saver([&] { child->performAndWait([&] { error = child->save(); }); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications_.empty(); }, 5000));
+  saver.join();
+  EXPECT_FALSE(error);
+  EXPECT_EQ(existing->primitiveValue("title"), Value("after"));
+  ASSERT_EQ(notifications_.back().inserted.size(), 1u);
+  EXPECT_EQ(notifications_.back().inserted[0].record->objectId(), insertedId);
+  EXPECT_EQ(notifications_.back().updated[0].previousValues, (std::map<QString, Value>{{"title", "before"}}));
+  EXPECT_TRUE(context_->hasChanges());  // pushed, not yet stored
+}
+
+TEST_F(ContextTest, ChildSavesFromFourThreadsGoThroughSafeDatabaseWithoutDeadlock) {
+  constexpr int kThreads = 4, kSavesPerThread = 10;
+  std::vector<std::unique_ptr<ObjectContext>> children;
+  for (int t = 0; t < kThreads; ++t) children.push_back(context_->newChildContext());
+  std::atomic<int> finished{0};
+  for (int t = 0; t < kThreads; ++t) {
+    ObjectContext* child = children[t].get();
+    child->perform([child, t, &finished] {
+      for (int i = 0; i < kSavesPerThread; ++i) {
+        RecordPtr r = child->insertNewObject("DocumentSchema");
+        r->setKVOPrimitiveValue("uid", QString("T%1-%2").arg(t).arg(i));
+        qySaveToParent(*child);
+      }
+      ++finished;
+    });
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished == kThreads; }, 20000));
+  EXPECT_FALSE(context_->hasChanges());
+  reopen();
+  EXPECT_EQ(qyCount(*context_, "DocumentSchema", std::nullopt), kThreads * kSavesPerThread);
+  children.clear();
+}
+
+TEST_F(ContextTest, OneUndoRevertsABatchOfFiveChildSavedInserts) {
+  VXUndoManager* undo = context_->undoManager();
+  auto child = context_->newChildContext();
+  std::atomic<bool> done{false};
+  undo->beginLongGroup();
+  child->perform([&] {
+    for (int i = 0; i < 5; ++i) {
+      child->insertNewObject("DocumentSchema")->setKVOPrimitiveValue("uid", QString("IMPORT%1").arg(i));
+      qySaveToParent(*child);
+    }
+    done = true;
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
+  EXPECT_FALSE(undo->canUndo());  // disabled while the import runs
+  undo->endLongGroup();
+  ASSERT_EQ(qyCount(*context_, "DocumentSchema", std::nullopt), 5);
+  ASSERT_TRUE(undo->canUndo());
+  EXPECT_EQ(undo->undoActionName(), "Import");
+
+  undo->undo();
+  EXPECT_EQ(qyCount(*context_, "DocumentSchema", std::nullopt), 0);
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  EXPECT_FALSE(undo->canUndo());
+  undo->redo();
+  EXPECT_EQ(qyCount(*context_, "DocumentSchema", std::nullopt), 5);
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  reopen();
+  EXPECT_EQ(qyCount(*context_, "DocumentSchema", std::nullopt), 5);
+}
+
+TEST_F(ContextTest, UndoRestoresUpdatedAndDeletedRecords) {
+  RecordPtr a = insertDocument("A", "first");
+  RecordPtr b = insertDocument("B", "second");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  context_->undoManager()->removeAllActions();
+  a->setKVOPrimitiveValue("title", QString("changed"));
+  context_->deleteObject(b);
+  context_->processPendingChanges();
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  context_->undoManager()->undo();
+  EXPECT_EQ(a->primitiveValue("title"), Value("first"));
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  a.reset();
+  b.reset();
+  reopen();
+  auto records = fetchAll("DocumentSchema", Predicate::format("uid == %@", {"B"}));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]->primitiveValue("title"), Value("second"));
+}
+
+TEST_F(ContextTest, AChildSaveOfARecordDeletedInTheParentFailsAndKeepsItsChanges) {
+  RecordPtr a = insertDocument("A");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  auto child = context_->newChildContext();
+  child->performAndWait([&] { child->existingObject(a->objectId())->setKVOPrimitiveValue("title", QString("x")); });
+  context_->deleteObject(a);
+  std::optional<StoreError> error;
+  std::thread saver([&] { child->performAndWait([&] { error = child->save(); }); });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return error.has_value(); }, 5000));
+  saver.join();
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->details.join(" ").contains("deleted in the parent"));
+  bool childHasChanges = false;
+  child->performAndWait([&] { childHasChanges = child->hasChanges(); });
+  EXPECT_TRUE(childHasChanges);
+}
+
+TEST_F(ContextTest, ChangesAppliedWhileSyncingAreMarkedAsSuch) {
+  context_->setApplyingSync(true);
+  insertDocument("A");
+  context_->processPendingChanges();
+  context_->setApplyingSync(false);
+  ASSERT_EQ(notifications_.size(), 1u);
+  EXPECT_TRUE(notifications_[0].fromSync);
+}
+
+}  // namespace
+}  // namespace qd

@@ -1,0 +1,245 @@
+#include "platform/store/decimal_key.h"
+#include "platform/store/sql_predicate.h"
+#include "store_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <set>
+
+namespace qd {
+namespace {
+
+// Documents with a computed key, as the data model's record classes add them: the tag
+// uids of tagsJson, which no SQL can answer.
+class TaggedDocument : public Record {
+ public:
+  using Record::Record;
+  const PropertyTable* propertyTable() const override {
+    static const PropertyTable table = [] {
+      PropertyTable t;
+      t.add({"qyTagsUIDList",
+             [](const Record& r) {
+               ValueArray uids;
+               for (const auto& v : QJsonDocument::fromJson(r.primitiveValue("tagsJson").toBytes()).array())
+                 uids.push_back(Value(v.toString()));
+               return Value(uids);
+             },
+             nullptr,
+             {"tagsJson"}});
+      return t;
+    }();
+    return &table;
+  }
+};
+
+struct Row {
+  const char* uid;
+  Value title, deleted, archived, gross, date, contact, tags;
+};
+
+QDateTime day(int d) { return QDateTime(QDate(2024, 3, d), QTime(0, 0), Qt::UTC); }
+
+class PredicateTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    Record::registerClass("DocumentSchema", [](const EntityDescription& e) { return std::make_shared<TaggedDocument>(e); });
+    StoreTest::SetUp();
+    const Value none;
+    const Row rows[] = {
+        {"A", "Müller GmbH", false, false, Decimal::parse(u"100"), day(1), "C1", QByteArray(R"(["t1"])")},
+        {"B", "muller", none, none, Decimal::parse(u"99.5"), day(2), none, QByteArray("[]")},
+        {"C", "MÜLLER & Söhne", true, true, Decimal::parse(u"-20"), day(3), "C2", none},
+        {"D", "Rent March", false, true, Decimal::parse(u"1000.50"), none, "C1", QByteArray(R"(["t1","t2"])")},
+        {"E", none, none, true, none, day(5), none, none},
+        {"F", "rent", true, none, Decimal::parse(u"9"), day(6), "C3", QByteArray(R"(["t2"])")},
+        {"G", "Straße", false, false, Decimal::parse(u"0"), day(7), "", none},
+    };
+    for (const Row& row : rows) {
+      RecordPtr r = insertDocument(row.uid);
+      // Creation defaults are the data model's business; these rows keep what they set.
+      r->setKVOPrimitiveValue("title", row.title);
+      r->setKVOPrimitiveValue("deleted_", row.deleted);
+      r->setKVOPrimitiveValue("archived", row.archived);
+      r->setKVOPrimitiveValue("gross", row.gross);
+      r->setKVOPrimitiveValue("date", row.date);
+      r->setKVOPrimitiveValue("contact", row.contact);
+      r->setKVOPrimitiveValue("tagsJson", row.tags);
+      r->setKVOPrimitiveValue("content", QString("Text of %1 with Überweisung and Rechnung").arg(row.uid));
+    }
+    ASSERT_TRUE(qySaveAndHandleError(*context_));
+  }
+
+  std::set<QString> uids(const std::vector<RecordPtr>& records) {
+    std::set<QString> result;
+    for (const auto& r : records) result.insert(r->primitiveValue("uid").toString());
+    return result;
+  }
+  std::set<QString> inMemory(const Predicate& p) {
+    std::vector<RecordPtr> all = fetchAll("DocumentSchema"), matching;
+    for (const auto& r : all)
+      if (p.evaluate(*r)) matching.push_back(r);
+    return uids(matching);
+  }
+};
+
+struct Case {
+  const char* format;
+  std::vector<Value> arguments;
+  std::set<QString> expected;
+  bool compilesToSql;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> kCases = {
+      {"(deleted_ <> TRUE)", {}, {"A", "B", "D", "E", "G"}, true},
+      {"(deleted_ <> TRUE AND archived <> TRUE)", {}, {"A", "B", "G"}, true},
+      {"(deleted_ <> TRUE)AND archived == TRUE", {}, {"D", "E"}, true},
+      {"title ==[cd] %@", {"MULLER"}, {"B"}, true},
+      {"title ==[cd] %@", {"Müller gmbh"}, {"A"}, true},
+      {"title == %@", {"muller"}, {"B"}, true},
+      {"title ==[c] %@", {"MULLER"}, {"B"}, true},
+      {"title BEGINSWITH[cd] %@", {"mull"}, {"A", "B", "C"}, true},
+      {"title BEGINSWITH[cd] %@", {""}, {}, true},
+      {"title CONTAINS[cd] %@", {"SOHNE"}, {"C"}, true},
+      {"title ENDSWITH[c] %@", {"MARCH"}, {"D"}, true},
+      {"content CONTAINS[cd] %@", {"uberweisung"}, {"A", "B", "C", "D", "E", "F", "G"}, true},
+      {"content CONTAINS[cd] %@", {"of d "}, {"D"}, true},
+      {"content CONTAINS[cd] %@", {"e w"}, {"E"}, true},
+      {"uid IN %@", {ValueArray{"A", "C", "Z"}}, {"A", "C"}, true},
+      {"contact IN %@", {ValueArray{"C1", Value::null()}}, {"A", "B", "D", "E"}, true},
+      {"NOT (uid IN {'A', 'B'})", {}, {"C", "D", "E", "F", "G"}, true},
+      {"contact == nil", {}, {"B", "E"}, true},
+      {"contact != nil AND contact != ''", {}, {"A", "C", "D", "F"}, true},
+      {"gross > 99.5", {}, {"A", "D"}, true},
+      {"gross >= %@", {Decimal::parse(u"99.50")}, {"A", "B", "D"}, true},
+      {"gross < 10", {}, {"C", "F", "G"}, true},
+      {"NOT (gross < 10)", {}, {"A", "B", "D", "E"}, true},
+      {"gross <> nil AND gross <> 0 AND gross == 1000.5", {}, {"D"}, true},
+      {"gross == %@", {int64_t{100}}, {"A"}, true},
+      {"gross > %@", {"text"}, {}, true},
+      {"date >= %@ AND date < %@", {day(2), day(6)}, {"B", "C", "E"}, true},
+      {"NOT (date < %@)", {day(3)}, {"C", "D", "E", "F", "G"}, true},
+      {"archived != TRUE", {}, {"A", "B", "F", "G"}, true},
+      {"%K == %@", {"uid", "G"}, {"G"}, true},
+      {"TRUEPREDICATE", {}, {"A", "B", "C", "D", "E", "F", "G"}, true},
+      {"FALSEPREDICATE OR uid == 'A'", {}, {"A"}, true},
+      {"'ent' IN title", {}, {"D", "F"}, true},
+      {"qyTagsUIDList.@count == 0", {}, {"B", "C", "E", "G"}, false},
+      {"%@ IN qyTagsUIDList", {"t2"}, {"D", "F"}, false},
+      {"(deleted_ <> TRUE) AND %@ IN qyTagsUIDList", {"t1"}, {"A", "D"}, false},
+      {"uid == 'A' OR qyTagsUIDList.@count == 2", {}, {"A", "D"}, false},
+  };
+  return kCases;
+}
+
+TEST_F(PredicateTest, SqlAndMemoryGiveTheSameRows) {
+  const EntityDescription& entity = *context_->model().entity(u"DocumentSchema");
+  for (const Case& c : cases()) {
+    QString error;
+    auto predicate = Predicate::parse(c.format, c.arguments, &error);
+    ASSERT_TRUE(predicate) << c.format << ": " << error.toStdString();
+    CompiledPredicate compiled = compilePredicate(*predicate, entity);
+    EXPECT_EQ(!compiled.remainder.has_value(), c.compilesToSql) << c.format;
+    EXPECT_EQ(inMemory(*predicate), c.expected) << c.format;
+    EXPECT_EQ(uids(fetchAll("DocumentSchema", *predicate)), c.expected) << c.format;
+    FetchRequest request("DocumentSchema");
+    request.predicate = *predicate;
+    EXPECT_EQ(context_->count(request, nullptr), static_cast<int64_t>(c.expected.size())) << c.format;
+  }
+}
+
+TEST_F(PredicateTest, UnsavedChangesTakePartInFetchesAndCounts) {
+  auto all = fetchAll("DocumentSchema");
+  for (const auto& r : all) {
+    QString uid = r->primitiveValue("uid").toString();
+    if (uid == "A") r->setKVOPrimitiveValue("deleted_", true);
+    if (uid == "C") r->setKVOPrimitiveValue("deleted_", false);
+    if (uid == "G") context_->deleteObject(r);
+  }
+  RecordPtr fresh = insertDocument("H", "Müller neu");
+  auto predicate = Predicate::format("(deleted_ <> TRUE) AND title BEGINSWITH[cd] 'muller'");
+  EXPECT_EQ(uids(fetchAll("DocumentSchema", predicate)), (std::set<QString>{"B", "C", "H"}));
+  EXPECT_EQ(inMemory(predicate), (std::set<QString>{"B", "C", "H"}));
+  FetchRequest request("DocumentSchema");
+  request.predicate = predicate;
+  EXPECT_EQ(context_->count(request, nullptr), 3);
+}
+
+TEST_F(PredicateTest, SortsPutUnsetValuesFirstAndAgreeWithOrWithoutUnsavedChanges) {
+  FetchRequest request("DocumentSchema");
+  request.sortDescriptors = {{"gross", true}};
+  auto order = [&] {
+    QStringList result;
+    auto records = context_->execute(request, nullptr);
+    for (const auto& r : records.value()) result << r->primitiveValue("uid").toString();
+    return result.join("");
+  };
+  EXPECT_EQ(order(), "ECGFBAD");
+  request.sortDescriptors = {{"title", true, SortDescriptor::Comparison::LocalizedCaseInsensitive}};
+  QString stored = order();
+  EXPECT_TRUE(stored.startsWith("E")) << stored.toStdString();
+  fetchAll("DocumentSchema")[0]->setSilentPrimitiveValue("notes", QString("forces the in-memory path"));
+  EXPECT_EQ(order(), stored);
+  request.sortDescriptors = {{"date", false}};
+  request.fetchLimit = 2;
+  request.fetchOffset = 1;
+  EXPECT_EQ(order(), "FE");
+}
+
+TEST_F(PredicateTest, GroupedCountsComeFromTheStore) {
+  GroupedCountRequest request("DocumentSchema");
+  request.predicate = Predicate::format("(deleted_ <> TRUE)");
+  request.groupByKeys = {"contact"};
+  auto rows = context_->execute(request, nullptr);
+  ASSERT_TRUE(rows);
+  std::map<QString, int64_t> counts;
+  for (const Value& row : *rows) counts[row["contact"].toString("<none>")] = row["count"].toInt();
+  EXPECT_EQ(counts, (std::map<QString, int64_t>{{"<none>", 2}, {"C1", 2}, {"", 1}}));
+  request.predicate = Predicate::format("qyTagsUIDList.@count == 0");
+  StoreError error;
+  EXPECT_FALSE(context_->execute(request, &error));
+  EXPECT_FALSE(error.details.isEmpty());
+}
+
+TEST(PredicateParserTest, BadFormatsAreRejectedWithAReason) {
+  const std::vector<std::pair<const char*, std::vector<Value>>> kBad = {
+      {"uid ==", {}},       {"uid = %@", {}},          {"(uid == 'a'", {}}, {"uid ~ 'a'", {}},
+      {"uid == 'a' x", {}}, {"uid == 'a'", {"extra"}}, {"%K == 1", {int64_t{3}}}, {"title ==[x] 'a'", {}},
+      {"'unterminated", {}}};
+  for (const auto& [format, arguments] : kBad) {
+    QString error;
+    EXPECT_FALSE(Predicate::parse(format, arguments, &error)) << format;
+    EXPECT_FALSE(error.isEmpty()) << format;
+  }
+  EXPECT_EQ(Predicate::format("uid ==").kind(), Predicate::Kind::False);
+}
+
+TEST(PredicateParserTest, ValuesAreBoundNotSpliced) {
+  const EntityDescription& entity = *ObjectModel::shared()->entity(u"DocumentSchema");
+  auto predicate = Predicate::format("title == %@", {"x' OR 1=1 --"});
+  CompiledPredicate compiled = compilePredicate(predicate, entity);
+  EXPECT_FALSE(compiled.where.sql.contains("OR 1=1"));
+  ASSERT_EQ(compiled.where.bindings.size(), 1u);
+}
+
+TEST(DecimalKeyTest, KeysSortAsTheNumbersDo) {
+  const char* const kAscending[] = {"-1e30", "-1000.5", "-1000", "-999.99", "-1.51", "-1.5", "-0.001", "0",
+                                    "0.001", "0.5", "1", "1.5", "1.51", "9.99", "10", "1000.5", "1e30"};
+  std::optional<QByteArray> previous;
+  for (const char* text : kAscending) {
+    Decimal value = Decimal::parse(QString::fromLatin1(text));
+    auto key = decimalSortKey(value);
+    ASSERT_TRUE(key) << text;
+    EXPECT_EQ(decimalFromSortKey(*key), value) << text;
+    if (previous) {
+      EXPECT_LT(*previous, *key) << text;
+    }
+    previous = key;
+  }
+  EXPECT_FALSE(decimalSortKey(Decimal::nan()));
+  EXPECT_FALSE(decimalFromSortKey("2abc"));
+}
+
+}  // namespace
+}  // namespace qd

@@ -1,0 +1,188 @@
+#include "platform/store/sqlite_store.h"
+#include "store_fixture.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace qd {
+namespace {
+
+bool throwsProblemsWithStore(const std::function<void()>& open) {
+  try {
+    open();
+  } catch (const CoreDataError& error) {
+    return error.code() == CoreDataError::Code::problemsWithStore;
+  }
+  return false;
+}
+
+TEST_F(StoreTest, ValuesOfEveryTypeReadBackExactlyAfterReopening) {
+  RecordPtr document = insertDocument("U1", "Invoice");
+  QDateTime date = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
+  ASSERT_TRUE(document->setKVOPrimitiveValue("gross", Decimal::parse(u"12345678901234567890.0123456789")));
+  ASSERT_TRUE(document->setKVOPrimitiveValue("tax", Decimal::parse(u"-0.07")));
+  ASSERT_TRUE(document->setKVOPrimitiveValue("date", date));
+  ASSERT_TRUE(document->setKVOPrimitiveValue("star", true));
+  ASSERT_TRUE(document->setKVOPrimitiveValue("statusCode", int64_t{333}));
+  ASSERT_TRUE(document->setKVOPrimitiveValue("tagsJson", QByteArray("[\"a\"]")));
+  ASSERT_TRUE(document->setKVOPrimitiveValue("content", QString("Grüße aus Köln")));
+  ObjectId id = document->objectId();
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  document.reset();
+  reopen();
+
+  RecordPtr back = context_->existingObject(id);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->primitiveValue("gross"), Value(Decimal::parse(u"12345678901234567890.0123456789")));
+  EXPECT_EQ(back->primitiveValue("tax").kind(), Value::Kind::Decimal);
+  EXPECT_EQ(back->primitiveValue("tax"), Value(Decimal::parse(u"-0.07")));
+  EXPECT_EQ(back->primitiveValue("date").toDate(), date);
+  EXPECT_EQ(back->primitiveValue("star"), Value(true));
+  EXPECT_EQ(back->primitiveValue("statusCode"), Value(int64_t{333}));
+  EXPECT_EQ(back->primitiveValue("tagsJson"), Value(QByteArray("[\"a\"]")));
+  EXPECT_EQ(back->primitiveValue("content"), Value("Grüße aus Köln"));
+  EXPECT_TRUE(back->primitiveValue("paymentDate").isMissing());
+  EXPECT_EQ(back->primitiveValue("title"), Value("Invoice"));
+}
+
+TEST_F(StoreTest, ScalarAttributesReadAsTheirDefaultWhenNeverSet) {
+  RecordPtr settings = context_->insertNewObject("SettingsSchema");
+  EXPECT_EQ(settings->primitiveValue("sShowBank"), Value(false));
+  EXPECT_EQ(settings->primitiveValue("sFeaturePages"), Value(int64_t{0}));
+  ASSERT_TRUE(settings->setKVOPrimitiveValue("sFeaturePages", Value()));
+  EXPECT_EQ(settings->primitiveValue("sFeaturePages"), Value(int64_t{0}));
+  EXPECT_FALSE(settings->setKVOPrimitiveValue("sFeaturePages", int64_t{70000}));  // beyond int16
+  EXPECT_FALSE(settings->setKVOPrimitiveValue("sCurrency", int64_t{1}));
+  EXPECT_FALSE(settings->setKVOPrimitiveValue("noSuchKey", int64_t{1}));
+}
+
+TEST_F(StoreTest, ObjectIdsArePermanentFromInsertionAndNeverReused) {
+  RecordPtr first = insertDocument("U1");
+  ObjectId id = first->objectId();
+  ASSERT_TRUE(id.isValid());
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  EXPECT_EQ(first->objectId(), id);
+  context_->deleteObject(first);
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  reopen();
+  EXPECT_EQ(context_->existingObject(id), nullptr);
+  RecordPtr second = insertDocument("U2");
+  EXPECT_GT(second->objectId().row, id.row);
+}
+
+TEST_F(StoreTest, AFileThatIsNoDatabaseIsAProblemWithTheStore) {
+  context_.reset();
+  QString junk = dir_.filePath("junk.sqlite");
+  QFile file(junk);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(4096, 'x'));
+  file.close();
+  EXPECT_TRUE(throwsProblemsWithStore([&] { createManagedObjectContext(junk); }));
+  QFile reread(junk);
+  ASSERT_TRUE(reread.open(QIODevice::ReadOnly));
+  EXPECT_EQ(reread.readAll(), QByteArray(4096, 'x'));  // nothing was written into it
+}
+
+TEST_F(StoreTest, ADatabaseOfAnotherProgramIsAProblemWithTheStore) {
+  QString foreign = dir_.filePath("foreign.sqlite");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(foreign.toUtf8().constData(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_TRUE(throwsProblemsWithStore([&] { createManagedObjectContext(foreign); }));
+}
+
+TEST_F(StoreTest, AStoreWrittenWithAnotherModelIsAProblemWithTheStore) {
+  insertDocument("U1");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  context_.reset();
+  QString error;
+  auto changed = ObjectModel::fromJson(R"({"entities": [{"name": "DocumentSchema", "attributes": [
+      {"name": "uid", "type": "string"}, {"name": "extra", "type": "int64"}]}]})", &error);
+  ASSERT_TRUE(changed) << error.toStdString();
+  EXPECT_TRUE(throwsProblemsWithStore([&] { SqliteStore::open(path(), changed); }));
+  // The store itself is untouched and still opens with its own model.
+  reopen();
+  EXPECT_EQ(fetchAll("DocumentSchema").size(), 1u);
+}
+
+TEST(ObjectModelTest, MalformedModelsAreRejectedWithAReason) {
+  const char* const kModels[] = {
+      "not json",
+      R"({"entities": []})",
+      R"({"entities": [{"name": "A", "attributes": [{"name": "x", "type": "complex"}]}]})",
+      R"({"entities": [{"name": "A", "attributes": [{"name": "x; DROP", "type": "string"}]}]})",
+      R"({"entities": [{"name": "A", "parent": "Missing", "attributes": []}]})",
+      R"({"entities": [{"name": "A", "attributes": [{"name": "x", "type": "int64"}], "searchable": ["x"]}]})",
+  };
+  for (const char* json : kModels) {
+    QString error;
+    EXPECT_EQ(ObjectModel::fromJson(json, &error), nullptr) << json;
+    EXPECT_FALSE(error.isEmpty()) << json;
+  }
+}
+
+TEST(ObjectModelTest, TheApplicationModelHasTheEntitiesOfALibrary) {
+  auto model = ObjectModel::shared();
+  const QStringList names{"CategorySchema", "ContactSchema", "DocumentSchema", "DocumentTypeSchema",
+                          "LocalSchema",    "SettingsSchema", "SourceSchema", "TagSchema"};
+  const int counts[] = {11, 12, 40, 12, 34, 43, 17, 11};
+  ASSERT_EQ(model->entities().size(), 8u);
+  for (int i = 0; i < names.size(); ++i) {
+    const EntityDescription* entity = model->entity(names[i]);
+    ASSERT_TRUE(entity) << names[i].toStdString();
+    EXPECT_EQ(entity->attributeCount(), counts[i]) << names[i].toStdString();
+  }
+  EXPECT_EQ(model->entity(u"BaseSchema"), nullptr);
+}
+
+TEST_F(StoreTest, ADuplicateUidFailsTheSaveAndKeepsTheChanges) {
+  insertDocument("SAME");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  insertDocument("SAME");
+  std::optional<StoreError> error = context_->save();
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->details.join(" ").contains("UNIQUE")) << error->details.join(" ").toStdString();
+  EXPECT_TRUE(context_->hasChanges());
+  EXPECT_FALSE(qySaveAndHandleError(*context_));
+  EXPECT_EQ(fetchAll("DocumentSchema").size(), 2u);  // the unsaved one is still in the context
+}
+
+TEST_F(StoreTest, SavingWithoutChangesTouchesNoFile) {
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  QFileInfo before(path() + "-wal");
+  qint64 size = before.exists() ? before.size() : -1;
+  EXPECT_TRUE(qySaveAndHandleError(*context_));
+  QFileInfo after(path() + "-wal");
+  EXPECT_EQ(after.exists() ? after.size() : -1, size);
+}
+
+TEST_F(StoreTest, AConflictingWriteByAnotherConnectionFailsTheSave) {
+  RecordPtr mine = insertDocument("U1", "mine");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  auto other = createManagedObjectContext(path());
+  RecordPtr theirs = other->existingObject(mine->objectId());
+  ASSERT_TRUE(theirs);
+  theirs->setKVOPrimitiveValue("title", QString("theirs"));
+  ASSERT_TRUE(qySaveAndHandleError(*other));
+  mine->setKVOPrimitiveValue("title", QString("mine again"));
+  std::optional<StoreError> error = context_->save();
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->details.join(" ").contains("conflict"));
+  EXPECT_TRUE(context_->hasChanges());
+}
+
+TEST_F(StoreTest, LargeValuesLoadOnFirstAccess) {
+  RecordPtr document = insertDocument("U1");
+  document->setKVOPrimitiveValue("content", QString("long text"));
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  document.reset();
+  reopen();
+  auto records = fetchAll("DocumentSchema");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]->primitiveValue("content"), Value("long text"));
+}
+
+}  // namespace
+}  // namespace qd
