@@ -1,0 +1,84 @@
+#include "sync_test_support.h"
+
+#include "platform/kit/dates.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace qd::testing {
+
+LogCapture::LogCapture() {
+  handlerId_ = LumoLog::shared().addHandler([this](const LogLine& line) {
+    const QMutexLocker lock(&mutex_);
+    lines_.push_back({line.level, QByteArray(line.function), line.message});
+  });
+}
+
+LogCapture::~LogCapture() { LumoLog::shared().removeHandler(handlerId_); }
+
+std::vector<CapturedLine> LogCapture::lines() const {
+  const QMutexLocker lock(&mutex_);
+  return lines_;
+}
+
+std::vector<CapturedLine> LogCapture::linesStartingWith(int level, const QString& prefix) const {
+  std::vector<CapturedLine> matching;
+  for (const CapturedLine& line : lines()) {
+    if (line.level == level && line.message.startsWith(prefix)) matching.push_back(line);
+  }
+  return matching;
+}
+
+FixedClock::FixedClock(const QDateTime& now) { Clock::setNowForTesting(now); }
+FixedClock::~FixedClock() { Clock::resetForTesting(); }
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& path) : path_(path) {
+  ::chmod(QFile::encodeName(path_).constData(), 0555);
+  if (::access(QFile::encodeName(path_).constData(), W_OK) == 0) setImmutable(true);
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+  if (immutable_) setImmutable(false);
+  ::chmod(QFile::encodeName(path_).constData(), 0755);
+}
+
+bool ReadOnlyFolder::effective() const {
+  const QString probe = path_ + QStringLiteral("/.probe");
+  const int fd = ::open(QFile::encodeName(probe).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return true;
+  ::close(fd);
+  ::unlink(QFile::encodeName(probe).constData());
+  return false;
+}
+
+void ReadOnlyFolder::setImmutable(bool on) {
+  const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) immutable_ = on;
+  }
+  ::close(fd);
+}
+
+QByteArray readBytes(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return file.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+}  // namespace qd::testing

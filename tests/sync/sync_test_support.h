@@ -1,0 +1,74 @@
+// Helpers of the sync tests: captured log lines, a clock fixed for one test, and a folder
+// that refuses writes even to root.
+
+#ifndef QUILLDESK_TESTS_SYNC_SYNC_TEST_SUPPORT_H_
+#define QUILLDESK_TESTS_SYNC_SYNC_TEST_SUPPORT_H_
+
+#include "platform/kit/log.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMutex>
+#include <QString>
+
+#include <vector>
+
+namespace qd::testing {
+
+struct CapturedLine {
+  int level;
+  QByteArray function;
+  QString message;
+};
+
+// Every line logged while it lives.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<CapturedLine> lines() const;
+  // The lines of that level whose message starts with prefix.
+  std::vector<CapturedLine> linesStartingWith(int level, const QString& prefix) const;
+
+ private:
+  mutable QMutex mutex_;
+  std::vector<CapturedLine> lines_;
+  int handlerId_;
+};
+
+// Clock::now() answers `now` while it lives.
+class FixedClock {
+ public:
+  explicit FixedClock(const QDateTime& now);
+  ~FixedClock();
+  FixedClock(const FixedClock&) = delete;
+  FixedClock& operator=(const FixedClock&) = delete;
+};
+
+// Makes an existing folder refuse new files: its permission bits for a normal user, and the
+// immutable flag, which root obeys too, where the file system has it. effective() tells
+// whether the folder really refuses writes; the destructor restores it.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const QString& path);
+  ~ReadOnlyFolder();
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+  bool effective() const;
+
+ private:
+  void setImmutable(bool on);
+  QString path_;
+  bool immutable_ = false;
+};
+
+QByteArray readBytes(const QString& path);
+void writeBytes(const QString& path, const QByteArray& bytes);
+
+}  // namespace qd::testing
+
+#endif  // QUILLDESK_TESTS_SYNC_SYNC_TEST_SUPPORT_H_
