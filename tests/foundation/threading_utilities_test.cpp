@@ -180,15 +180,16 @@ TEST(VXProcess, FailuresAreRaisedWithTheirNames) {
     return name;
   };
   EXPECT_EQ(nameOfFailure([](const VXProcess::Done&) {}, 0), "done_missing");
-  std::atomic<bool> release = false;
+  // The operation outlives the timed-out call, so what it reads is shared, not on this stack.
+  auto release = std::make_shared<std::atomic<bool>>(false);
   EXPECT_EQ(nameOfFailure(
-                [&](const VXProcess::Done& done) {
-                  while (!release) std::this_thread::yield();
+                [release](const VXProcess::Done& done) {
+                  while (!*release) std::this_thread::yield();
                   done(Value(1));
                 },
                 1),
             "timeout");
-  release = true;
+  *release = true;
 }
 
 TEST(VXProcess, TheOperationsOwnExceptionReachesTheCaller) {

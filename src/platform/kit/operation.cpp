@@ -6,14 +6,16 @@
 
 namespace qd {
 
+// Never destroyed: queues that are themselves static objects still use them while the
+// process exits, in whatever order the statics go.
 std::mutex& operationMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex;
+  return *mutex;
 }
 
 std::condition_variable& operationStateChanged() {
-  static std::condition_variable changed;
-  return changed;
+  static auto* changed = new std::condition_variable;
+  return *changed;
 }
 
 void Operation::addDependency(std::shared_ptr<Operation> other) {
