@@ -35,6 +35,9 @@ TEST_F(LocalStorageTest, NameIsTheWorkspaceIdAndTheBase32HashOfTheUrl) {
   EXPECT_TRUE(QRegularExpression("^ws1\\.[0-9a-hjkmnp-rt-z]{52}$").match(name).hasMatch()) << name.toStdString();
   EXPECT_EQ(localStorageName("ws1", url("Lib.quilldesk")), name);
   EXPECT_EQ(localStorageName("ws2", url("Lib.quilldesk")).section('.', 1), name.section('.', 1));
+  // SHA-256 of "file:///libs/My%20Library.quilldesk/" in base 32, worked out independently.
+  EXPECT_EQ(localStorageName("ws", QUrl::fromLocalFile("/libs/My Library.quilldesk")),
+            "ws.ww39r5cg6a5y0nw7jecdr1endh21nveza0py0c9t2cbjpnjznt9g");
 }
 
 TEST_F(LocalStorageTest, EverySpellingOfOnePackageGetsOneStore) {
