@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace qd {
@@ -197,6 +200,34 @@ TEST(SmartPDFDocument, WrittenBytesPassQpdfCheckAndKeepTheText) {
   EXPECT_TRUE(text.contains("one") && text.contains("two"));
   QByteArray info = test::runOnPdf(written, "pdfinfo", {"-f", "2", "-l", "2", "{}"});
   EXPECT_TRUE(QString::fromUtf8(info).contains(QRegularExpression("Page +2 rot: +90"))) << info.toStdString();
+}
+
+}  // namespace
+}  // namespace qd
+
+namespace qd {
+namespace {
+
+TEST(SmartPDFDocument, PagesOfOneDocumentCanBeReadFromSeveralThreads) {
+  std::unique_ptr<SmartPDFDocument> document =
+      SmartPDFDocument::fromData(test::textPdf({{"one two"}, {"three four"}, {"five six"}}));
+  std::vector<SmartFoundPage> expected;
+  for (const auto& page : document->pages()) expected.push_back(smartFoundPage(page->pdfPage()));
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches = 0;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 10; ++round) {
+        int index = (t + round) % 3;
+        PdfPage page = document->page(index)->pdfPage();
+        if (t % 2) page.setRotation(round % 2 ? 90 : 0);  // edits reload the reading side
+        if (!(smartFoundPage(page) == expected[static_cast<size_t>(index)])) ++mismatches;
+        if (page.render(60, 80).isNull()) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace
