@@ -24,6 +24,8 @@ enum LogLevel : int {
   kLogTrace = 32,
 };
 
+// The pointers and texts are valid for the duration of the handler call; a handler that
+// keeps a line copies what it needs.
 struct LogLine {
   int level = kLogInfo;
   const char* file = "";      // full source path as the build records it
@@ -31,6 +33,7 @@ struct LogLine {
   int line = 0;
   std::optional<QString> context;  // absent, not empty, when the logger has none
   QString message;
+  bool fatal = false;  // set by logFatal: a caught exception, not an ordinary error line
 };
 
 class LumoLog {
@@ -45,7 +48,9 @@ class LumoLog {
   void logFatal(const QString& what, const char* file, const char* function, int line,
                 const std::optional<QString>& context);
 
-  // Handlers see every line, on the logging thread. Returns an id for removeHandler.
+  // Handlers see every line, on the logging thread, outside the logger's lock; a line logged
+  // from inside a handler is written but not handed to the handlers again. Returns an id for
+  // removeHandler; a line already in flight on another thread may still reach a removed handler.
   int addHandler(Handler handler);
   void removeHandler(int id);
 
@@ -59,6 +64,7 @@ class LumoLog {
 
  private:
   LumoLog();
+  void dispatch(const LogLine& entry);
   struct Impl;
   Impl* impl_;
 };

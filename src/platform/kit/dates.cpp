@@ -1,0 +1,85 @@
+#include "platform/kit/dates.h"
+
+#include <QRegularExpression>
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+
+namespace qd {
+
+namespace {
+
+constexpr int64_t kNoTestTime = std::numeric_limits<int64_t>::min();
+// Milliseconds since the epoch set by a test, else kNoTestTime; atomic so any thread reads it.
+std::atomic<int64_t> testNow{kNoTestTime};
+
+QDate localDate(const QDateTime& date) { return date.toLocalTime().date(); }
+
+// QDate::startOfDay gives the first valid local time where midnight does not exist.
+QDateTime startOf(const QDate& day) { return day.isValid() ? day.startOfDay() : QDateTime(); }
+
+}  // namespace
+
+QDateTime Clock::now() {
+  const int64_t set = testNow.load(std::memory_order_relaxed);
+  return set == kNoTestTime ? QDateTime::currentDateTime() : QDateTime::fromMSecsSinceEpoch(set);
+}
+
+void Clock::setNowForTesting(const QDateTime& now) { testNow.store(now.toMSecsSinceEpoch()); }
+
+void Clock::resetForTesting() { testNow.store(kNoTestTime); }
+
+int days(const QDateTime& date) {
+  if (!date.isValid()) return 0;
+  const QDate day = localDate(date);
+  return day.year() * 10000 + day.month() * 100 + day.day();
+}
+
+QDateTime dateFromDays(int days) {
+  if (days <= 0) return QDateTime();
+  return startOf(QDate(days / 10000, days / 100 % 100, days % 100));
+}
+
+QDateTime dayStart(const QDateTime& date) { return date.isValid() ? startOf(localDate(date)) : QDateTime(); }
+
+int dayLedra() { return days(Clock::now()); }
+
+int daysSince(const QDateTime& date) {
+  if (!date.isValid()) return 0;
+  return static_cast<int>(localDate(date).daysTo(localDate(Clock::now())));
+}
+
+int yearOfCommonEra(const QDateTime& date) { return localDate(date).year(); }
+
+int monthOfYear(const QDateTime& date) { return localDate(date).month(); }
+
+QDateTime dateWithYear(int year, int month, int day) { return startOf(QDate(year, month, day)); }
+
+QDateTime dateWithStartOfYear(int year, int month) {
+  // Floor division, so month 0 is December of the year before.
+  const int monthIndex = month - 1;
+  const int yearShift = monthIndex >= 0 ? monthIndex / 12 : -((11 - monthIndex) / 12);
+  return startOf(QDate(year + yearShift, monthIndex - yearShift * 12 + 1, 1));
+}
+
+QDateTime dateByAddingDays(const QDateTime& date, int days, int months, int years) {
+  if (!date.isValid()) return QDateTime();
+  return date.toLocalTime().addYears(years).addMonths(months).addDays(days);
+}
+
+QDateTime vxDateFromJSONString(const QString& text) {
+  // Qt's ISO reader also takes dates without a time or a zone; outward JSON always has both.
+  static const QRegularExpression kShape(
+      QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d{1,9})?(Z|[+-]\\d{2}:\\d{2})$"));
+  if (!kShape.match(text).hasMatch()) return QDateTime();
+  const QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
+  return date.isValid() ? date.toUTC() : QDateTime();
+}
+
+QString jsonStringFromDate(const QDateTime& date) {
+  if (!date.isValid()) return QString();
+  return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+}  // namespace qd

@@ -1,0 +1,193 @@
+#include "platform/kit/log.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace qd {
+
+namespace {
+
+const char* levelName(int level) {
+  switch (level) {
+    case kLogError: return "ERROR";
+    case kLogWarning: return "WARNING";
+    case kLogInfo: return "INFO";
+    case kLogDebug: return "DEBUG";
+    case kLogTrace: return "TRACE";
+    default: return nullptr;
+  }
+}
+
+const char* baseName(const char* path) {
+  const char* base = path;
+  for (const char* c = path; *c; ++c) {
+    if (*c == '/') base = c + 1;
+  }
+  return base;
+}
+
+// "2024-03-31T09:15:02.345+02:00 WARNING store.cpp:88 save [context] message"
+QByteArray formatLine(const LogLine& line) {
+  const char* name = levelName(line.level);
+  // With its offset, so lines of runs in different time zones compare unambiguously.
+  const QDateTime now = QDateTime::currentDateTime();
+  QByteArray text = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs).toUtf8();
+  text += ' ';
+  text += name ? QByteArray(name) : QByteArray::number(line.level);
+  if (line.fatal) text += " FATAL";
+  text += ' ';
+  text += baseName(line.file);
+  text += ':';
+  text += QByteArray::number(line.line);
+  text += ' ';
+  text += line.function;
+  if (line.context) text += " [" + line.context->toUtf8() + ']';
+  text += ' ';
+  text += line.message.toUtf8();
+  text += '\n';
+  return text;
+}
+
+// Guards against a handler that logs: its line is written, but not handed on again.
+thread_local bool inHandler = false;
+
+}  // namespace
+
+struct LumoLog::Impl {
+  std::mutex mutex;
+  std::map<int, std::shared_ptr<const Handler>> handlers;  // GUARDED_BY(mutex)
+  int nextHandlerId = 1;                                    // GUARDED_BY(mutex)
+  int stderrLevel = qEnvironmentVariableIsSet("QUILLDESK_LOG_ALL") ? kLogTrace : kLogInfo;  // GUARDED_BY(mutex)
+  QString folder;                                           // GUARDED_BY(mutex), resolved on first use
+  std::unique_ptr<QFile> file;                              // GUARDED_BY(mutex), opened on first line
+  bool fileFailed = false;                                  // GUARDED_BY(mutex)
+
+  // The folder depends on the application name, so it is resolved on first use, not at
+  // construction (which may happen before main() has registered the name).
+  const QString& folderLocked() {
+    if (folder.isEmpty()) {
+      folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Logs");
+    }
+    return folder;
+  }
+  QString currentPathLocked() { return folderLocked() + QStringLiteral("/current.log"); }
+  QString previousPathLocked() { return folderLocked() + QStringLiteral("/previous.log"); }
+
+  // The first line of a run moves the last run's file aside, so the folder always holds
+  // this run and the one before it, and never grows without bound.
+  void openFileLocked() {
+    if (file || fileFailed) return;
+    const QString current = currentPathLocked();
+    const QString previous = previousPathLocked();
+    QDir().mkpath(folderLocked());
+    if (QFile::exists(current)) {
+      QFile::remove(previous);
+      QFile::rename(current, previous);
+    }
+    auto opened = std::make_unique<QFile>(current);
+    if (!opened->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+      fileFailed = true;  // reported once; stderr and the handlers keep working
+      std::fprintf(stderr, "LumoLog: cannot write %s: %s\n", qPrintable(current), qPrintable(opened->errorString()));
+      return;
+    }
+    file = std::move(opened);
+  }
+};
+
+LumoLog& LumoLog::shared() {
+  static LumoLog* instance = new LumoLog;  // never destroyed: threads may log during exit
+  return *instance;
+}
+
+LumoLog::LumoLog() : impl_(new Impl) {}
+
+void LumoLog::logLevel(int level, const char* file, const char* function, int line,
+                       const std::optional<QString>& context, const QString& message) {
+  LogLine entry;
+  entry.level = level;
+  entry.file = file ? file : "";
+  entry.function = function ? function : "";
+  entry.line = line;
+  entry.context = context;
+  entry.message = message;
+  dispatch(entry);
+}
+
+void LumoLog::logFatal(const QString& what, const char* file, const char* function, int line,
+                       const std::optional<QString>& context) {
+  LogLine entry;
+  entry.level = kLogError;
+  entry.file = file ? file : "";
+  entry.function = function ? function : "";
+  entry.line = line;
+  entry.context = context;
+  entry.message = what;
+  entry.fatal = true;
+  dispatch(entry);
+}
+
+void LumoLog::dispatch(const LogLine& entry) {
+  const QByteArray text = formatLine(entry);
+  std::vector<std::shared_ptr<const Handler>> handlers;
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (entry.level <= impl_->stderrLevel) {
+      std::fwrite(text.constData(), 1, text.size(), stderr);
+    }
+    impl_->openFileLocked();
+    if (impl_->file) {
+      impl_->file->write(text);
+      impl_->file->flush();  // a crash right after must not lose the line that explains it
+    }
+    if (inHandler) return;
+    handlers.reserve(impl_->handlers.size());
+    for (const auto& [id, handler] : impl_->handlers) handlers.push_back(handler);
+  }
+  struct HandlerScope {
+    HandlerScope() { inHandler = true; }
+    ~HandlerScope() { inHandler = false; }
+  } scope;
+  for (const auto& handler : handlers) (*handler)(entry);
+}
+
+int LumoLog::addHandler(Handler handler) {
+  std::lock_guard lock(impl_->mutex);
+  const int id = impl_->nextHandlerId++;
+  impl_->handlers.emplace(id, std::make_shared<const Handler>(std::move(handler)));
+  return id;
+}
+
+void LumoLog::removeHandler(int id) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->handlers.erase(id);
+}
+
+void LumoLog::setStderrLevel(int level) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->stderrLevel = level;
+}
+
+QString LumoLog::logFolder() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->folderLocked();
+}
+
+QString LumoLog::pathOfCurrentLogFile() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->currentPathLocked();
+}
+
+QString LumoLog::pathOfPreviousLogFile() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->previousPathLocked();
+}
+
+}  // namespace qd
