@@ -26,7 +26,8 @@ function(quilldesk_test subsystem)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(target ${subsystem}_tests)
-  add_executable(${target} ${sources})
+  # Every test program keeps data, preferences and logs in a temporary home.
+  add_executable(${target} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/isolated_home.cpp")
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test)
   target_compile_definitions(${target} PRIVATE
       QUILLDESK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}"
