@@ -132,6 +132,7 @@ TEST(QYAsyncBlockOperation, NextOperationStartsOnlyAfterTheBlockHasCalledDone) {
   };
   // The block returns at once and finishes after three hops on another thread.
   auto round = std::make_shared<QYAsyncBlockOperation>([&](std::function<void()> done) {
+    note("block started");
     elsewhere.async([&, done] {
       note("hop 1");
       elsewhere.async([&, done] {
@@ -143,14 +144,11 @@ TEST(QYAsyncBlockOperation, NextOperationStartsOnlyAfterTheBlockHasCalledDone) {
         });
       });
     });
-    note("block returned");
   });
   queue.addOperation(round);
   queue.addBlock([&] { note("next"); });
   queue.waitUntilAllOperationsAreFinished();
-  ASSERT_EQ(events.size(), 5u);
-  EXPECT_EQ(events.back(), "next");
-  EXPECT_EQ(events[3], "hop 3");
+  EXPECT_EQ(events, (std::vector<QString>{"block started", "hop 1", "hop 2", "hop 3", "next"}));
 }
 
 // The blocking call refuses the main thread, so these run it from a worker.

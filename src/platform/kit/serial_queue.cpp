@@ -6,10 +6,12 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace qd {
@@ -134,8 +136,21 @@ void postToMain(std::function<void()> work) {
                                QStringLiteral("postToMain: no QCoreApplication, work dropped"));
     return;
   }
+  // Qt's event queue orders the hand-off, but inside a library the thread sanitizer does
+  // not see; the release and acquire make that same ordering visible to it.
+  struct Handoff {
+    std::atomic<bool> posted = false;
+    std::function<void()> work;
+  };
+  auto handoff = std::make_shared<Handoff>();
+  handoff->work = std::move(work);
+  handoff->posted.store(true, std::memory_order_release);
   QMetaObject::invokeMethod(
-      app, [work = std::move(work)] { runLoggingExceptions(work, QStringLiteral("main")); },
+      app,
+      [handoff] {
+        handoff->posted.load(std::memory_order_acquire);
+        runLoggingExceptions(handoff->work, QStringLiteral("main"));
+      },
       Qt::QueuedConnection);
 }
 
@@ -144,15 +159,27 @@ void runOnMainAndWait(const std::function<void()>& work) {
     work();
     return;
   }
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) {
+  if (!QCoreApplication::instance()) {
     throw std::logic_error("runOnMainAndWait: no QCoreApplication to run the work");
   }
-  std::exception_ptr failure;
+  struct Waiter {
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;
+    std::exception_ptr failure;
+  };
+  auto waiter = std::make_shared<Waiter>();
+  postToMain([waiter, &work] {
+    std::exception_ptr failure = runCapturingException(work);
+    std::lock_guard lock(waiter->mutex);
+    waiter->failure = std::move(failure);
+    waiter->done = true;
+    waiter->ran.notify_one();
+  });
   // Blocks this thread until the main event loop has run the work.
-  QMetaObject::invokeMethod(app, [&] { failure = runCapturingException(work); },
-                            Qt::BlockingQueuedConnection);
-  if (failure) std::rethrow_exception(failure);
+  std::unique_lock lock(waiter->mutex);
+  waiter->ran.wait(lock, [&] { return waiter->done; });
+  if (waiter->failure) std::rethrow_exception(waiter->failure);
 }
 
 }  // namespace qd
