@@ -106,6 +106,8 @@ const std::vector<Case>& cases() {
       {"content CONTAINS[cd] %@", {"uberweisung"}, {"A", "B", "C", "D", "E", "F", "G"}, true},
       {"content CONTAINS[cd] %@", {"of d "}, {"D"}, true},
       {"content CONTAINS[cd] %@", {"e w"}, {"E"}, true},
+      {"content CONTAINS[cd] %@", {"ÜB"}, {"A", "B", "C", "D", "E", "F", "G"}, true},
+      {"content BEGINSWITH %@", {"Text of F"}, {"F"}, true},
       {"uid IN %@", {ValueArray{"A", "C", "Z"}}, {"A", "C"}, true},
       {"contact IN %@", {ValueArray{"C1", Value::null()}}, {"A", "B", "D", "E"}, true},
       {"NOT (uid IN {'A', 'B'})", {}, {"C", "D", "E", "F", "G"}, true},
@@ -185,6 +187,21 @@ TEST_F(PredicateTest, SortsPutUnsetValuesFirstAndAgreeWithOrWithoutUnsavedChange
   request.fetchLimit = 2;
   request.fetchOffset = 1;
   EXPECT_EQ(order(), "FE");
+}
+
+TEST_F(PredicateTest, TheTextIndexFollowsChangesAndDeletions) {
+  auto find = [&](const char* word) {
+    return uids(fetchAll("DocumentSchema", Predicate::format("content CONTAINS[cd] %@", {word})));
+  };
+  for (const auto& r : fetchAll("DocumentSchema")) {
+    QString uid = r->primitiveValue("uid").toString();
+    if (uid == "A") r->setKVOPrimitiveValue("content", QString("Neue Gebühr"));
+    if (uid == "B") context_->deleteObject(r);
+  }
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  reopen();
+  EXPECT_EQ(find("gebuhr"), (std::set<QString>{"A"}));
+  EXPECT_EQ(find("rechnung"), (std::set<QString>{"C", "D", "E", "F", "G"}));
 }
 
 TEST_F(PredicateTest, GroupedCountsComeFromTheStore) {

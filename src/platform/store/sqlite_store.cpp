@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace qd {
 namespace {
 
@@ -41,6 +43,20 @@ int collate(void* sensitivity, int lengthA, const void* a, int lengthB, const vo
   QString x = QString::fromUtf8(static_cast<const char*>(a), lengthA);
   QString y = QString::fromUtf8(static_cast<const char*>(b), lengthB);
   return localizedCompare(x, y, *static_cast<CaseSensitivity*>(sensitivity));
+}
+
+bool hasLargeAttributes(const EntityDescription& entity) {
+  return std::any_of(entity.attributes().begin(), entity.attributes().end(), [](const auto& a) { return a.large; });
+}
+
+// Large values live in a side table, so that scans of the main table stay small; reads
+// join it, and SQLite leaves the join out when a query does not use its columns.
+QString largeTableName(const EntityDescription& entity) { return quotedIdentifier(entity.name() + "_large"); }
+
+QString tableExpression(const EntityDescription& entity) {
+  QString table = quotedIdentifier(entity.name());
+  if (!hasLargeAttributes(entity)) return table;
+  return QString("%1 LEFT JOIN %2 USING (\"qd_row\")").arg(table, largeTableName(entity));
 }
 
 [[noreturn]] void failOpen(const QString& description) {
@@ -135,9 +151,10 @@ void SqliteStore::createSchema() {
   for (const auto& entity : model_->entities()) {
     QString table = quotedIdentifier(entity->name());
     QStringList columns{"\"qd_row\" INTEGER PRIMARY KEY", "\"qd_version\" INTEGER NOT NULL"};
+    QStringList largeColumns{"\"qd_row\" INTEGER PRIMARY KEY"};
     QStringList searchColumns;
     for (const auto& attribute : entity->attributes()) {
-      columns << quotedIdentifier(attribute.name) + " " + columnType(attribute.type);
+      (attribute.large ? largeColumns : columns) << quotedIdentifier(attribute.name) + " " + columnType(attribute.type);
       if (attribute.indexed)
         statements << QString("CREATE %1INDEX %2 ON %3 (%4)")
                           .arg(attribute.unique ? "UNIQUE " : "",
@@ -146,6 +163,8 @@ void SqliteStore::createSchema() {
       if (attribute.searchable) searchColumns << quotedIdentifier(attribute.name);
     }
     statements.insert(1, QString("CREATE TABLE %1 (%2)").arg(table, columns.join(", ")));
+    if (largeColumns.size() > 1)
+      statements.insert(1, QString("CREATE TABLE %1 (%2)").arg(largeTableName(*entity), largeColumns.join(", ")));
     // Contentless: the folded texts are only indexed, never stored a second time.
     if (!searchColumns.isEmpty())
       statements << QString("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', "
@@ -240,7 +259,7 @@ std::optional<std::vector<StoredRow>> SqliteStore::selectRows(const EntityDescri
                                                               const SqlFragment& where, const QString& order,
                                                               int limit, int offset, StoreError* error) {
   QString sql = QString("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?")
-                    .arg(selectList(entity, false), quotedIdentifier(entity.name()), where.sql,
+                    .arg(selectList(entity, false), tableExpression(entity), where.sql,
                          order.isEmpty() ? "\"qd_row\"" : order);
   sqlite3_stmt* statement = prepare(sql, error);
   if (!statement) return std::nullopt;
@@ -263,7 +282,7 @@ std::optional<std::vector<StoredRow>> SqliteStore::selectRows(const EntityDescri
 std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescription& entity,
                                                               const SqlFragment& where, StoreError* error) {
   sqlite3_stmt* statement =
-      prepare(QString("SELECT \"qd_row\" FROM %1 WHERE %2").arg(quotedIdentifier(entity.name()), where.sql), error);
+      prepare(QString("SELECT \"qd_row\" FROM %1 WHERE %2").arg(tableExpression(entity), where.sql), error);
   if (!statement) return std::nullopt;
   bindAll(statement, where.bindings);
   std::vector<int64_t> ids;
@@ -280,7 +299,7 @@ std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescri
 std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const SqlFragment& where,
                                           StoreError* error) {
   sqlite3_stmt* statement =
-      prepare(QString("SELECT count(*) FROM %1 WHERE %2").arg(quotedIdentifier(entity.name()), where.sql), error);
+      prepare(QString("SELECT count(*) FROM %1 WHERE %2").arg(tableExpression(entity), where.sql), error);
   if (!statement) return std::nullopt;
   bindAll(statement, where.bindings);
   if (sqlite3_step(statement) != SQLITE_ROW) {
@@ -296,7 +315,7 @@ std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const
 std::optional<StoredRow> SqliteStore::selectRow(ObjectId id, StoreError* error) {
   const EntityDescription& entity = model_->entity(id.entity);
   sqlite3_stmt* statement = prepare(QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?")
-                                        .arg(selectList(entity, true), quotedIdentifier(entity.name())),
+                                        .arg(selectList(entity, true), tableExpression(entity)),
                                     error);
   if (!statement) return std::nullopt;
   sqlite3_bind_int64(statement, 1, id.row);
@@ -312,7 +331,7 @@ std::optional<Value> SqliteStore::selectValue(ObjectId id, int attribute, StoreE
   const EntityDescription& entity = model_->entity(id.entity);
   const AttributeDescription& description = entity.attribute(attribute);
   sqlite3_stmt* statement = prepare(QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?")
-                                        .arg(quotedIdentifier(description.name), quotedIdentifier(entity.name())),
+                                        .arg(quotedIdentifier(description.name), tableExpression(entity)),
                                     error);
   if (!statement) return std::nullopt;
   sqlite3_bind_int64(statement, 1, id.row);
@@ -333,7 +352,7 @@ std::optional<std::vector<Value>> SqliteStore::groupedCounts(const EntityDescrip
   QString grouping = keys.isEmpty() ? QString() : " GROUP BY " + keys.join(", ");
   keys << "count(*)";
   sqlite3_stmt* statement = prepare(
-      QString("SELECT %1 FROM %2 WHERE %3%4").arg(keys.join(", "), quotedIdentifier(entity.name()), where.sql, grouping),
+      QString("SELECT %1 FROM %2 WHERE %3%4").arg(keys.join(", "), tableExpression(entity), where.sql, grouping),
       error);
   if (!statement) return std::nullopt;
   bindAll(statement, where.bindings);
@@ -413,21 +432,30 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
   };
   for (const auto& insert : batch.inserts) {
     const EntityDescription& entity = model_->entity(insert.id.entity);
-    QStringList columns{"\"qd_row\"", "\"qd_version\""}, placeholders{"?", "1"};
-    std::vector<SqlValue> bindings{SqlValue::ofInteger(insert.id.row)};
-    for (int i = 0; i < entity.attributeCount(); ++i) {
-      columns << quotedIdentifier(entity.attribute(i).name);
-      placeholders << "?";
-      bindings.push_back(toSqlValue(entity.attribute(i).type, insert.values[i]).value_or(SqlValue{}));
+    for (bool large : {false, true}) {
+      if (large && !hasLargeAttributes(entity)) continue;
+      QStringList columns{"\"qd_row\""}, placeholders{"?"};
+      if (!large) {
+        columns << "\"qd_version\"";
+        placeholders << "1";
+      }
+      std::vector<SqlValue> bindings{SqlValue::ofInteger(insert.id.row)};
+      for (int i = 0; i < entity.attributeCount(); ++i) {
+        if (entity.attribute(i).large != large) continue;
+        columns << quotedIdentifier(entity.attribute(i).name);
+        placeholders << "?";
+        bindings.push_back(toSqlValue(entity.attribute(i).type, insert.values[i]).value_or(SqlValue{}));
+      }
+      QString table = large ? largeTableName(entity) : quotedIdentifier(entity.name());
+      sqlite3_stmt* statement =
+          prepare(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), placeholders.join(", ")),
+                  error);
+      if (!statement) return false;
+      bindAll(statement, bindings);
+      int rc = sqlite3_step(statement);
+      sqlite3_reset(statement);
+      if (rc != SQLITE_DONE) return fail(QString("cannot insert %1 row %2").arg(entity.name()).arg(insert.id.row));
     }
-    sqlite3_stmt* statement = prepare(QString("INSERT INTO %1 (%2) VALUES (%3)")
-                                          .arg(quotedIdentifier(entity.name()), columns.join(", "), placeholders.join(", ")),
-                                      error);
-    if (!statement) return false;
-    bindAll(statement, bindings);
-    int rc = sqlite3_step(statement);
-    sqlite3_reset(statement);
-    if (rc != SQLITE_DONE) return fail(QString("cannot insert %1 row %2").arg(entity.name()).arg(insert.id.row));
     if (entity.hasSearchableAttributes() && !writeSearchEntry(entity, insert.id.row, insert.values, false, error))
       return false;
     versions.insert(insert.id.row, 1);
@@ -435,14 +463,32 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
   for (const auto& update : batch.updates) {
     const EntityDescription& entity = model_->entity(update.id.entity);
     bool touchesSearch = false;
-    QStringList assignments;
-    std::vector<SqlValue> bindings;
+    QStringList assignments, largeAssignments;
+    std::vector<SqlValue> bindings, largeBindings{SqlValue::ofInteger(update.id.row)};
     for (const auto& [index, value] : update.changes) {
-      assignments << quotedIdentifier(entity.attribute(index).name) + " = ?";
-      bindings.push_back(toSqlValue(entity.attribute(index).type, value).value_or(SqlValue{}));
-      touchesSearch = touchesSearch || entity.attribute(index).searchable;
+      const AttributeDescription& attribute = entity.attribute(index);
+      (attribute.large ? largeAssignments : assignments) << quotedIdentifier(attribute.name);
+      (attribute.large ? largeBindings : bindings).push_back(toSqlValue(attribute.type, value).value_or(SqlValue{}));
+      touchesSearch = touchesSearch || attribute.searchable;
     }
     if (touchesSearch && !unindex(update.id)) return false;
+    if (!largeAssignments.isEmpty()) {
+      // The side row may be missing (a row written before its large value was set).
+      QStringList placeholders(largeAssignments.size(), "?");
+      QStringList upserts;
+      for (const QString& column : largeAssignments) upserts << column + " = excluded." + column;
+      sqlite3_stmt* statement = prepare(QString("INSERT INTO %1 (\"qd_row\", %2) VALUES (?, %3) "
+                                                "ON CONFLICT (\"qd_row\") DO UPDATE SET %4")
+                                            .arg(largeTableName(entity), largeAssignments.join(", "),
+                                                 placeholders.join(", "), upserts.join(", ")),
+                                        error);
+      if (!statement) return false;
+      bindAll(statement, largeBindings);
+      int rc = sqlite3_step(statement);
+      sqlite3_reset(statement);
+      if (rc != SQLITE_DONE) return fail(QString("cannot update %1 row %2").arg(entity.name()).arg(update.id.row));
+    }
+    for (QString& column : assignments) column += " = ?";
     assignments << "\"qd_version\" = \"qd_version\" + 1";
     bindings.push_back(SqlValue::ofInteger(update.id.row));
     bindings.push_back(SqlValue::ofInteger(update.expectedVersion));
@@ -480,6 +526,15 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
       return fail(QString("conflict: %1 row %2 was changed or deleted by another writer since it was read")
                       .arg(entity.name())
                       .arg(deletion.id.row));
+    if (hasLargeAttributes(entity)) {
+      sqlite3_stmt* side =
+          prepare(QString("DELETE FROM %1 WHERE \"qd_row\" = ?").arg(largeTableName(entity)), error);
+      if (!side) return false;
+      sqlite3_bind_int64(side, 1, deletion.id.row);
+      rc = sqlite3_step(side);
+      sqlite3_reset(side);
+      if (rc != SQLITE_DONE) return fail(QString("cannot delete %1 row %2").arg(entity.name()).arg(deletion.id.row));
+    }
   }
   sqlite3_stmt* next = prepare(QString("UPDATE %1 SET value = max(value, ?) WHERE key = 'nextRow'").arg(kMetaTable), error);
   if (!next) return false;
