@@ -8,6 +8,8 @@
 // safe while notifications are being posted: once removeObserver has returned the handler
 // is not running on another thread and is not called again. A handler may remove itself
 // or others; two handlers running on different threads must not remove each other.
+// removeObserver blocks while the handler runs on another thread: never remove, from the
+// main thread, an observer whose handler waits for the main thread.
 
 #ifndef QUILLDESK_PLATFORM_KIT_NOTIFICATION_CENTER_H_
 #define QUILLDESK_PLATFORM_KIT_NOTIFICATION_CENTER_H_
