@@ -53,9 +53,14 @@ bool hasLargeAttributes(const EntityDescription& entity) {
 // join it, and SQLite leaves the join out when a query does not use its columns.
 QString largeTableName(const EntityDescription& entity) { return quotedIdentifier(entity.name() + "_large"); }
 
-QString tableExpression(const EntityDescription& entity) {
+// The tables a statement reads: the side table only when `sql` names one of its columns
+// (identifiers are always quoted, so the quoted name is a reliable sign).
+QString tableExpression(const EntityDescription& entity, const QString& sql) {
   QString table = quotedIdentifier(entity.name());
-  if (!hasLargeAttributes(entity)) return table;
+  bool usesLarge = std::any_of(entity.attributes().begin(), entity.attributes().end(), [&](const auto& a) {
+    return a.large && sql.contains(quotedIdentifier(a.name));
+  });
+  if (!usesLarge) return table;
   return QString("%1 LEFT JOIN %2 USING (\"qd_row\")").arg(table, largeTableName(entity));
 }
 
@@ -259,7 +264,7 @@ std::optional<std::vector<StoredRow>> SqliteStore::selectRows(const EntityDescri
                                                               const SqlFragment& where, const QString& order,
                                                               int limit, int offset, StoreError* error) {
   QString sql = QString("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?")
-                    .arg(selectList(entity, false), tableExpression(entity), where.sql,
+                    .arg(selectList(entity, false), tableExpression(entity, where.sql + order), where.sql,
                          order.isEmpty() ? "\"qd_row\"" : order);
   sqlite3_stmt* statement = prepare(sql, error);
   if (!statement) return std::nullopt;
@@ -282,7 +287,7 @@ std::optional<std::vector<StoredRow>> SqliteStore::selectRows(const EntityDescri
 std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescription& entity,
                                                               const SqlFragment& where, StoreError* error) {
   sqlite3_stmt* statement =
-      prepare(QString("SELECT \"qd_row\" FROM %1 WHERE %2").arg(tableExpression(entity), where.sql), error);
+      prepare(QString("SELECT \"qd_row\" FROM %1 WHERE %2").arg(tableExpression(entity, where.sql), where.sql), error);
   if (!statement) return std::nullopt;
   bindAll(statement, where.bindings);
   std::vector<int64_t> ids;
@@ -299,7 +304,7 @@ std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescri
 std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const SqlFragment& where,
                                           StoreError* error) {
   sqlite3_stmt* statement =
-      prepare(QString("SELECT count(*) FROM %1 WHERE %2").arg(tableExpression(entity), where.sql), error);
+      prepare(QString("SELECT count(*) FROM %1 WHERE %2").arg(tableExpression(entity, where.sql), where.sql), error);
   if (!statement) return std::nullopt;
   bindAll(statement, where.bindings);
   if (sqlite3_step(statement) != SQLITE_ROW) {
@@ -315,7 +320,7 @@ std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const
 std::optional<StoredRow> SqliteStore::selectRow(ObjectId id, StoreError* error) {
   const EntityDescription& entity = model_->entity(id.entity);
   sqlite3_stmt* statement = prepare(QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?")
-                                        .arg(selectList(entity, true), tableExpression(entity)),
+                                        .arg(selectList(entity, true), tableExpression(entity, selectList(entity, true))),
                                     error);
   if (!statement) return std::nullopt;
   sqlite3_bind_int64(statement, 1, id.row);
@@ -331,7 +336,7 @@ std::optional<Value> SqliteStore::selectValue(ObjectId id, int attribute, StoreE
   const EntityDescription& entity = model_->entity(id.entity);
   const AttributeDescription& description = entity.attribute(attribute);
   sqlite3_stmt* statement = prepare(QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?")
-                                        .arg(quotedIdentifier(description.name), tableExpression(entity)),
+                                        .arg(quotedIdentifier(description.name), tableExpression(entity, quotedIdentifier(description.name))),
                                     error);
   if (!statement) return std::nullopt;
   sqlite3_bind_int64(statement, 1, id.row);
@@ -352,7 +357,7 @@ std::optional<std::vector<Value>> SqliteStore::groupedCounts(const EntityDescrip
   QString grouping = keys.isEmpty() ? QString() : " GROUP BY " + keys.join(", ");
   keys << "count(*)";
   sqlite3_stmt* statement = prepare(
-      QString("SELECT %1 FROM %2 WHERE %3%4").arg(keys.join(", "), tableExpression(entity), where.sql, grouping),
+      QString("SELECT %1 FROM %2 WHERE %3%4").arg(keys.join(", "), tableExpression(entity, keys.join(", ") + where.sql), where.sql, grouping),
       error);
   if (!statement) return std::nullopt;
   bindAll(statement, where.bindings);
