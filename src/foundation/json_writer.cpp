@@ -8,17 +8,26 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace qd {
 
 namespace {
 
-void appendEscaped(QByteArray& out, const QString& text) {
+void appendEscaped(QByteArray& out, QStringView text) {
   static const char kHex[] = "0123456789abcdef";
-  const QByteArray utf8 = text.toUtf8();
-  for (const char c : utf8) {
-    const auto u = static_cast<unsigned char>(c);
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n;) {
+    const char16_t u = text[i].unicode();
+    if (u >= 0x80) {
+      // A run of non-ASCII text goes through the UTF-8 encoder in one piece.
+      qsizetype j = i + 1;
+      while (j < n && text[j].unicode() >= 0x80) ++j;
+      out += text.sliced(i, j - i).toUtf8();
+      i = j;
+      continue;
+    }
     switch (u) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -33,13 +42,14 @@ void appendEscaped(QByteArray& out, const QString& text) {
           out += kHex[u >> 4];
           out += kHex[u & 0xF];
         } else {
-          out += c;
+          out += static_cast<char>(u);
         }
     }
+    ++i;
   }
 }
 
-void appendQuoted(QByteArray& out, const QString& text) {
+void appendQuoted(QByteArray& out, QStringView text) {
   out += '"';
   appendEscaped(out, text);
   out += '"';
@@ -72,30 +82,49 @@ QString dateDescription(const QDateTime& date) {
 
 void write(QByteArray& out, const Value& value);
 
-void writeObject(QByteArray& out, const ValueObject& object) {
-  struct Entry {
-    QByteArray text;
-    QByteArray sortKey;  // the composed form, only where it differs from text
-    const QByteArray& key() const { return sortKey.isNull() ? text : sortKey; }
+// Entries sort as whole "key":value texts. Keys are unique and their escaped forms too, so
+// the order follows from the keys alone: where one escaped key is a prefix of the other, the
+// shorter one continues with the closing quotation mark.
+struct SortableKey {
+  QByteArray escaped;  // the key as written between the quotation marks
+  QByteArray composed;  // its canonically composed form, only where that differs
+  const ValueObject::value_type* entry;
+  const QByteArray& order() const { return composed.isNull() ? escaped : composed; }
+};
+
+bool entryTextLess(const SortableKey& a, const SortableKey& b) {
+  const QByteArray& x = a.order();
+  const QByteArray& y = b.order();
+  const qsizetype common = std::min(x.size(), y.size());
+  const int c = std::memcmp(x.constData(), y.constData(), static_cast<size_t>(common));
+  if (c != 0) return c < 0;
+  if (x.size() == y.size()) return false;
+  const auto next = [](const QByteArray& text, qsizetype at) {
+    return at < text.size() ? static_cast<unsigned char>(text[at]) : static_cast<unsigned char>('"');
   };
-  std::vector<Entry> entries;
-  entries.reserve(object.size());
-  for (const auto& [key, member] : object) {
-    Entry entry;
-    appendQuoted(entry.text, key);
-    entry.text += ':';
-    write(entry.text, member);
-    if (!isAscii(entry.text))
-      entry.sortKey = QString::fromUtf8(entry.text).normalized(QString::NormalizationForm_C).toUtf8();
-    entries.push_back(std::move(entry));
+  return next(x, common) < next(y, common);
+}
+
+void writeObject(QByteArray& out, const ValueObject& object) {
+  std::vector<SortableKey> keys;
+  keys.reserve(object.size());
+  for (const auto& entry : object) {
+    SortableKey key{{}, {}, &entry};
+    appendEscaped(key.escaped, entry.first);
+    if (!isAscii(key.escaped))
+      appendEscaped(key.composed, entry.first.normalized(QString::NormalizationForm_C));
+    keys.push_back(std::move(key));
   }
-  // UTF-8 byte order is code point order.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.key() < b.key(); });
+  std::stable_sort(keys.begin(), keys.end(), entryTextLess);
   out += '{';
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i) out += ',';
-    out += entries[i].text;
+  bool first = true;
+  for (const SortableKey& key : keys) {
+    if (!first) out += ',';
+    first = false;
+    out += '"';
+    out += key.escaped;
+    out += "\":";
+    write(out, key.entry->second);
   }
   out += '}';
 }
@@ -123,9 +152,12 @@ void write(QByteArray& out, const Value& value) {
     case Value::Kind::Bool:
       out += value.toBool() ? "true" : "false";
       break;
-    case Value::Kind::Int:
-      out += QByteArray::number(static_cast<qint64>(value.toInt()));
+    case Value::Kind::Int: {
+      char buffer[24];
+      const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.toInt());
+      out.append(buffer, result.ptr - buffer);
       break;
+    }
     case Value::Kind::Double:
       appendDouble(out, value.toDouble());
       break;
