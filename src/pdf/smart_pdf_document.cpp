@@ -1,5 +1,6 @@
 #include "pdf/smart_pdf_document.h"
 
+#include "foundation/logger.h"
 #include "pdf/page_words.h"
 
 namespace qd {
@@ -25,6 +26,40 @@ std::unique_ptr<SmartPDFDocument> SmartPDFDocument::fromFile(const QString& path
 std::shared_ptr<SmartPDFPage> SmartPDFDocument::page(int index) const {
   if (index < 0 || index >= pageCount()) return nullptr;
   return pages_[static_cast<size_t>(index)];
+}
+
+int SmartPDFDocument::indexOf(const SmartPDFPage* page) const {
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    if (pages_[i].get() == page) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool SmartPDFDocument::insertPage(const std::shared_ptr<SmartPDFPage>& page, int index) {
+  if (!page || index < 0 || index > pageCount() || indexOf(page.get()) >= 0) return false;
+  // Copied from wherever the page lives now; that place never gives the same page object
+  // to this document twice, since the engine page refers to the copy afterwards (qpdf would
+  // answer its first copy again, in its state of then).
+  PdfPage copy = pdf_->insertCopyOfPage(page->page_, index);
+  if (!copy.isValid()) return false;
+  page->page_ = std::move(copy);
+  pages_.insert(pages_.begin() + index, page);
+  return true;
+}
+
+std::shared_ptr<SmartPDFPage> SmartPDFDocument::removePage(int index) {
+  if (index < 0 || index >= pageCount()) return nullptr;
+  std::shared_ptr<SmartPDFPage> page = pages_[static_cast<size_t>(index)];
+  PdfPage own = PdfDocument::create()->insertCopyOfPage(page->page_, 0);
+  if (own.isValid()) {
+    page->page_ = std::move(own);
+  } else {
+    LumoLogger::log().warn(QStringLiteral("Cannot keep the removed page %1; it is empty from now on").arg(index));
+    page->page_ = {};
+  }
+  pdf_->removePage(index);
+  pages_.erase(pages_.begin() + index);
+  return page;
 }
 
 QString SmartPDFDocument::attribute(const char* key) const { return pdf_->infoText(key).value_or(QString()); }

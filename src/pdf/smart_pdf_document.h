@@ -43,6 +43,18 @@ class SmartPDFDocument {
   // None out of range.
   std::shared_ptr<SmartPDFPage> page(int index) const;
   const std::vector<std::shared_ptr<SmartPDFPage>>& pages() const { return pages_; }
+  // The position of the page object; -1 when it is not a page of this document.
+  int indexOf(const SmartPDFPage* page) const;
+
+  // Moves the engine page into this document before the index (0 to the page count): its
+  // PDF page is copied in and the engine page refers to the copy from then on, keeping
+  // its found words. False, changing nothing, for an index out of range, a page that is
+  // already in this document or a page that cannot be copied. A page taken from another
+  // SmartPDFDocument is no longer that document's to use.
+  bool insertPage(const std::shared_ptr<SmartPDFPage>& page, int index);
+  // Takes the page at the index out of this document and answers it, moved into a
+  // one-page document of its own; none for an index out of range.
+  std::shared_ptr<SmartPDFPage> removePage(int index);
 
   // "" when the document has no such attribute or it is no text.
   QString author() const { return attribute("/Author"); }

@@ -30,6 +30,13 @@ class SmartPDFPage : public std::enable_shared_from_this<SmartPDFPage> {
   static std::shared_ptr<SmartPDFPage> create();
   // The engine page of a page of the PDF layer.
   static std::shared_ptr<SmartPDFPage> wrapping(PdfPage page);
+  // A page of its own one-page document that shows the image over a media box of the
+  // image's point size. None for an image without bitmap or without a positive point size.
+  static std::shared_ptr<SmartPDFPage> fromImage(const SmartImage& image);
+  // The same, embedding the image's PNG or JPEG encoding as it is (the zlib data of a PNG,
+  // a JPEG file whole), so the page holds the bytes that were measured. An encoding that a
+  // PDF cannot take over (a palette or alpha PNG, a CMYK JPEG) is replaced by the pixels.
+  static std::shared_ptr<SmartPDFPage> fromImage(const SmartImage& image, const QByteArray& encoded);
 
   SmartPDFPage(const SmartPDFPage&) = delete;
   SmartPDFPage& operator=(const SmartPDFPage&) = delete;
@@ -45,7 +52,9 @@ class SmartPDFPage : public std::enable_shared_from_this<SmartPDFPage> {
   const std::optional<SmartFoundPage>& foundPage() const { return foundPage_; }
   void setFoundPage(std::optional<SmartFoundPage> page) { foundPage_ = std::move(page); }
 
-  // A handle: edits through it change this page.
+  // A handle: edits through it change this page. An engine page lives in one document at
+  // a time: inserting it into a SmartPDFDocument moves it there, removing it moves it to a
+  // one-page document of its own, so the page stays usable (and the same object) outside.
   PdfPage pdfPage() const { return page_; }
 
   // A copy in a document of its own: the page object is copied (content, rotation,
@@ -69,6 +78,7 @@ class SmartPDFPage : public std::enable_shared_from_this<SmartPDFPage> {
   void drawInvisibleText(PdfCanvas& canvas) const;
 
  private:
+  friend class SmartPDFDocument;
   explicit SmartPDFPage(PdfPage page) : page_(std::move(page)) {}
 
   bool debug_ = false;

@@ -13,6 +13,7 @@
 #define QUILLDESK_PLATFORM_PDFKIT_PDF_DOCUMENT_H_
 
 #include "platform/pdfkit/pdf_error.h"
+#include "platform/pdfkit/pdf_image.h"
 
 #include <QByteArray>
 #include <QString>
@@ -67,6 +68,10 @@ class PdfDocument : public std::enable_shared_from_this<PdfDocument> {
   // A new page without content, of the size in points, before the index (at the end when
   // the index is past it).
   PdfPage insertBlankPage(double width, double height, int index);
+  // A new page of the size in points that shows the image over its whole media box, before
+  // the index (at the end when the index is past it). An invalid page for an image without
+  // pixels or data, or for a size that is not positive.
+  PdfPage insertImagePage(const PdfImageData& image, double width, double height, int index);
   // False when there is no such page.
   bool removePage(int index);
 
