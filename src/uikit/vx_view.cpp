@@ -163,6 +163,8 @@ void VXView::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
 }
 
+VXViewController* VXView::viewController() const { return viewController_; }
+
 void VXView::setViewController(VXViewController* controller) {
   if (controller == viewController_) return;
   if (viewController_) viewController_->setRepresentedObject(QVariant());

@@ -75,7 +75,7 @@ class VXView : public QWidget, public FormAwakening {
   // controller's represented object is cleared and its view taken out. nullptr empties the view.
   // In the responder chain the hosted controller is followed by this view's parent: the host
   // itself is left out.
-  VXViewController* viewController() const { return viewController_; }
+  VXViewController* viewController() const;
   void setViewController(VXViewController* controller);
 
   // Not owned; held weakly when the delegate is a QObject.

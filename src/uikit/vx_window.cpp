@@ -25,6 +25,8 @@ VXWindow::~VXWindow() {
   if (windowController_) windowController_->setWindow(nullptr);
 }
 
+VXWindowController* VXWindow::windowController() const { return windowController_; }
+
 void VXWindow::setWindowController(VXWindowController* controller) {
   QObject::disconnect(libraryConnection_);
   windowController_ = controller;

@@ -30,7 +30,7 @@ class VXWindow : public QMainWindow, public FormAwakening {
   QVariant representedObject() const { return representedObject_; }
   void setRepresentedObject(const QVariant& object) { representedObject_ = object; }
 
-  VXWindowController* windowController() const { return windowController_; }
+  VXWindowController* windowController() const;
 
   // The current library. When the window controller's library is another one, or there is no
   // controller or library, "Library %1 not found in %2. Instead %3" is logged as a warning on
