@@ -27,7 +27,12 @@ QTemporaryDir& folder() {
   return dir;
 }
 
-QString storePath() { return folder().filePath("Library.sqlite"); }
+// QUILLDESK_BENCH_STORE names a store file to use instead, kept after the run, so the read
+// benchmarks can be repeated (--benchmark_filter) without inserting again.
+QString storePath() {
+  QString kept = qEnvironmentVariable("QUILLDESK_BENCH_STORE");
+  return kept.isEmpty() ? folder().filePath("Library.sqlite") : kept;
+}
 
 // Words of a made-up language with a few German ones, drawn with a skewed frequency.
 class TextMaker {
@@ -63,7 +68,7 @@ class TextMaker {
 
 void insertDocuments(benchmark::State& state) {
   for (auto _ : state) {
-    QFile::remove(storePath());
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(storePath() + suffix);
     auto context = createManagedObjectContext(storePath());
     TextMaker maker;
     QDateTime start = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);

@@ -105,10 +105,8 @@ RecordPtr ObjectContext::insertNewObject(const QString& entityName) {
   record->context_ = this;
   PendingRow row;
   row.state = RowState::Inserted;
-  for (const auto& attribute : entity->attributes()) {
-    record->values_[&attribute - entity->attributes().data()] = attribute.defaultValue;
-    row.values.push_back(attribute.defaultValue);
-  }
+  for (const auto& attribute : entity->attributes()) row.values.push_back(attribute.defaultValue);
+  record->attachValues(row.values, true);
   row.changed.assign(entity->attributeCount(), true);
   row.notified.assign(entity->attributeCount(), true);
   {
@@ -407,7 +405,7 @@ std::optional<StoreError> ObjectContext::merge(const ChangeSet& changes, bool fr
     RecordPtr record = Record::make(model().entity(inserted.id.entity));
     record->id_ = inserted.id;
     record->context_ = this;
-    record->values_ = inserted.values;
+    record->attachValues(inserted.values, true);
     PendingRow row;
     row.state = RowState::Inserted;
     row.values = inserted.values;

@@ -157,8 +157,7 @@ RecordPtr ObjectContext::materialize(StoredRow&& row) {
     }
   }
   record->version_ = row.version;
-  record->values_ = std::move(row.values);
-  for (int i = 0; i < entity.attributeCount(); ++i) record->loaded_[i] = row.withLarge || !entity.attribute(i).large;
+  record->attachValues(std::move(row.values), row.withLarge);
   return record;
 }
 
@@ -204,7 +203,7 @@ std::optional<std::vector<RecordPtr>> ObjectContext::execute(const FetchRequest&
   const EntityDescription* entity = entityOrError(model(), request.entityName, error);
   if (!entity) return std::nullopt;
   CompiledPredicate compiled = compilePredicate(request.predicate, *entity);
-  std::optional<QString> order = compileSortOrder(request.sortDescriptors, *entity);
+  std::optional<QString> order = compileSortOrder(request.sortDescriptors, *entity, request.fetchLimit > 0);
   std::vector<StoredRow> rows;
   bool overlaid = false;
   bool windowInSql = false;

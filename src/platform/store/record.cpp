@@ -27,8 +27,16 @@ void warn(const char* function, int line, const QString& message) {
 
 }  // namespace
 
-Record::Record(const EntityDescription& entity)
-    : entity_(&entity), values_(entity.attributeCount()), loaded_(entity.attributeCount(), true) {}
+// Values are given by the context that attaches the record (fetched rows arrive whole), so
+// the constructor allocates none.
+Record::Record(const EntityDescription& entity) : entity_(&entity) {}
+
+void Record::attachValues(std::vector<Value> values, bool withLarge) {
+  values_ = std::move(values);
+  values_.resize(entity_->attributeCount());
+  loaded_.resize(values_.size());
+  for (int i = 0; i < entity_->attributeCount(); ++i) loaded_[i] = withLarge || !entity_->attribute(i).large;
+}
 
 Record::~Record() = default;
 
@@ -47,14 +55,14 @@ RecordPtr Record::make(const EntityDescription& entity) {
 }
 
 void Record::ensureLoaded(int index) const {
-  if (!loaded_[index] && context_) context_->loadValue(*this, index);
+  if (index < static_cast<int>(loaded_.size()) && !loaded_[index] && context_) context_->loadValue(*this, index);
 }
 
 Value Record::primitiveValue(const QString& key) const {
   int index = entity_->indexOf(key);
   if (index < 0) return {};
   ensureLoaded(index);
-  return values_[index];
+  return index < static_cast<int>(values_.size()) ? values_[index] : Value();
 }
 
 Value Record::value(const QString& key) const {
@@ -78,6 +86,7 @@ bool Record::store(int index, const Value& value, bool notify) {
          QString("%1.%2 refuses a value of another type").arg(entity_->name(), entity_->attribute(index).name));
     return false;
   }
+  if (values_.empty()) attachValues({}, true);
   ensureLoaded(index);
   if (values_[index] == *coerced) return true;
   Value previous = std::move(values_[index]);

@@ -74,6 +74,8 @@ class Record : public KeyValueSource, public std::enable_shared_from_this<Record
  private:
   friend class ObjectContext;
   bool store(int index, const Value& value, bool notify);
+  // Takes the record's values (one per attribute); large ones count as read only `withLarge`.
+  void attachValues(std::vector<Value> values, bool withLarge);
   void ensureLoaded(int index) const;
 
   const EntityDescription* entity_;

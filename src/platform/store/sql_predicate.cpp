@@ -226,13 +226,13 @@ CompiledPredicate compilePredicate(const std::optional<Predicate>& predicate, co
   return result;
 }
 
-std::optional<QString> compileSortOrder(const std::vector<SortDescriptor>& sort,
-                                        const EntityDescription& entity) {
+std::optional<QString> compileSortOrder(const std::vector<SortDescriptor>& sort, const EntityDescription& entity,
+                                        bool orderByIndex) {
   QStringList terms;
   for (const SortDescriptor& descriptor : sort) {
     int index = entity.indexOf(descriptor.key);
     if (index < 0) return std::nullopt;
-    QString term = quotedIdentifier(descriptor.key);
+    QString term = (orderByIndex ? "" : "+") + quotedIdentifier(descriptor.key);
     if (entity.attribute(index).type == AttributeType::String) {
       if (descriptor.comparison == SortDescriptor::Comparison::Localized) term += " COLLATE qd_localized";
       if (descriptor.comparison == SortDescriptor::Comparison::LocalizedCaseInsensitive)
@@ -241,6 +241,12 @@ std::optional<QString> compileSortOrder(const std::vector<SortDescriptor>& sort,
     terms << term + (descriptor.ascending ? " ASC" : " DESC");
   }
   terms << "\"qd_row\" ASC";
+  return terms.join(", ");
+}
+
+QString compileGrouping(const std::vector<int>& attributes, const EntityDescription& entity) {
+  QStringList terms;
+  for (int index : attributes) terms << "+" + quotedIdentifier(entity.attribute(index).name);
   return terms.join(", ");
 }
 

@@ -88,7 +88,12 @@ std::shared_ptr<SqliteStore> SqliteStore::open(const QString& path, std::shared_
   std::shared_ptr<SqliteStore> store(new SqliteStore(path, std::move(model), db));
   StoreError error;
   // The first statement reads the header: a file that is no database fails here.
-  if (!store->exec("PRAGMA journal_mode=WAL", &error) || !store->exec("PRAGMA synchronous=NORMAL", &error))
+  // Reads go through a memory map and a 64 MB page cache: scans of 100 000 records would
+  // otherwise copy every page from the file again (SQLite's default cache is 2 MB). Sorts
+  // stay in memory instead of spilling to temporary files.
+  if (!store->exec("PRAGMA journal_mode=WAL", &error) || !store->exec("PRAGMA synchronous=NORMAL", &error) ||
+      !store->exec("PRAGMA cache_size=-65536", &error) || !store->exec("PRAGMA mmap_size=1073741824", &error) ||
+      !store->exec("PRAGMA temp_store=MEMORY", &error))
     failOpen(QString("%1 is not a usable database: %2").arg(path, error.details.join("; ")));
   store->registerFunctions();
   store->checkSchema();
@@ -354,7 +359,7 @@ std::optional<std::vector<Value>> SqliteStore::groupedCounts(const EntityDescrip
                                                              const QString& countName, StoreError* error) {
   QStringList keys;
   for (int index : groupBy) keys << quotedIdentifier(entity.attribute(index).name);
-  QString grouping = keys.isEmpty() ? QString() : " GROUP BY " + keys.join(", ");
+  QString grouping = keys.isEmpty() ? QString() : " GROUP BY " + compileGrouping(groupBy, entity);
   keys << "count(*)";
   sqlite3_stmt* statement = prepare(
       QString("SELECT %1 FROM %2 WHERE %3%4").arg(keys.join(", "), tableExpression(entity, keys.join(", ") + where.sql), where.sql, grouping),
