@@ -27,7 +27,7 @@ int hexDigit(QChar c) {
 
 }  // namespace
 
-VXView::VXView(QWidget* parent) : QWidget(parent) {}
+VXView::VXView(QWidget* parent) : QWidget(parent), laidOutSize_(size()) {}
 
 VXView::~VXView() = default;
 
@@ -134,7 +134,9 @@ void VXView::paintEvent(QPaintEvent*) {
 
 void VXView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  autoresizeChildren(this, event->oldSize());
+  // Not the event's old size: a hidden widget gets one event, without an old size, when shown.
+  autoresizeChildren(this, laidOutSize_);
+  laidOutSize_ = size();
 }
 
 VXMenuDelegate* VXView::menuDelegate() const {
@@ -174,6 +176,7 @@ void VXView::setViewController(VXViewController* controller) {
   QWidget* hosted = controller->view();
   hosted->setParent(this);
   hosted->setGeometry(rect());
+  laidOutSize_ = size();
   view::setStretch(hosted, true);
   hosted->show();
 }

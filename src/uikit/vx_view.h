@@ -112,6 +112,7 @@ class VXView : public QWidget, public FormAwakening {
   QPointer<QObject> menuDelegateObject_;  // set when the delegate is a QObject
   bool delegateIsObject_ = false;
   QPointer<QMenu> menu_;
+  QSize laidOutSize_;  // the size the children were last placed for
 };
 
 }  // namespace qd
