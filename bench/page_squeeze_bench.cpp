@@ -2,13 +2,13 @@
 // produce the squeezed pages and write the PDF, and the written size against the same
 // scan written without squeezing.
 
-#include "pdf/smart_pdf_document_manager.h"
+#include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRandomGenerator>
 
-#include <benchmark/benchmark.h>
+#include "pdf/smart_pdf_document_manager.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ constexpr double kA4Width = 595, kA4Height = 842;
 
 // A scanned page: slightly grey paper with sensor noise, lines of dark text-like marks.
 qd::SmartImage scannedPage(int number) {
-  QImage bitmap(static_cast<int>(kA4Width * 300 / 72), static_cast<int>(kA4Height * 300 / 72), QImage::Format_RGB32);
+  QImage bitmap(static_cast<int>(kA4Width * 300 / 72), static_cast<int>(kA4Height * 300 / 72),
+                QImage::Format_RGB32);
   QRandomGenerator random(static_cast<quint32>(number));
   for (int y = 0; y < bitmap.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(y));

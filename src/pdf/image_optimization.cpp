@@ -1,14 +1,13 @@
 #include "pdf/image_optimization.h"
 
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
 #include "foundation/logger.h"
 #include "pdf/page_bitmap.h"
 #include "pdf/smart_pdf_page.h"
 #include "pdf/smart_pdf_page_meta.h"
-
-#include <QPainter>
-
-#include <algorithm>
-#include <cmath>
 
 namespace qd {
 
@@ -23,11 +22,16 @@ constexpr double kMaxPixels = 268435456;  // 2^28: 1 GiB of 4-byte pixels
 
 QString errorText(SmartPDFPageError error) {
   switch (error) {
-    case SmartPDFPageError::cannotCreateBitmap: return QStringLiteral("cannotCreateBitmap");
-    case SmartPDFPageError::cannotGetPageAndContext: return QStringLiteral("cannotGetPageAndContext");
-    case SmartPDFPageError::couldNotOpenPageDictionary: return QStringLiteral("couldNotOpenPageDictionary");
-    case SmartPDFPageError::couldNotReadResources: return QStringLiteral("couldNotReadResources");
-    case SmartPDFPageError::cannotCopyData: return QStringLiteral("cannotCopyData");
+    case SmartPDFPageError::cannotCreateBitmap:
+      return QStringLiteral("cannotCreateBitmap");
+    case SmartPDFPageError::cannotGetPageAndContext:
+      return QStringLiteral("cannotGetPageAndContext");
+    case SmartPDFPageError::couldNotOpenPageDictionary:
+      return QStringLiteral("couldNotOpenPageDictionary");
+    case SmartPDFPageError::couldNotReadResources:
+      return QStringLiteral("couldNotReadResources");
+    case SmartPDFPageError::cannotCopyData:
+      return QStringLiteral("cannotCopyData");
   }
   return {};
 }
@@ -50,11 +54,16 @@ QImage redraw(const QImage& source, double wide, double high) {
 
 QString caseName(SmartImageMetaMode mode) {
   switch (mode) {
-    case SmartImageMetaMode::undefined: return QStringLiteral("undefined");
-    case SmartImageMetaMode::png: return QStringLiteral("png");
-    case SmartImageMetaMode::jpg: return QStringLiteral("jpg");
-    case SmartImageMetaMode::jpg2000: return QStringLiteral("jpg2000");
-    case SmartImageMetaMode::tiff: return QStringLiteral("tiff");
+    case SmartImageMetaMode::undefined:
+      return QStringLiteral("undefined");
+    case SmartImageMetaMode::png:
+      return QStringLiteral("png");
+    case SmartImageMetaMode::jpg:
+      return QStringLiteral("jpg");
+    case SmartImageMetaMode::jpg2000:
+      return QStringLiteral("jpg2000");
+    case SmartImageMetaMode::tiff:
+      return QStringLiteral("tiff");
   }
   return {};
 }
@@ -63,7 +72,8 @@ SmartImageMetaMode smallerEncoding(qsizetype pngBytes, qsizetype jpgBytes) {
   return jpgBytes < pngBytes ? SmartImageMetaMode::jpg : SmartImageMetaMode::png;
 }
 
-std::optional<SmartImageMeta> optimizeImage(const PdfPage& page, const std::shared_ptr<SmartPDFSqueezeMode>& squeeze) {
+std::optional<SmartImageMeta> optimizeImage(const PdfPage& page,
+                                            const std::shared_ptr<SmartPDFSqueezeMode>& squeeze) {
   if (!squeeze) return std::nullopt;
   SmartPDFPageError error{};
   int dpi = static_cast<int>(std::clamp<int64_t>(squeeze->dpi, 0, std::numeric_limits<int>::max()));
@@ -78,18 +88,21 @@ std::optional<SmartImageMeta> optimizeImage(const PdfPage& page, const std::shar
 SmartImageMeta optimizeImage(const SmartImage& image, const std::shared_ptr<SmartPDFSqueezeMode>& squeeze) {
   if (!squeeze) return {image, SmartImageMeta::kNotEncoded, SmartImageMetaMode::undefined, {}};
   double resolution = image.smartDPI();
-  LumoLogger::log().info(QStringLiteral("DPI ") + QString::number(resolution, 'f', 1) + QStringLiteral(" > ") +
-                         QString::number(squeeze->dpi));
-  SmartImage working = resolution > static_cast<double>(squeeze->dpi) ? smartImageTransform(image, squeeze->dpi) : image;
+  LumoLogger::log().info(QStringLiteral("DPI ") + QString::number(resolution, 'f', 1) +
+                         QStringLiteral(" > ") + QString::number(squeeze->dpi));
+  SmartImage working =
+      resolution > static_cast<double>(squeeze->dpi) ? smartImageTransform(image, squeeze->dpi) : image;
 
   std::optional<QByteArray> png = working.smartDataForPNG();
   if (!png) return {working, SmartImageMeta::kNotEncoded, SmartImageMetaMode::undefined, {}};
-  std::optional<QByteArray> jpg = working.smartDataForJPGRepresentation(static_cast<double>(squeeze->quality) /
-                                                                        kQualityDivisor);
+  std::optional<QByteArray> jpg =
+      working.smartDataForJPGRepresentation(static_cast<double>(squeeze->quality) / kQualityDivisor);
   if (!jpg) return {working, SmartImageMeta::kNotEncoded, SmartImageMetaMode::undefined, {}};
 
-  for (auto [mode, bytes] : {std::pair{SmartImageMetaMode::png, png->size()}, std::pair{SmartImageMetaMode::jpg, jpg->size()}}) {
-    LumoLogger::log().trace(QStringLiteral("Size ") + caseName(mode) + QStringLiteral(" = ") + QString::number(bytes));
+  for (auto [mode, bytes] :
+       {std::pair{SmartImageMetaMode::png, png->size()}, std::pair{SmartImageMetaMode::jpg, jpg->size()}}) {
+    LumoLogger::log().trace(QStringLiteral("Size ") + caseName(mode) + QStringLiteral(" = ") +
+                            QString::number(bytes));
   }
   SmartImageMetaMode mode = smallerEncoding(png->size(), jpg->size());
   QByteArray& data = mode == SmartImageMetaMode::png ? *png : *jpg;

@@ -6,16 +6,15 @@
 #ifndef QUILLDESK_PDF_IMAGE_OPTIMIZATION_H_
 #define QUILLDESK_PDF_IMAGE_OPTIMIZATION_H_
 
-#include "pdf/smart_image.h"
-#include "pdf/smart_pdf_squeeze_mode.h"
-
 #include <QByteArray>
 #include <QSizeF>
-
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
+
+#include "pdf/smart_image.h"
+#include "pdf/smart_pdf_squeeze_mode.h"
 
 namespace qd {
 
@@ -43,7 +42,8 @@ SmartImageMetaMode smallerEncoding(qsizetype pngBytes, qsizetype jpgBytes);
 
 // The page rendered at the mode's dpi, then optimised; none (logged) when it cannot be
 // rendered, and none without a mode.
-std::optional<SmartImageMeta> optimizeImage(const PdfPage& page, const std::shared_ptr<SmartPDFSqueezeMode>& squeeze);
+std::optional<SmartImageMeta> optimizeImage(const PdfPage& page,
+                                            const std::shared_ptr<SmartPDFSqueezeMode>& squeeze);
 // Without a mode the image unchanged, not encoded. Otherwise redrawn at the mode's dpi when
 // its own resolution is greater, and encoded as PNG and as JPEG at quality / 100: JPEG wins
 // only when strictly smaller. The point size stays.

@@ -1,14 +1,14 @@
 #include "pdf/smart_pdf_document_manager.h"
 
+#include <QFile>
+#include <QLocale>
+#include <QUuid>
+
 #include "foundation/app_info.h"
 #include "foundation/logger.h"
 #include "foundation/main_thread.h"
 #include "platform/kit/notification_center.h"
 #include "platform/store/undo_manager.h"
-
-#include <QFile>
-#include <QLocale>
-#include <QUuid>
 
 namespace qd {
 
@@ -30,7 +30,8 @@ SmartPDFDocumentManagerGeneric::SmartPDFDocumentManagerGeneric(const QString& pa
 
 SmartPDFDocumentManagerGeneric::~SmartPDFDocumentManagerGeneric() = default;
 
-void SmartPDFDocumentManagerGeneric::registerUndo(std::function<void(SmartPDFDocumentManagerGeneric&)> action) {
+void SmartPDFDocumentManagerGeneric::registerUndo(
+    std::function<void(SmartPDFDocumentManagerGeneric&)> action) {
   if (!undoManager) return;
   undoManager->registerUndo([this, alive = std::weak_ptr<int>(alive_), action = std::move(action)] {
     if (alive.lock()) action(*this);
@@ -77,7 +78,8 @@ void SmartPDFDocumentManagerGeneric::reload(const QByteArray& data) {
   originalBytes_ = data.size();
   std::optional<QByteArray> previous = pdfDoc_->dataRepresentation();
   if (previous) {
-    registerUndo([previous = *previous](SmartPDFDocumentManagerGeneric& manager) { manager.reload(previous); });
+    registerUndo(
+        [previous = *previous](SmartPDFDocumentManagerGeneric& manager) { manager.reload(previous); });
   }
   pdfDoc_ = std::move(document);
   pdfDoc_->setProducer(pdfProducer);
@@ -125,7 +127,8 @@ void SmartPDFDocumentManagerGeneric::didChangeDocument() {
                           (notify ? QStringLiteral("(will notify!)") : QStringLiteral("(silently)")));
   if (!notify) return;
   runOnMainSync([this] {
-    if (std::shared_ptr<SmartPDFDocumentManagerDelegate> listener = delegate.lock()) listener->documentDidChange();
+    if (std::shared_ptr<SmartPDFDocumentManagerDelegate> listener = delegate.lock())
+      listener->documentDidChange();
     NotificationCenter::defaultCenter().post(kContentChanged, pdfDoc_.get());
   });
 }
@@ -158,7 +161,8 @@ int64_t SmartPDFDocumentManagerGeneric::index(const QString& metaId) const {
 SmartFoundDocument SmartPDFDocumentManagerGeneric::foundDocument() const {
   SmartFoundDocument found;
   found.pages.emplace();
-  for (const SmartPDFPageMeta& meta : pagesMeta_) found.pages->push_back(meta.foundPage.value_or(SmartFoundPage{}));
+  for (const SmartPDFPageMeta& meta : pagesMeta_)
+    found.pages->push_back(meta.foundPage.value_or(SmartFoundPage{}));
   return found;
 }
 
@@ -171,7 +175,8 @@ ValueObject SmartPDFDocumentManagerGeneric::info() const {
       continue;
     }
     int64_t characters = 0;
-    for (const PdfWord& word : page->pdfPage().words()) characters += word.text.size() + (word.spaceAfter ? 1 : 0);
+    for (const PdfWord& word : page->pdfPage().words())
+      characters += word.text.size() + (word.spaceAfter ? 1 : 0);
     pages.emplace_back(ValueObject{{"meta", pagesMeta_[static_cast<size_t>(i)].description()},
                                    {"page", ValueObject{{"stringCount", characters}}}});
   }

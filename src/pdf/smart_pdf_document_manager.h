@@ -13,21 +13,20 @@
 #ifndef QUILLDESK_PDF_SMART_PDF_DOCUMENT_MANAGER_H_
 #define QUILLDESK_PDF_SMART_PDF_DOCUMENT_MANAGER_H_
 
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "pdf/found_content.h"
 #include "pdf/smart_image.h"
 #include "pdf/smart_pdf_document.h"
 #include "pdf/smart_pdf_page.h"
 #include "pdf/smart_pdf_page_meta.h"
 #include "platform/kit/value.h"
-
-#include <QByteArray>
-#include <QString>
-
-#include <cstdint>
-#include <limits>
-#include <memory>
-#include <optional>
-#include <vector>
 
 namespace qd {
 

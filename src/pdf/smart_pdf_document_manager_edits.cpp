@@ -2,10 +2,9 @@
 // change the document and the edit states together on the main thread and register their
 // inverse, which registers its own inverse when it runs, so redo needs no code of its own.
 
-#include "pdf/smart_pdf_document_manager.h"
-
 #include "foundation/logger.h"
 #include "foundation/main_thread.h"
+#include "pdf/smart_pdf_document_manager.h"
 
 namespace qd {
 
@@ -34,7 +33,8 @@ void SmartPDFDocumentManagerGeneric::_insert(const std::shared_ptr<SmartPDFPage>
     meta.settle();
     if (!page || !pdfDoc_->insertPage(page, static_cast<int>(position))) {
       // A page of this document already, or one that cannot be copied in.
-      LumoLogger::log().trace(QStringLiteral("Tried to insert a page that cannot be inserted at: %1").arg(position));
+      LumoLogger::log().trace(
+          QStringLiteral("Tried to insert a page that cannot be inserted at: %1").arg(position));
       return;
     }
     pagesMeta_.insert(pagesMeta_.begin() + position, std::move(meta));
@@ -71,7 +71,8 @@ void SmartPDFDocumentManagerGeneric::replace(int64_t index, const std::shared_pt
   std::shared_ptr<SmartPDFPage> old = this->page(index);
   if (!old || !page || static_cast<size_t>(index) >= pagesMeta_.size()) return;
   if (old == page) {
-    LumoLogger::log().trace(QStringLiteral("Replacing pages only allowed with different page object, not equal ones!"));
+    LumoLogger::log().trace(
+        QStringLiteral("Replacing pages only allowed with different page object, not equal ones!"));
     return;
   }
   // On the calling thread: during an import the baking runs on the operation's thread.
@@ -113,7 +114,8 @@ QString SmartPDFDocumentManagerGeneric::append(const std::shared_ptr<SmartPDFPag
   return insert(page, -1, SmartPDFPageMeta());
 }
 
-QString SmartPDFDocumentManagerGeneric::insert(const SmartImage& image, int64_t index, SmartPDFPageMeta meta) {
+QString SmartPDFDocumentManagerGeneric::insert(const SmartImage& image, int64_t index,
+                                               SmartPDFPageMeta meta) {
   QString id = meta.id;
   if (std::shared_ptr<SmartPDFPage> page = SmartPDFPage::fromImage(image)) {
     if (!meta.originalImage) meta.originalImage = image;

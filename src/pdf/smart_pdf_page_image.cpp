@@ -1,14 +1,12 @@
 // Pages made from images: the samples go into an image XObject, as the encoding that was
 // chosen for them when it can be embedded as it is, else as zlib-compressed pixels.
 
-#include "pdf/smart_pdf_page.h"
-
-#include "platform/pdfkit/pdf_document.h"
-
 #include <QPainter>
 #include <QtEndian>
-
 #include <optional>
+
+#include "pdf/smart_pdf_page.h"
+#include "platform/pdfkit/pdf_document.h"
 
 namespace qd {
 
@@ -58,7 +56,8 @@ std::optional<PdfImageData> fromJpeg(const QByteArray& jpeg, QSize pixels) {
     if (static_cast<uchar>(jpeg[at]) != 0xff) return std::nullopt;
     auto marker = static_cast<uchar>(jpeg[at + 1]);
     qsizetype length = (static_cast<uchar>(jpeg[at + 2]) << 8) | static_cast<uchar>(jpeg[at + 3]);
-    bool startOfFrame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+    bool startOfFrame =
+        marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
     if (startOfFrame) {
       if (at + 10 > jpeg.size()) return std::nullopt;
       int height = (static_cast<uchar>(jpeg[at + 5]) << 8) | static_cast<uchar>(jpeg[at + 6]);
@@ -98,7 +97,8 @@ PdfImageData fromPixels(const QImage& bitmap) {
   QByteArray samples;
   samples.reserve(rowBytes * image.height);
   // QImage pads rows to 4 bytes; the PDF wants them packed.
-  for (int y = 0; y < rows.height(); ++y) samples.append(reinterpret_cast<const char*>(rows.constScanLine(y)), rowBytes);
+  for (int y = 0; y < rows.height(); ++y)
+    samples.append(reinterpret_cast<const char*>(rows.constScanLine(y)), rowBytes);
   image.data = qCompress(samples, 6).mid(4);  // qCompress puts the length before the zlib data
   image.filter = PdfImageData::Filter::Flate;
   return image;

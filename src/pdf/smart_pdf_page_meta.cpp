@@ -51,8 +51,8 @@ ValueObject SmartPDFPageMeta::description() const {
 bool operator==(const SmartPDFPageMeta& a, const SmartPDFPageMeta& b) {
   return a.id == b.id && a.fresh == b.fresh && a.originalPage == b.originalPage &&
          a.originalPageHasText == b.originalPageHasText && a.originalPageRotation == b.originalPageRotation &&
-         sameImage(a.originalImage, b.originalImage) && a.foundPage == b.foundPage && sameMode(a.squeeze, b.squeeze) &&
-         a.rotation == b.rotation && a.textRotation == b.textRotation;
+         sameImage(a.originalImage, b.originalImage) && a.foundPage == b.foundPage &&
+         sameMode(a.squeeze, b.squeeze) && a.rotation == b.rotation && a.textRotation == b.textRotation;
 }
 
 }  // namespace qd

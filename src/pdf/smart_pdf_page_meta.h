@@ -10,16 +10,15 @@
 #ifndef QUILLDESK_PDF_SMART_PDF_PAGE_META_H_
 #define QUILLDESK_PDF_SMART_PDF_PAGE_META_H_
 
+#include <QString>
+#include <memory>
+#include <optional>
+
 #include "pdf/found_content.h"
 #include "pdf/smart_image.h"
 #include "pdf/smart_pdf_page.h"
 #include "pdf/smart_pdf_squeeze_mode.h"
 #include "platform/kit/value.h"
-
-#include <QString>
-
-#include <memory>
-#include <optional>
 
 namespace qd {
 

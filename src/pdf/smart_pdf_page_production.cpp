@@ -57,7 +57,8 @@ std::shared_ptr<SmartPDFPage> squeezedPage(const SmartPDFPageMeta& meta) {
 }  // namespace
 
 void SmartPDFDocumentManagerGeneric::notifyDelegateOfPage(const std::shared_ptr<SmartPDFPage>& page) {
-  if (std::shared_ptr<SmartPDFDocumentManagerDelegate> listener = delegate.lock()) listener->didMakePage(page);
+  if (std::shared_ptr<SmartPDFDocumentManagerDelegate> listener = delegate.lock())
+    listener->didMakePage(page);
 }
 
 std::shared_ptr<SmartPDFPage> SmartPDFDocumentManagerGeneric::makePage(const SmartPDFPageMeta& meta) {

@@ -1,13 +1,12 @@
 #include "pdf/smart_pdf_squeeze_mode.h"
 
+#include <QCoreApplication>
+#include <array>
+#include <mutex>
+
 #include "foundation/json.h"
 #include "foundation/logger.h"
 #include "platform/kit/user_defaults.h"
-
-#include <QCoreApplication>
-
-#include <array>
-#include <mutex>
 
 namespace qd {
 
@@ -51,8 +50,9 @@ CurrentList& current() {
 std::optional<QString> textField(const Value& object, const char* key, QString* error) {
   const Value& value = object[key];
   if (value.isString()) return value.toString();
-  if (error) *error = value.isMissing() ? QStringLiteral("missing key \"%1\"").arg(key)
-                                        : QStringLiteral("\"%1\" is no string").arg(key);
+  if (error)
+    *error = value.isMissing() ? QStringLiteral("missing key \"%1\"").arg(key)
+                               : QStringLiteral("\"%1\" is no string").arg(key);
   return std::nullopt;
 }
 
@@ -60,16 +60,23 @@ std::optional<int64_t> integerField(const Value& object, const char* key, QStrin
   const Value& value = object[key];
   // Integers also when written with a zero fraction (144.0), as JSON readers take them.
   if (value.isInt() || ((value.isDecimal() || value.isDouble()) && value.asInt())) return value.asInt();
-  if (error) *error = value.isMissing() ? QStringLiteral("missing key \"%1\"").arg(key)
-                                        : QStringLiteral("\"%1\" is no integer").arg(key);
+  if (error)
+    *error = value.isMissing() ? QStringLiteral("missing key \"%1\"").arg(key)
+                               : QStringLiteral("\"%1\" is no integer").arg(key);
   return std::nullopt;
 }
 
 }  // namespace
 
-QString rawValue(SmartPDFSqueezeColors value) { return QLatin1String(kColorsNames[static_cast<size_t>(value)]); }
-QString rawValue(SmartPDFSqueezeMethod value) { return QLatin1String(kMethodNames[static_cast<size_t>(value)]); }
-QString rawValue(SmartPDFSqueezePresetModes value) { return QLatin1String(kPresetNames[static_cast<size_t>(value)]); }
+QString rawValue(SmartPDFSqueezeColors value) {
+  return QLatin1String(kColorsNames[static_cast<size_t>(value)]);
+}
+QString rawValue(SmartPDFSqueezeMethod value) {
+  return QLatin1String(kMethodNames[static_cast<size_t>(value)]);
+}
+QString rawValue(SmartPDFSqueezePresetModes value) {
+  return QLatin1String(kPresetNames[static_cast<size_t>(value)]);
+}
 
 std::optional<SmartPDFSqueezeColors> squeezeColorsFromRawValue(const QString& text) {
   return fromName<SmartPDFSqueezeColors>(kColorsNames, text);
@@ -81,12 +88,20 @@ std::optional<SmartPDFSqueezeMethod> squeezeMethodFromRawValue(const QString& te
 
 SmartPDFSqueezeMode::SmartPDFSqueezeMode(int64_t dpi, int64_t quality, SmartPDFSqueezeColors colors,
                                          SmartPDFSqueezeMethod method, QString id, QString title)
-    : title(std::move(title)), dpi(dpi), quality(quality), colors(colors), method(method), id_(std::move(id)) {}
+    : title(std::move(title)),
+      dpi(dpi),
+      quality(quality),
+      colors(colors),
+      method(method),
+      id_(std::move(id)) {}
 
 Value SmartPDFSqueezeMode::encode() const {
-  return Value{{"id", id_},           {"title", title},
-               {"dpi", dpi},          {"quality", quality},
-               {"colors", rawValue(colors)}, {"method", rawValue(method)}};
+  return Value{{"id", id_},
+               {"title", title},
+               {"dpi", dpi},
+               {"quality", quality},
+               {"colors", rawValue(colors)},
+               {"method", rawValue(method)}};
 }
 
 std::shared_ptr<SmartPDFSqueezeMode> SmartPDFSqueezeMode::decode(const Value& object, QString* error) {
@@ -119,7 +134,8 @@ std::shared_ptr<SmartPDFSqueezeMode> SmartPDFSqueezeMode::decode(const Value& ob
   return std::make_shared<SmartPDFSqueezeMode>(*dpi, *quality, *colors, *method, *id, *title);
 }
 
-std::optional<SmartPDFSqueezeModeList> SmartPDFSqueezeMode::decodeList(const QByteArray& json, QString* error) {
+std::optional<SmartPDFSqueezeModeList> SmartPDFSqueezeMode::decodeList(const QByteArray& json,
+                                                                       QString* error) {
   JSONParseError parseError;
   std::optional<Value> parsed = parseJSON(json, &parseError);
   if (!parsed || !parsed->isArray()) {
@@ -163,7 +179,8 @@ std::shared_ptr<SmartPDFSqueezeMode> SmartPDFSqueezeMode::preset(const QString& 
 void SmartPDFSqueezeMode::readStoredDefinitions(const UserDefaults& defaults) {
   Value stored = defaults.value(QStringLiteral("SqueezeModeDefinitions"));
   // Bytes are kept as base64 text in the defaults file.
-  QByteArray json = stored.isBytes() ? stored.toBytes() : QByteArray::fromBase64(stored.toString().toLatin1());
+  QByteArray json =
+      stored.isBytes() ? stored.toBytes() : QByteArray::fromBase64(stored.toString().toLatin1());
   if (stored.isNone() || json.isEmpty()) return;
   QString error;
   std::optional<SmartPDFSqueezeModeList> modes = decodeList(json, &error);

@@ -9,15 +9,14 @@
 #ifndef QUILLDESK_PDF_SMART_PDF_SQUEEZE_MODE_H_
 #define QUILLDESK_PDF_SMART_PDF_SQUEEZE_MODE_H_
 
-#include "platform/kit/value.h"
-
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "platform/kit/value.h"
 
 namespace qd {
 
@@ -39,8 +38,8 @@ using SmartPDFSqueezeModeList = std::vector<std::shared_ptr<SmartPDFSqueezeMode>
 
 class SmartPDFSqueezeMode {
  public:
-  SmartPDFSqueezeMode(int64_t dpi, int64_t quality, SmartPDFSqueezeColors colors, SmartPDFSqueezeMethod method,
-                      QString id, QString title);
+  SmartPDFSqueezeMode(int64_t dpi, int64_t quality, SmartPDFSqueezeColors colors,
+                      SmartPDFSqueezeMethod method, QString id, QString title);
 
   const QString& id() const { return id_; }
   QString title;
@@ -50,7 +49,9 @@ class SmartPDFSqueezeMode {
   SmartPDFSqueezeMethod method;
 
   // Equality is identity of the id; the other fields take no part.
-  friend bool operator==(const SmartPDFSqueezeMode& a, const SmartPDFSqueezeMode& b) { return a.id_ == b.id_; }
+  friend bool operator==(const SmartPDFSqueezeMode& a, const SmartPDFSqueezeMode& b) {
+    return a.id_ == b.id_;
+  }
 
   // The JSON object of the six keys "id", "title", "dpi", "quality", "colors", "method".
   Value encode() const;

@@ -1,13 +1,13 @@
 #include "pdf/image_optimization.h"
 
-#include "pdf/smart_pdf_page.h"
-#include "pdf/smart_pdf_page_meta.h"
-#include "test_pdfs.h"
+#include <gtest/gtest.h>
 
 #include <QPainter>
 #include <QRandomGenerator>
 
-#include <gtest/gtest.h>
+#include "pdf/smart_pdf_page.h"
+#include "pdf/smart_pdf_page_meta.h"
+#include "test_pdfs.h"
 
 namespace qd {
 namespace {

@@ -1,15 +1,13 @@
-#include "pdf/smart_pdf_document_manager.h"
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <qpdf/QPDF.hh>
 
 #include "pdf/page_words.h"
+#include "pdf/smart_pdf_document_manager.h"
 #include "platform/kit/notification_center.h"
 #include "platform/store/undo_manager.h"
 #include "test_pdfs.h"
-
-#include <qpdf/QPDF.hh>
-
-#include <QRegularExpression>
-
-#include <gtest/gtest.h>
 
 namespace qd {
 namespace {
@@ -183,8 +181,11 @@ TEST_F(PageManager, InsertPositions) {
     int pagesAfter;
     const char* log;
   };
-  const Case table[] = {{-1, 4, nullptr}, {3, 4, nullptr}, {0, 4, nullptr},
-                        {4, 3, "Tried to insert a page out of index: 4"}, {-2, 3, "Tried to insert a page out of index: -2"}};
+  const Case table[] = {{-1, 4, nullptr},
+                        {3, 4, nullptr},
+                        {0, 4, nullptr},
+                        {4, 3, "Tried to insert a page out of index: 4"},
+                        {-2, 3, "Tried to insert a page out of index: -2"}};
   for (const Case& c : table) {
     ASSERT_TRUE(manager.load(test::textPdf({{"one"}, {"two"}, {"three"}})));
     test::LogCapture log;
@@ -234,7 +235,8 @@ TEST_F(PageManager, ReplacingAPageByItselfIsRefused) {
   size_t steps = undo->undoCount();
   test::LogCapture log;
   manager.replace(0, manager.page(0), manager.pagesMeta()[0], false);
-  EXPECT_TRUE(log.contains(kLogTrace, "Replacing pages only allowed with different page object, not equal ones!"));
+  EXPECT_TRUE(
+      log.contains(kLogTrace, "Replacing pages only allowed with different page object, not equal ones!"));
   EXPECT_EQ(undo->undoCount(), steps);
   EXPECT_EQ(pageTexts(manager), QStringList({"one", "two", "three"}));
   manager.replace(3, SmartPDFPage::create(), SmartPDFPageMeta(), false);  // out of range
@@ -246,7 +248,8 @@ TEST_F(PageManager, ReplaceWithAndWithoutForce) {
   std::shared_ptr<SmartPDFPage> given = other->page(0);
   SmartFoundPage words;
   words.size = SmartFoundSize::fromSize({test::kA4Width, test::kA4Height});
-  words.items = {SmartFoundItem::make("layer", SmartFoundBox::fromRect({100, 100, 60, 14}, false, std::nullopt))};
+  words.items = {
+      SmartFoundItem::make("layer", SmartFoundBox::fromRect({100, 100, 60, 14}, false, std::nullopt))};
   given->setFoundPage(words);
   SmartPDFPageMeta meta;
   std::shared_ptr<SmartPDFPage> old = manager.page(0);

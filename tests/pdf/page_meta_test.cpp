@@ -1,11 +1,10 @@
-#include "pdf/smart_pdf_document_manager.h"
-
-#include "pdf/page_words.h"
-#include "test_pdfs.h"
+#include <gtest/gtest.h>
 
 #include <QRandomGenerator>
 
-#include <gtest/gtest.h>
+#include "pdf/page_words.h"
+#include "pdf/smart_pdf_document_manager.h"
+#include "test_pdfs.h"
 
 namespace qd {
 namespace {
@@ -18,7 +17,8 @@ std::shared_ptr<SmartPDFPage> firstPage(const QByteArray& pdf) {
 SmartFoundPage someWords() {
   SmartFoundPage words;
   words.size = SmartFoundSize::fromSize({test::kA4Width, test::kA4Height});
-  words.items = {SmartFoundItem::make("found", SmartFoundBox::fromRect({50, 50, 40, 12}, false, std::nullopt))};
+  words.items = {
+      SmartFoundItem::make("found", SmartFoundBox::fromRect({50, 50, 40, 12}, false, std::nullopt))};
   return words;
 }
 
@@ -29,11 +29,12 @@ QByteArray helveticaPdf(const QByteArray& word, int noiseWords) {
   QRandomGenerator random(11);
   for (int i = 0; i < noiseWords; ++i) noise += QByteArray::number(random.generate(), 36);
   QByteArray content = "% " + noise + "\nBT /F1 20 Tf 100 700 Td (" + word + ") Tj ET";
-  return test::rawPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] "
-                       "/Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
-                       "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
-                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+  return test::rawPdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] "
+       "/Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+       "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
 bool isImagePage(const std::shared_ptr<SmartPDFPage>& page) {
@@ -134,7 +135,8 @@ TEST(PageMeta, SqueezedPdfPageIsAnImageOnlyWhenThatIsSmallerOrTheWordsAreFound) 
     EXPECT_EQ(page->pdfPage().mediaBox().size(), QSizeF(842, 595));  // the rendering as shown
     EXPECT_EQ(page->textRotation(), 90);                             // 180 - 90
     ASSERT_TRUE(page->foundPage() && page->foundPage()->items);
-    if (!c.withFoundWords) EXPECT_EQ(page->foundPage()->items->front().text, "Heavy");  // the page's own lines
+    if (!c.withFoundWords)
+      EXPECT_EQ(page->foundPage()->items->front().text, "Heavy");  // the page's own lines
 
     SmartPDFDocumentManagerGeneric holder;
     holder.append(page);

@@ -1,12 +1,11 @@
-#include "pdf/smart_pdf_squeeze_mode.h"
-
-#include "foundation/json.h"
-#include "platform/kit/user_defaults.h"
-#include "test_pdfs.h"
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "foundation/json.h"
+#include "pdf/smart_pdf_squeeze_mode.h"
+#include "platform/kit/user_defaults.h"
+#include "test_pdfs.h"
 
 namespace qd {
 namespace {
@@ -58,10 +57,10 @@ TEST_F(SqueezeModes, BuiltInPresetsAreFoundByTheirExactId) {
 
 TEST_F(SqueezeModes, AStoredListWithOneBadElementIsRejectedWhole) {
   const QByteArray bad[] = {
-      "[" + mode("a") + "," + mode("b", R"("colors":"colors")") + "]",            // no "method"
+      "[" + mode("a") + "," + mode("b", R"("colors":"colors")") + "]",                 // no "method"
       "[" + mode("a") + "," + mode("b", R"("colors":"sepia","method":"best")") + "]",  // no such colour case
       R"([{"id":"a","title":"T","dpi":1.5,"quality":40,"colors":"colors","method":"best"}])",  // no integer
-      R"({"id":"a"})",                                                            // no array
+      R"({"id":"a"})",                                                                         // no array
       "not json",
   };
   for (const QByteArray& json : bad) {
@@ -74,7 +73,8 @@ TEST_F(SqueezeModes, AStoredListWithOneBadElementIsRejectedWhole) {
 }
 
 TEST_F(SqueezeModes, AStoredListReplacesTheBuiltInOnesWhole) {
-  readStored("[" + mode("x") + "," + mode("x", R"("colors":"graytones","method":"original","dpi":200)") + "]");
+  readStored("[" + mode("x") + "," + mode("x", R"("colors":"graytones","method":"original","dpi":200)") +
+             "]");
   SmartPDFSqueezeModeList presets = SmartPDFSqueezeMode::presets();
   ASSERT_EQ(presets.size(), 2u);  // both kept, the same id twice
   EXPECT_EQ(SmartPDFSqueezeMode::preset("x"), presets[0]);
@@ -95,7 +95,8 @@ TEST_F(SqueezeModes, WithoutStoredDefinitionsTheListStays) {
 
 TEST_F(SqueezeModes, EqualityIsTheId) {
   SmartPDFSqueezeMode a(72, 10, SmartPDFSqueezeColors::colors, SmartPDFSqueezeMethod::best, "same", "A");
-  SmartPDFSqueezeMode b(300, 90, SmartPDFSqueezeColors::blackAndWhite, SmartPDFSqueezeMethod::original, "same", "B");
+  SmartPDFSqueezeMode b(300, 90, SmartPDFSqueezeColors::blackAndWhite, SmartPDFSqueezeMethod::original,
+                        "same", "B");
   SmartPDFSqueezeMode c(72, 10, SmartPDFSqueezeColors::colors, SmartPDFSqueezeMethod::best, "other", "A");
   EXPECT_TRUE(a == b);
   EXPECT_FALSE(a == c);
@@ -104,9 +105,11 @@ TEST_F(SqueezeModes, EqualityIsTheId) {
 TEST_F(SqueezeModes, EncodingGivesTheSixKeysAndDecodesToAnEqualMode) {
   std::shared_ptr<SmartPDFSqueezeMode> low = SmartPDFSqueezeMode::preset("low");
   Value encoded = low->encode();
-  EXPECT_EQ(stableJSONString(encoded),
-            R"({"colors":"colors","dpi":300,"id":"low","method":"best","quality":75,"title":"Low Compression"})");
-  std::shared_ptr<SmartPDFSqueezeMode> decoded = SmartPDFSqueezeMode::decode(*parseJSON(stableJSONBytes(encoded)));
+  EXPECT_EQ(
+      stableJSONString(encoded),
+      R"({"colors":"colors","dpi":300,"id":"low","method":"best","quality":75,"title":"Low Compression"})");
+  std::shared_ptr<SmartPDFSqueezeMode> decoded =
+      SmartPDFSqueezeMode::decode(*parseJSON(stableJSONBytes(encoded)));
   ASSERT_TRUE(decoded);
   EXPECT_TRUE(*decoded == *low);
   EXPECT_EQ(decoded->title, low->title);
@@ -115,7 +118,8 @@ TEST_F(SqueezeModes, EncodingGivesTheSixKeysAndDecodesToAnEqualMode) {
   EXPECT_EQ(decoded->colors, low->colors);
   EXPECT_EQ(decoded->method, low->method);
   // Other keys are ignored.
-  EXPECT_TRUE(SmartPDFSqueezeMode::decode(*parseJSON(mode("y", R"("colors":"colors","method":"best","more":1)"))));
+  EXPECT_TRUE(
+      SmartPDFSqueezeMode::decode(*parseJSON(mode("y", R"("colors":"colors","method":"best","more":1)"))));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
+#include <cmath>
+
 #include "platform/pdfkit/pdf_canvas.h"
 #include "platform/pdfkit/pdf_document.h"
 #include "platform/pdfkit/pdf_document_p.h"
 #include "platform/pdfkit/pdf_page.h"
-
-#include <cmath>
 
 namespace qd {
 
@@ -15,8 +15,9 @@ QPDFObjectHandle imageDictionary(const PdfImageData& image) {
   dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
   dict.replaceKey("/Width", QPDFObjectHandle::newInteger(image.width));
   dict.replaceKey("/Height", QPDFObjectHandle::newInteger(image.height));
-  dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(
-                                     image.colorSpace == PdfImageData::ColorSpace::Gray ? "/DeviceGray" : "/DeviceRGB"));
+  dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(image.colorSpace == PdfImageData::ColorSpace::Gray
+                                                               ? "/DeviceGray"
+                                                               : "/DeviceRGB"));
   dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
   return dict;
 }
