@@ -33,8 +33,11 @@ function(quilldesk_test subsystem)
       QUILLDESK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}"
       QUILLDESK_SHARED_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures")
   quilldesk_warnings(${target})
+  # Listing the tests at build time starts the program too: widgets need the offscreen platform
+  # there as well, so the whole environment goes in front of every run.
+  set(environment QT_QPA_PLATFORM=offscreen OMP_THREAD_LIMIT=1 QTWEBENGINE_DISABLE_SANDBOX=1 ${ARG_ENVIRONMENT})
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${environment}")
   gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${subsystem}
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OMP_THREAD_LIMIT=1;QTWEBENGINE_DISABLE_SANDBOX=1;${ARG_ENVIRONMENT}")
+      PROPERTIES LABELS ${subsystem})
 endfunction()
