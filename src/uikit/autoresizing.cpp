@@ -1,7 +1,6 @@
 #include "uikit/autoresizing.h"
 
 #include <QWidget>
-
 #include <cmath>
 
 namespace qd {
@@ -19,7 +18,8 @@ struct Span {
 // Shares delta among the flexible parts of span, in proportion to their extent (evenly when
 // they are all empty).
 Span resized(Span span, double delta, bool flexBefore, bool flexExtent, bool flexAfter) {
-  const double total = (flexBefore ? span.before : 0) + (flexExtent ? span.extent : 0) + (flexAfter ? span.after : 0);
+  const double total =
+      (flexBefore ? span.before : 0) + (flexExtent ? span.extent : 0) + (flexAfter ? span.after : 0);
   const int flexibleCount = int(flexBefore) + int(flexExtent) + int(flexAfter);
   if (flexibleCount == 0) return span;
   auto share = [&](bool flexible, double part) {
@@ -43,13 +43,13 @@ void autoresizeChildren(QWidget* parent, const QSize& oldSize) {
     const int mask = autoresizingMask(child);
     if (mask == kNotSizable || child->isWindow()) continue;
     const QRect frame = child->geometry();
-    const Span horizontal = resized({double(frame.x()), double(frame.width()), double(oldSize.width() - frame.right() - 1)},
-                                    newSize.width() - oldSize.width(), mask & kMinXMargin, mask & kWidthSizable,
-                                    mask & kMaxXMargin);
+    const Span horizontal = resized(
+        {double(frame.x()), double(frame.width()), double(oldSize.width() - frame.right() - 1)},
+        newSize.width() - oldSize.width(), mask & kMinXMargin, mask & kWidthSizable, mask & kMaxXMargin);
     // Top to bottom: the top margin comes first on screen.
-    const Span vertical = resized({double(frame.y()), double(frame.height()), double(oldSize.height() - frame.bottom() - 1)},
-                                  newSize.height() - oldSize.height(), mask & kMaxYMargin, mask & kHeightSizable,
-                                  mask & kMinYMargin);
+    const Span vertical = resized(
+        {double(frame.y()), double(frame.height()), double(oldSize.height() - frame.bottom() - 1)},
+        newSize.height() - oldSize.height(), mask & kMaxYMargin, mask & kHeightSizable, mask & kMinYMargin);
     child->setGeometry(int(std::lround(horizontal.before)), int(std::lround(vertical.before)),
                        int(std::lround(horizontal.extent)), int(std::lround(vertical.extent)));
   }

@@ -19,12 +19,12 @@ namespace qd {
 
 enum AutoresizingMask : int {
   kNotSizable = 0,
-  kMinXMargin = 1,     // left margin flexible
+  kMinXMargin = 1,  // left margin flexible
   kWidthSizable = 2,
-  kMaxXMargin = 4,     // right margin flexible
-  kMinYMargin = 8,     // bottom margin flexible
+  kMaxXMargin = 4,  // right margin flexible
+  kMinYMargin = 8,  // bottom margin flexible
   kHeightSizable = 16,
-  kMaxYMargin = 32,    // top margin flexible
+  kMaxYMargin = 32,  // top margin flexible
 };
 
 int autoresizingMask(const QWidget* widget);

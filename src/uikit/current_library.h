@@ -9,7 +9,6 @@
 #define QUILLDESK_UIKIT_CURRENT_LIBRARY_H_
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 

@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QVariant>
-
 #include <functional>
 #include <span>
 

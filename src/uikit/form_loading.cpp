@@ -1,8 +1,8 @@
 #include "uikit/form_loading.h"
 
-#include "uikit/localize.h"
-
 #include <QWidget>
+
+#include "uikit/localize.h"
 
 namespace qd {
 

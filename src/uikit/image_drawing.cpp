@@ -1,10 +1,10 @@
 #include "uikit/image_drawing.h"
 
-#include "uikit/color_key.h"
-#include "uikit/sf_color_image_cache.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "uikit/color_key.h"
+#include "uikit/sf_color_image_cache.h"
 
 namespace qd {
 
@@ -50,7 +50,8 @@ QRectF proportionalRect(const QSizeF& imageSize, const QRectF& rect, bool scaleU
     width = std::min(width, imageSize.width());
     height = std::min(height, imageSize.height());
   }
-  return integralRect(QRectF(rect.x() + (rect.width() - width) / 2, rect.y() + (rect.height() - height) / 2, width, height));
+  return integralRect(
+      QRectF(rect.x() + (rect.width() - width) / 2, rect.y() + (rect.height() - height) / 2, width, height));
 }
 
 void drawProportionalInRect(QPainter& painter, const QImage& image, const QRectF& rect,

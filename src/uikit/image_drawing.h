@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QRectF>
 #include <QString>
-
 #include <vector>
 
 namespace qd {

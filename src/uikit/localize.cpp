@@ -1,7 +1,5 @@
 #include "uikit/localize.h"
 
-#include "uikit/string_table.h"
-
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -18,6 +16,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QWidgetAction>
+
+#include "uikit/string_table.h"
 
 namespace qd {
 
@@ -98,13 +98,15 @@ bool showsIconOnly(const QAbstractButton* button) {
 
 void localizeButton(QAbstractButton* button) {
   if (QMenu* menu = menuOfButton(button)) localizeMenu(menu);
-  if (!showsIconOnly(button)) replaceText(button->text(), [button](const QString& text) { button->setText(text); });
+  if (!showsIconOnly(button))
+    replaceText(button->text(), [button](const QString& text) { button->setText(text); });
   localizeToolTip(button);
 }
 
 void localizePopUpButton(QComboBox* popUp) {
   for (int index = 0; index < popUp->count(); ++index) {
-    replaceText(popUp->itemText(index), [popUp, index](const QString& text) { popUp->setItemText(index, text); });
+    replaceText(popUp->itemText(index),
+                [popUp, index](const QString& text) { popUp->setItemText(index, text); });
   }
   localizeToolTip(popUp);
 }
@@ -161,7 +163,8 @@ void localizeToolbar(QToolBar* toolbar) {
 
 void localizeSegments(QTabBar* segments) {
   for (int index = 0; index < segments->count(); ++index) {
-    replaceText(segments->tabText(index), [segments, index](const QString& text) { segments->setTabText(index, text); });
+    replaceText(segments->tabText(index),
+                [segments, index](const QString& text) { segments->setTabText(index, text); });
   }
 }
 

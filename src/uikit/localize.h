@@ -28,7 +28,6 @@
 #define QUILLDESK_UIKIT_LOCALIZE_H_
 
 #include <QString>
-
 #include <optional>
 
 class QObject;

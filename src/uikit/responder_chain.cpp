@@ -1,14 +1,14 @@
 #include "uikit/responder_chain.h"
 
-#include "uikit/vx_view.h"
-#include "uikit/vx_view_controller.h"
-#include "uikit/vx_window.h"
-#include "uikit/vx_window_controller.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QMetaMethod>
 #include <QPointer>
+
+#include "uikit/vx_view.h"
+#include "uikit/vx_view_controller.h"
+#include "uikit/vx_window.h"
+#include "uikit/vx_window_controller.h"
 
 namespace qd {
 

@@ -3,7 +3,8 @@
 namespace qd {
 
 SFColorImageCache& SFColorImageCache::sharedCache() {
-  static SFColorImageCache* const shared = new SFColorImageCache;  // never destroyed: images outlive QApplication
+  static SFColorImageCache* const shared =
+      new SFColorImageCache;  // never destroyed: images outlive QApplication
   return *shared;
 }
 

@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QImage>
 #include <QString>
-
 #include <optional>
 
 namespace qd {

@@ -1,10 +1,10 @@
 #include "uikit/string_table.h"
 
-#include "foundation/json.h"
-#include "foundation/logger.h"
-
 #include <QDir>
 #include <QFile>
+
+#include "foundation/json.h"
+#include "foundation/logger.h"
 
 // Resources of a static library are linked in only when something references them.
 static void initEmbeddedStringTables() { Q_INIT_RESOURCE(uikit_strings); }
@@ -28,7 +28,9 @@ std::optional<StringTable> StringTable::fromJSON(const QByteArray& utf8, QString
   if (!parsed || !parsed->isObject()) {
     if (error) {
       *error = parsed ? QStringLiteral("a string table must be a JSON object")
-                      : QStringLiteral("unreadable JSON at byte %1: %2").arg(parseError.offset).arg(parseError.message);
+                      : QStringLiteral("unreadable JSON at byte %1: %2")
+                            .arg(parseError.offset)
+                            .arg(parseError.message);
     }
     return std::nullopt;
   }
@@ -68,7 +70,8 @@ std::optional<StringTable> StringTable::embedded(const QString& language) {
 QStringList StringTable::embeddedLanguages() {
   initEmbeddedStringTables();
   QStringList languages;
-  for (const QString& name : QDir(kEmbeddedFolder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+  for (const QString& name :
+       QDir(kEmbeddedFolder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
     languages << name.chopped(5);
   }
   return languages;

@@ -1,11 +1,10 @@
 #include "uikit/view_alpha.h"
 
-#include "foundation/logger.h"
-
 #include <QGraphicsOpacityEffect>
 #include <QWidget>
-
 #include <algorithm>
+
+#include "foundation/logger.h"
 
 namespace qd {
 
@@ -19,7 +18,8 @@ void setAlphaValue(QWidget* widget, double alpha) {
   QGraphicsEffect* current = widget->graphicsEffect();
   auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(current);
   if (current && !opacity) {
-    LumoLogger::log().trace(QStringLiteral("Alpha %1 not applied: the widget has another graphics effect").arg(alpha));
+    LumoLogger::log().trace(
+        QStringLiteral("Alpha %1 not applied: the widget has another graphics effect").arg(alpha));
     return;
   }
   if (alpha >= 1.0) {

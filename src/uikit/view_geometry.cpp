@@ -1,10 +1,10 @@
 #include "uikit/view_geometry.h"
 
+#include <cmath>
+
 #include "uikit/autoresizing.h"
 #include "uikit/view_alpha.h"
 #include "uikit/vx_view_controller.h"
-
-#include <cmath>
 
 namespace qd::view {
 
@@ -18,7 +18,11 @@ void setFrame(QWidget* view, const QRect& frame) { view->setGeometry(frame); }
 QRect frameWith(const QWidget* view, int x, int y) { return QRect(QPoint(x, y), view->geometry().size()); }
 
 QString frameText(const QRect& frame) {
-  return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+  return QStringLiteral("{{%1, %2}, {%3, %4}}")
+      .arg(frame.x())
+      .arg(frame.y())
+      .arg(frame.width())
+      .arg(frame.height());
 }
 
 }  // namespace
@@ -144,9 +148,10 @@ bool isFirstResponder(const QWidget* view) { return view->window()->focusWidget(
 void dumpView(const QWidget* view, int indent, QString& into) {
   const bool invisible = view->isHidden() || alphaValue(view) <= 0;
   into += QString(invisible ? QStringLiteral("**") : QStringLiteral("--")).repeated(indent);
-  into += QString::asprintf("[%2d] ", indent) + QLatin1String(view->metaObject()->className()) + QLatin1Char(' ') +
-          frameText(view->geometry()) + QLatin1Char('\n');
-  for (const QWidget* child : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) dumpView(child, indent + 1, into);
+  into += QString::asprintf("[%2d] ", indent) + QLatin1String(view->metaObject()->className()) +
+          QLatin1Char(' ') + frameText(view->geometry()) + QLatin1Char('\n');
+  for (const QWidget* child : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    dumpView(child, indent + 1, into);
 }
 
 QString showSubviews(const QWidget* view, const QString& prefix) {

@@ -9,9 +9,9 @@
 #ifndef QUILLDESK_UIKIT_VX_MENU_H_
 #define QUILLDESK_UIKIT_VX_MENU_H_
 
-#include "uikit/form_loading.h"
-
 #include <QMenu>
+
+#include "uikit/form_loading.h"
 
 namespace qd {
 

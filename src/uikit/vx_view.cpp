@@ -1,5 +1,11 @@
 #include "uikit/vx_view.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+
 #include "uikit/autoresizing.h"
 #include "uikit/form_keys.h"
 #include "uikit/localize.h"
@@ -7,12 +13,6 @@
 #include "uikit/view_geometry.h"
 #include "uikit/vx_menu_delegate.h"
 #include "uikit/vx_view_controller.h"
-
-#include <QContextMenuEvent>
-#include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
-#include <QResizeEvent>
 
 namespace qd {
 
@@ -34,7 +34,8 @@ VXView::~VXView() = default;
 std::optional<QString> VXView::normalizeColorHexString(const QString& text) {
   QString digits = text.trimmed();
   if (digits.startsWith(QLatin1Char('#'))) digits.remove(0, 1);
-  if (digits.size() == 3) digits = QString(digits[0]).repeated(2) + QString(digits[1]).repeated(2) + QString(digits[2]).repeated(2);
+  if (digits.size() == 3)
+    digits = QString(digits[0]).repeated(2) + QString(digits[1]).repeated(2) + QString(digits[2]).repeated(2);
   if (digits.size() != 6) return std::nullopt;
   return digits;
 }
@@ -76,8 +77,8 @@ void VXView::applyFormKey(const QByteArray& key, const QVariant& value) {
          localizationPrefix_ = v.toString();
          localize_ = true;
        }},
-      {{QStringLiteral("color"), QStringLiteral("bgcolor"), QStringLiteral("background"), QStringLiteral("bg"),
-        QStringLiteral("backgroundcolor")},
+      {{QStringLiteral("color"), QStringLiteral("bgcolor"), QStringLiteral("background"),
+        QStringLiteral("bg"), QStringLiteral("backgroundcolor")},
        [this](const QVariant& v) { applyColorValue(v); }},
       {{QStringLiteral("opaque")},
        [this](const QVariant& v) {

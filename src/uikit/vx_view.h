@@ -21,14 +21,13 @@
 #ifndef QUILLDESK_UIKIT_VX_VIEW_H_
 #define QUILLDESK_UIKIT_VX_VIEW_H_
 
-#include "uikit/form_loading.h"
-
 #include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
 #include <optional>
+
+#include "uikit/form_loading.h"
 
 class QMenu;
 

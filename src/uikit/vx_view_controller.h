@@ -9,14 +9,13 @@
 #ifndef QUILLDESK_UIKIT_VX_VIEW_CONTROLLER_H_
 #define QUILLDESK_UIKIT_VX_VIEW_CONTROLLER_H_
 
-#include "uikit/current_library.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
-
 #include <memory>
+
+#include "uikit/current_library.h"
 
 namespace qd {
 

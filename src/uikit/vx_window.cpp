@@ -1,12 +1,12 @@
 #include "uikit/vx_window.h"
 
+#include <QCloseEvent>
+#include <QToolBar>
+
 #include "foundation/logger.h"
 #include "uikit/end_editing.h"
 #include "uikit/localize.h"
 #include "uikit/vx_window_controller.h"
-
-#include <QCloseEvent>
-#include <QToolBar>
 
 namespace qd {
 
@@ -14,7 +14,9 @@ namespace {
 
 QString describeObject(const QObject* object) {
   if (!object) return QStringLiteral("(null)");
-  return QStringLiteral("<%1: 0x%2>").arg(QLatin1String(object->metaObject()->className())).arg(quintptr(object), 0, 16);
+  return QStringLiteral("<%1: 0x%2>")
+      .arg(QLatin1String(object->metaObject()->className()))
+      .arg(quintptr(object), 0, 16);
 }
 
 }  // namespace
@@ -31,7 +33,8 @@ void VXWindow::setWindowController(VXWindowController* controller) {
   QObject::disconnect(libraryConnection_);
   windowController_ = controller;
   if (controller) {
-    libraryConnection_ = connect(controller, &VXWindowController::libraryChanged, this, &VXWindow::libraryChanged);
+    libraryConnection_ =
+        connect(controller, &VXWindowController::libraryChanged, this, &VXWindow::libraryChanged);
   }
   Q_EMIT libraryChanged();
 }

@@ -7,14 +7,13 @@
 #ifndef QUILLDESK_UIKIT_VX_WINDOW_H_
 #define QUILLDESK_UIKIT_VX_WINDOW_H_
 
-#include "uikit/current_library.h"
-#include "uikit/form_loading.h"
-
 #include <QMainWindow>
 #include <QPointer>
 #include <QVariant>
-
 #include <memory>
+
+#include "uikit/current_library.h"
+#include "uikit/form_loading.h"
 
 namespace qd {
 

@@ -5,13 +5,12 @@
 #ifndef QUILLDESK_UIKIT_VX_WINDOW_CONTROLLER_H_
 #define QUILLDESK_UIKIT_VX_WINDOW_CONTROLLER_H_
 
-#include "uikit/current_library.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
-
 #include <memory>
+
+#include "uikit/current_library.h"
 
 namespace qd {
 

@@ -1,12 +1,4 @@
-#include "uikit/current_library.h"
-#include "uikit/end_editing.h"
-#include "uikit/responder_chain.h"
-#include "uikit/vx_menu.h"
-#include "uikit/vx_view.h"
-#include "uikit/vx_view_controller.h"
-#include "uikit/vx_window.h"
-#include "uikit/vx_window_controller.h"
-#include "uikit_test_support.h"
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +9,15 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <gtest/gtest.h>
+#include "uikit/current_library.h"
+#include "uikit/end_editing.h"
+#include "uikit/responder_chain.h"
+#include "uikit/vx_menu.h"
+#include "uikit/vx_view.h"
+#include "uikit/vx_view_controller.h"
+#include "uikit/vx_window.h"
+#include "uikit/vx_window_controller.h"
+#include "uikit_test_support.h"
 
 namespace qd {
 namespace {
@@ -54,7 +54,8 @@ TEST(VXWindowLibrary, AWindowWithoutControllerOrLibraryWarnsAndAnswersTheCurrent
   EXPECT_EQ(window.library(), nullptr);
   ASSERT_EQ(warnings.messages().size(), 2);
   EXPECT_EQ(warnings.messages().at(0), QStringLiteral("Library (null) not found in (null). Instead (null)"));
-  EXPECT_TRUE(warnings.messages().at(1).startsWith(QStringLiteral("Library (null) not found in <qd::VXWindowController: 0x")));
+  EXPECT_TRUE(warnings.messages().at(1).startsWith(
+      QStringLiteral("Library (null) not found in <qd::VXWindowController: 0x")));
   controller->setWindow(nullptr);
   delete controller;
 }

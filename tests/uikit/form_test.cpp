@@ -1,6 +1,12 @@
 // A whole form: user-defined keys applied while uic's setupUi() builds it, texts localised when
 // it is finished, the result drawn and saved as a screenshot for a person to look at.
 
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+
 #include "ui_test_window.h"
 #include "uikit/form_loading.h"
 #include "uikit/view_alpha.h"
@@ -8,12 +14,6 @@
 #include "uikit/vx_view.h"
 #include "uikit/vx_window.h"
 #include "uikit_test_support.h"
-
-#include <QImage>
-#include <QPixmap>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace qd {
 namespace {
@@ -67,7 +67,7 @@ TEST_F(FormTest, FinishingTheFormLocalizesItsTexts) {
 TEST_F(FormTest, MenusLocalizeWithTheirKeyAndToolbarsWithTheWindow) {
   EXPECT_EQ(ui_.fileMenu->title(), QStringLiteral("Ablage"));
   EXPECT_EQ(ui_.openAction->text(), QStringLiteral("Öffnen\u2026"));
-  EXPECT_EQ(ui_.toolsMenu->title(), QStringLiteral("Tools"));  // no "localize" key
+  EXPECT_EQ(ui_.toolsMenu->title(), QStringLiteral("Tools"));   // no "localize" key
   EXPECT_EQ(ui_.findAction->text(), QStringLiteral("Finden"));  // a toolbar item of the window
 }
 

@@ -1,8 +1,9 @@
-#include "uikit/color_key.h"
 #include "uikit/image_drawing.h"
-#include "uikit/sf_color_image_cache.h"
 
 #include <gtest/gtest.h>
+
+#include "uikit/color_key.h"
+#include "uikit/sf_color_image_cache.h"
 
 namespace qd {
 namespace {
@@ -35,7 +36,8 @@ TEST(ProportionalDrawing, TheImageKeepsItsProportionsCentred) {
       {{0, 10}, {0, 0, 10, 10}, false, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(proportionalRect(c.image, c.rect, c.scaleUp), c.drawn) << c.image.width() << "x" << c.image.height();
+    EXPECT_EQ(proportionalRect(c.image, c.rect, c.scaleUp), c.drawn)
+        << c.image.width() << "x" << c.image.height();
   }
 }
 
@@ -99,12 +101,9 @@ TEST(ThreeSlice, CapsAndRepeatedMiddleCoverTheRectangle) {
   // Image 30 wide with caps of 10: a middle of 10, drawn 3 times and a rest of 5 into 55 - 20.
   const std::vector<ImageSlice> parts = threeSliceParts({30, 8}, {100, 0, 55, 20}, 10);
   const std::vector<ImageSlice> expected{
-      {{0, 0, 10, 8}, {100, 0, 10, 20}},
-      {{10, 0, 10, 8}, {110, 0, 10, 20}},
-      {{10, 0, 10, 8}, {120, 0, 10, 20}},
-      {{10, 0, 10, 8}, {130, 0, 10, 20}},
-      {{10, 0, 5, 8}, {140, 0, 5, 20}},
-      {{20, 0, 10, 8}, {145, 0, 10, 20}},
+      {{0, 0, 10, 8}, {100, 0, 10, 20}},  {{10, 0, 10, 8}, {110, 0, 10, 20}},
+      {{10, 0, 10, 8}, {120, 0, 10, 20}}, {{10, 0, 10, 8}, {130, 0, 10, 20}},
+      {{10, 0, 5, 8}, {140, 0, 5, 20}},   {{20, 0, 10, 8}, {145, 0, 10, 20}},
   };
   ASSERT_EQ(parts.size(), expected.size());
   for (size_t i = 0; i < parts.size(); ++i) {

@@ -1,8 +1,6 @@
-#include "uikit/form_loading.h"
 #include "uikit/localize.h"
-#include "uikit/string_table.h"
-#include "uikit/vx_menu.h"
-#include "uikit_test_support.h"
+
+#include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,7 +16,10 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
-#include <gtest/gtest.h>
+#include "uikit/form_loading.h"
+#include "uikit/string_table.h"
+#include "uikit/vx_menu.h"
+#include "uikit_test_support.h"
 
 namespace qd {
 namespace {
@@ -35,7 +36,7 @@ TEST_F(LocalizeTest, TextsFollowTheTableAndTheEllipsisRule) {
   } const cases[] = {
       {"", ""},
       {"Hello", "Hallo"},
-      {"Export...", "Exportieren\u2026"},     // a translation's full stops become the ellipsis
+      {"Export...", "Exportieren\u2026"},              // a translation's full stops become the ellipsis
       {"Not in the table...", "Not in the table..."},  // no translation: unchanged, full stops included
   };
   for (const Case& c : cases) {
@@ -72,7 +73,8 @@ TEST(StringTable, PreferredLanguageIsTheFirstWithATable) {
       {{}, "en"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(preferredEmbeddedLanguage(c.uiLanguages), QLatin1String(c.language)) << c.uiLanguages.join(u',').toStdString();
+    EXPECT_EQ(preferredEmbeddedLanguage(c.uiLanguages), QLatin1String(c.language))
+        << c.uiLanguages.join(u',').toStdString();
   }
 }
 
@@ -89,7 +91,8 @@ TEST(StringTable, BadTablesAreRefusedWithAReason) {
 
 TEST(StringTable, EntriesThatAreNoTextsAreLeftOut) {
   testing::LogCapture warnings(kLogWarning);
-  std::optional<StringTable> table = StringTable::fromJSON(R"({"Hello": "Hallo", "Count": 3, "List": ["a"]})");
+  std::optional<StringTable> table =
+      StringTable::fromJSON(R"({"Hello": "Hallo", "Count": 3, "List": ["a"]})");
   ASSERT_TRUE(table);
   EXPECT_EQ(table->count(), 1);
   EXPECT_EQ(table->lookup(QStringLiteral("Count"), kNotFoundMarker), kNotFoundMarker);
@@ -146,7 +149,8 @@ TEST_F(LocalizeTest, AFieldWithATranslatedIdentifierShowsThatTranslation) {
   QLineEdit field;
   field.setText(QStringLiteral("Name"));
   field.setPlaceholderText(QStringLiteral("Type here"));
-  for (QWidget* widget : {static_cast<QWidget*>(&byIdentifier), static_cast<QWidget*>(&byText), static_cast<QWidget*>(&field)}) {
+  for (QWidget* widget : {static_cast<QWidget*>(&byIdentifier), static_cast<QWidget*>(&byText),
+                          static_cast<QWidget*>(&field)}) {
     localize(widget);
   }
   EXPECT_EQ(byIdentifier.text(), QStringLiteral("Guten Tag"));

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 // Widget tests need a QApplication; CTest runs them on the offscreen platform. Data,
 // preferences and logs of the run go to a temporary folder, never the real home.

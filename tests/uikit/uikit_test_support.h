@@ -3,19 +3,20 @@
 #ifndef QUILLDESK_TESTS_UIKIT_UIKIT_TEST_SUPPORT_H_
 #define QUILLDESK_TESTS_UIKIT_UIKIT_TEST_SUPPORT_H_
 
-#include "platform/kit/log.h"
-#include "uikit/string_table.h"
+#include <gtest/gtest.h>
 
 #include <QStringList>
 
-#include <gtest/gtest.h>
+#include "platform/kit/log.h"
+#include "uikit/string_table.h"
 
 namespace qd::testing {
 
 // Installs the German test table (tests/uikit/strings_de.json) as the main table.
 inline void useTestStringTable() {
   QString error;
-  std::optional<StringTable> table = StringTable::fromFile(QStringLiteral(QUILLDESK_TEST_DATA "/strings_de.json"), &error);
+  std::optional<StringTable> table =
+      StringTable::fromFile(QStringLiteral(QUILLDESK_TEST_DATA "/strings_de.json"), &error);
   ASSERT_TRUE(table) << error.toStdString();
   setMainStringTable(*table);
 }

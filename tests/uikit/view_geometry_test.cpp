@@ -1,14 +1,14 @@
-#include "uikit/autoresizing.h"
-#include "uikit/view_alpha.h"
 #include "uikit/view_geometry.h"
-#include "uikit/vx_view.h"
+
+#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPushButton>
-
 #include <functional>
 
-#include <gtest/gtest.h>
+#include "uikit/autoresizing.h"
+#include "uikit/view_alpha.h"
+#include "uikit/vx_view.h"
 
 namespace qd {
 namespace {
@@ -25,9 +25,21 @@ TEST(ViewFrame, SettersRoundPositionsToTheNearestAndSizesUp) {
       {"setRight 100", [](QWidget* w) { view::setRight(w, 100); }, QRect(70, 20, 30, 40)},
       {"setWidth 10.2", [](QWidget* w) { view::setWidth(w, 10.2); }, QRect(10, 20, 11, 40)},
       {"setHeight 7.01", [](QWidget* w) { view::setHeight(w, 7.01); }, QRect(10, 20, 30, 8)},
-      {"setSize 5.5 x 6", [](QWidget* w) { view::setSize(w, {5.5, 6}); }, QRect(10, 20, 6, 6)},
-      {"setOrigin", [](QWidget* w) { view::setOrigin(w, {1, 2}); }, QRect(1, 2, 30, 40)},
-      {"setCenter", [](QWidget* w) { view::setCenter(w, {50, 50}); }, QRect(35, 30, 30, 40)},
+      {"setSize 5.5 x 6",
+       [](QWidget* w) {
+         view::setSize(w, {5.5, 6});
+       },
+       QRect(10, 20, 6, 6)},
+      {"setOrigin",
+       [](QWidget* w) {
+         view::setOrigin(w, {1, 2});
+       },
+       QRect(1, 2, 30, 40)},
+      {"setCenter",
+       [](QWidget* w) {
+         view::setCenter(w, {50, 50});
+       },
+       QRect(35, 30, 30, 40)},
       {"setCenterX 50.4", [](QWidget* w) { view::setCenterX(w, 50.4); }, QRect(35, 20, 30, 40)},
       {"setCenterY 0", [](QWidget* w) { view::setCenterY(w, 0); }, QRect(10, -20, 30, 40)},
   };
@@ -105,7 +117,8 @@ TEST(ViewSizing, SizeToFitKeepsTheEdgesTheMaskDoesNotFree) {
   label->setGeometry(100, 100, 10, 10);
   setAutoresizingMask(label, kMaxXMargin | kMaxYMargin);
   view::sizeToFitRespectingAutoresizingMask(label);
-  EXPECT_EQ(label->geometry(), QRect(QPoint(100, 110 - preferred.height()), preferred));  // left and bottom stay
+  EXPECT_EQ(label->geometry(),
+            QRect(QPoint(100, 110 - preferred.height()), preferred));  // left and bottom stay
 }
 
 TEST(ViewAutoresizing, FlexiblePartsShareTheChangeInProportion) {
@@ -166,7 +179,8 @@ TEST(ViewTree, DumpMarksHiddenAndTransparentViews) {
   EXPECT_EQ(dump, QStringLiteral("[ 0] QWidget {{0, 0}, {50, 40}}\n"
                                  "**[ 1] QWidget {{1, 2}, {10, 10}}\n"
                                  "**[ 1] QLabel {{0, 0}, {5, 5}}\n"));
-  EXPECT_EQ(view::showSubviews(&root, QStringLiteral(">")), QStringLiteral(">QWidget\n>\tQWidget\n>\tQLabel\n"));
+  EXPECT_EQ(view::showSubviews(&root, QStringLiteral(">")),
+            QStringLiteral(">QWidget\n>\tQWidget\n>\tQLabel\n"));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-#include "uikit/view_alpha.h"
-#include "uikit/vx_menu_delegate.h"
 #include "uikit/vx_view.h"
-#include "uikit/vx_view_controller.h"
+
+#include <gtest/gtest.h>
 
 #include <QContextMenuEvent>
 #include <QImage>
@@ -10,7 +9,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include <gtest/gtest.h>
+#include "uikit/view_alpha.h"
+#include "uikit/vx_menu_delegate.h"
+#include "uikit/vx_view_controller.h"
 
 namespace qd {
 namespace {
@@ -27,12 +28,12 @@ TEST(VXViewColour, HexTextsNormaliseAndConvert) {
       {"abc", QStringLiteral("aabbcc"), aabbcc},
       {"  #aabbcc \t", QStringLiteral("aabbcc"), aabbcc},
       {"#AABBCC", QStringLiteral("AABBCC"), aabbcc},
-      {"abcd", std::nullopt, black},          // a wrong length gives black
+      {"abcd", std::nullopt, black},  // a wrong length gives black
       {"", std::nullopt, black},
-      {"#aabbccdd", std::nullopt, black},     // eight digits are not read
+      {"#aabbccdd", std::nullopt, black},               // eight digits are not read
       {"#aabbcg", QStringLiteral("aabbcg"), QColor()},  // no hexadecimal digit: no colour
       {"#xyz", QStringLiteral("xxyyzz"), QColor()},
-      {"##abc", std::nullopt, black},          // only one "#" is dropped
+      {"##abc", std::nullopt, black},  // only one "#" is dropped
   };
   for (const Case& c : cases) {
     const QString text = QString::fromUtf8(c.text);
