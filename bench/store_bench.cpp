@@ -5,6 +5,7 @@
 // CONTAINS[cd] over the documents' text for a rare and a common word.
 
 #include "platform/store/context_operations.h"
+#include "platform/store/sqlite_store.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -122,6 +123,22 @@ void fetchLiveByDateWarm(benchmark::State& state) {
   state.counters["records"] = fetched;
 }
 BENCHMARK(fetchLiveByDateWarm)->Unit(benchmark::kMillisecond);
+
+// The SQL part of the fetch alone: rows decoded into values, no records.
+void storeRowsLiveByDate(benchmark::State& state) {
+  auto store = SqliteStore::open(storePath(), ObjectModel::shared());
+  const EntityDescription& entity = *store->model().entity(u"DocumentSchema");
+  CompiledPredicate compiled =
+      compilePredicate(Predicate::format("(deleted_ <> TRUE AND archived <> TRUE)"), entity);
+  QString order = compileSortOrder({{"date", true}}, entity).value();
+  size_t rows = 0;
+  for (auto _ : state) {
+    std::lock_guard lock(store->mutex());
+    rows = store->selectRows(entity, compiled.where, order, 0, 0, nullptr)->size();
+  }
+  state.counters["rows"] = rows;
+}
+BENCHMARK(storeRowsLiveByDate)->Unit(benchmark::kMillisecond);
 
 void countPerCategory(benchmark::State& state) {
   size_t groups = 0;

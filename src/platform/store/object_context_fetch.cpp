@@ -203,7 +203,7 @@ std::optional<std::vector<RecordPtr>> ObjectContext::execute(const FetchRequest&
   const EntityDescription* entity = entityOrError(model(), request.entityName, error);
   if (!entity) return std::nullopt;
   CompiledPredicate compiled = compilePredicate(request.predicate, *entity);
-  std::optional<QString> order = compileSortOrder(request.sortDescriptors, *entity, request.fetchLimit > 0);
+  std::optional<QString> order = compileSortOrder(request.sortDescriptors, *entity);
   std::vector<StoredRow> rows;
   bool overlaid = false;
   bool windowInSql = false;

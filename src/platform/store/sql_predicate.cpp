@@ -226,13 +226,13 @@ CompiledPredicate compilePredicate(const std::optional<Predicate>& predicate, co
   return result;
 }
 
-std::optional<QString> compileSortOrder(const std::vector<SortDescriptor>& sort, const EntityDescription& entity,
-                                        bool orderByIndex) {
+std::optional<QString> compileSortOrder(const std::vector<SortDescriptor>& sort,
+                                        const EntityDescription& entity) {
   QStringList terms;
   for (const SortDescriptor& descriptor : sort) {
     int index = entity.indexOf(descriptor.key);
     if (index < 0) return std::nullopt;
-    QString term = (orderByIndex ? "" : "+") + quotedIdentifier(descriptor.key);
+    QString term = quotedIdentifier(descriptor.key);
     if (entity.attribute(index).type == AttributeType::String) {
       if (descriptor.comparison == SortDescriptor::Comparison::Localized) term += " COLLATE qd_localized";
       if (descriptor.comparison == SortDescriptor::Comparison::LocalizedCaseInsensitive)

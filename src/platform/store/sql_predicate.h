@@ -34,13 +34,11 @@ struct CompiledPredicate {
 CompiledPredicate compilePredicate(const std::optional<Predicate>& predicate, const EntityDescription& entity);
 
 // ORDER BY text for the descriptors, ending with the row id so ties have one order; nullopt
-// when a key is no stored attribute (the context then sorts in memory). Without
-// `orderByIndex` the terms keep SQLite from walking an index for the order: for most of
-// a table, a scan and a sort are several times faster than a lookup per row. With a
-// fetch limit the index order is what makes the first rows cheap.
-std::optional<QString> compileSortOrder(const std::vector<SortDescriptor>& sort, const EntityDescription& entity,
-                                        bool orderByIndex);
-// GROUP BY text for the attributes, likewise without an index walk.
+// when a key is no stored attribute (the context then sorts in memory).
+std::optional<QString> compileSortOrder(const std::vector<SortDescriptor>& sort, const EntityDescription& entity);
+// GROUP BY text for the attributes. The terms keep SQLite from walking an index for the
+// grouping: over most of a table a scan and a sort of the few grouped columns are several
+// times faster than a row lookup per index entry.
 QString compileGrouping(const std::vector<int>& attributes, const EntityDescription& entity);
 
 QString quotedIdentifier(const QString& name);
