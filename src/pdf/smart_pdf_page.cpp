@@ -77,12 +77,13 @@ void SmartPDFPage::draw(PdfCanvas& canvas) {
     bool halfTurn = turn == 180 || turn == -180;
     double sx = halfTurn ? 1 : bounds.height() / bounds.width();
     double sy = halfTurn ? 1 : bounds.width() / bounds.height();
-    // Applied to points right to left: centre to the origin, turn (counter-clockwise in
-    // PDF's y-up space), scale, back to the centre.
+    // Applied to points right to left: centre to the origin, scale, turn (counter-clockwise
+    // in PDF's y-up space), back to the centre. Scaling first stretches the layer, laid out
+    // in the unturned media box, to the proportions of the turned page it was found on.
     QTransform transform;
     transform.translate(centre.x(), centre.y());
-    transform.scale(sx, sy);
     transform.rotate(turn);
+    transform.scale(sx, sy);
     transform.translate(-centre.x(), -centre.y());
     canvas.concat(transform);
   }

@@ -114,12 +114,14 @@ TEST(SmartPDFPage, TextLayerTurnsByTheTextRotation) {
   } cases[] = {
       {0, right, up},
       {360, right, up},
-      {450, {250, 500.5}, {248, 500}},   // a quarter turn, scaled by (2, 0.5)
-      {90, {250, 500.5}, {248, 500}},
-      {-90, {250, 499.5}, {252, 500}},
+      // A quarter turn: scaled by (2, 0.5) first, then turned, so the layer laid out in the
+      // upright media box covers the turned page (text layer tests check it with pdftotext).
+      {450, {250, 502}, {249.5, 500}},
+      {90, {250, 502}, {249.5, 500}},
+      {-90, {250, 498}, {250.5, 500}},
       {180, {249, 500}, {250, 499}},      // a half turn, not scaled
       {-180, {249, 500}, {250, 499}},
-      {45, {250 + 2 * M_SQRT1_2, 500 + 0.5 * M_SQRT1_2}, {250 - 2 * M_SQRT1_2, 500 + 0.5 * M_SQRT1_2}},
+      {45, {250 + 2 * M_SQRT1_2, 500 + 2 * M_SQRT1_2}, {250 - 0.5 * M_SQRT1_2, 500 + 0.5 * M_SQRT1_2}},
   };
   for (const Case& c : cases) {
     page->setTextRotation(c.degrees);

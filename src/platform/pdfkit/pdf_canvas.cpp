@@ -1,5 +1,8 @@
 #include "platform/pdfkit/pdf_canvas.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <cmath>
 
 namespace qd {
@@ -23,9 +26,34 @@ QByteArray PdfCanvas::standardFont(const QByteArray& baseFont) {
   return name;
 }
 
+QByteArray PdfCanvas::glyphlessFont() {
+  if (glyphlessFont_.isEmpty()) glyphlessFont_ = "QdGlyphless";
+  return glyphlessFont_;
+}
+
+QByteArray PdfCanvas::fillOpacity(double alpha) {
+  alpha = std::clamp(alpha, 0.0, 1.0);
+  for (const auto& [name, value] : fillOpacities_) {
+    if (value == alpha) return name;
+  }
+  QByteArray name = "QdA" + QByteArray::number(static_cast<int>(fillOpacities_.size()) + 1);
+  fillOpacities_[name] = alpha;
+  return name;
+}
+
 void PdfCanvas::append(const QByteArray& operators) {
   content_ += operators;
   if (!content_.endsWith('\n')) content_ += '\n';
+}
+
+QByteArray glyphlessText(const QString& text) {
+  QByteArray hex = "<";
+  hex.reserve(text.size() * 4 + 2);
+  for (QChar unit : text) {
+    char16_t code = unit.unicode();
+    hex += QByteArray::number(code, 16).rightJustified(4, '0').toUpper();
+  }
+  return hex + '>';
 }
 
 QByteArray pdfNumber(double value) {

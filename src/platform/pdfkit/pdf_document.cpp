@@ -2,6 +2,7 @@
 
 #include "platform/kit/log.h"
 #include "platform/pdfkit/pdf_canvas.h"
+#include "platform/pdfkit/pdf_canvas_resources_p.h"
 #include "platform/pdfkit/pdf_document_p.h"
 #include "platform/pdfkit/pdf_page.h"
 
@@ -85,24 +86,9 @@ void restoreKey(QPDFObjectHandle& dict, const std::string& key, QPDFObjectHandle
 }
 
 // Puts the canvas over the page: the page's content bracketed in q/Q, then the canvas,
-// with the canvas's fonts added to a copy of the page's resources.
-void addOverlay(QPDF& qpdf, QPDFObjectHandle page, const PdfCanvas& canvas) {
-  QPDFObjectHandle resources = page.getKey("/Resources");
-  resources = resources.isDictionary() ? resources.shallowCopy() : QPDFObjectHandle::newDictionary();
-  if (!canvas.fonts().empty()) {
-    QPDFObjectHandle fonts = resources.getKey("/Font");
-    fonts = fonts.isDictionary() ? fonts.shallowCopy() : QPDFObjectHandle::newDictionary();
-    for (const auto& [name, baseFont] : canvas.fonts()) {
-      QPDFObjectHandle font = QPDFObjectHandle::newDictionary();
-      font.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
-      font.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type1"));
-      font.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + baseFont.toStdString()));
-      font.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
-      fonts.replaceKey("/" + name.toStdString(), font);
-    }
-    resources.replaceKey("/Font", fonts);
-  }
-  page.replaceKey("/Resources", resources);
+// with what the canvas names added to a copy of the page's resources.
+void addOverlay(QPDF& qpdf, QPDFObjectHandle page, const PdfCanvas& canvas, CanvasResources& shared) {
+  page.replaceKey("/Resources", shared.resourcesFor(page.getKey("/Resources"), canvas));
 
   // A new array rather than addPageContents, which may change the page's own array.
   QPDFObjectHandle contents = QPDFObjectHandle::newArray();
@@ -375,13 +361,14 @@ std::optional<QByteArray> PdfDocument::write(const Overlay& overlay, PdfError* e
   std::vector<SavedPage> saved;
   std::optional<QByteArray> result;
   try {
+    CanvasResources shared(*m_->qpdf);
     for (const PdfPage& page : pages()) {
       PdfCanvas canvas;
       overlay(page, canvas);
       if (canvas.isEmpty()) continue;
       QPDFObjectHandle object = m_->pageObject(page.objectId_, page.generation_);
       saved.push_back({object, object.getKey("/Contents"), object.getKey("/Resources")});
-      addOverlay(*m_->qpdf, object, canvas);
+      addOverlay(*m_->qpdf, object, canvas, shared);
     }
     result = m_->writePlain(error);
   } catch (const std::exception& e) {
