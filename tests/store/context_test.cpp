@@ -211,8 +211,12 @@ TEST_F(ContextTest, AChildSaveOfARecordDeletedInTheParentFailsAndKeepsItsChanges
   child->performAndWait([&] { child->existingObject(a->objectId())->setKVOPrimitiveValue("title", QString("x")); });
   context_->deleteObject(a);
   std::optional<StoreError> error;
-  std::thread saver([&] { child->performAndWait([&] { error = child->save(); }); });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return error.has_value(); }, 5000));
+  std::atomic<bool> saved{false};
+  std::thread saver([&] {
+    child->performAndWait([&] { error = child->save(); });
+    saved = true;
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return saved.load(); }, 5000));
   saver.join();
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->details.join(" ").contains("deleted in the parent"));
