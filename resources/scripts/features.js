@@ -1050,15 +1050,13 @@ var FeatureRecognition = (function () {
   }
 
   // "doc" for the document's own date label, "generic" for a plain date label, "other" for
-  // due, delivery, birth and order dates; null without date label.
+  // due, delivery, birth and order dates; null without date label. A document date label
+  // joined to another ("Rechnungsdatum/Lieferdatum") still names the document's date.
   function dateLabel(group) {
-    var kinds = group.kinds;
-    if (kinds.dateOther) return 'other';
-    var best = null;
-    group.labels.forEach(function (l) {
-      if (l.kind === 'date') best = l.weight >= 3 ? 'doc' : best || 'generic';
-    });
-    return best;
+    var doc = group.labels.some(function (l) { return l.kind === 'date' && l.weight >= 3; });
+    if (doc) return 'doc';
+    if (group.kinds.dateOther) return 'other';
+    return group.kinds.date ? 'generic' : null;
   }
 
   function groupAboveDate(page, li, line, date) {

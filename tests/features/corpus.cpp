@@ -697,6 +697,86 @@ Gemäß § 19 UStG wird keine Umsatzsteuer berechnet.
 IBAN: DE91 1000 0000 0123 4567 89
 )",
        {20240430, "100.00", {}, {}, {}, "DE91100000000123456789", "EUR"}},
+      {"de-marketplace-combined-date-label", kLetter, R"(
+# Versandhaus Mega GmbH
+Rechnung
+Bestellnummer 302-1234567-7654321
+Rechnungsdatum/Lieferdatum: 12.06.2024
+Rechnungsnummer: DE4ABCD1234
+
+Beschreibung	USt. %	Stückpreis	Zwischensumme
+USB-C Kabel	19%	9,99 €	9,99 €
+Kinderbuch	7%	11,99 €	11,99 €
+Versandkosten			0,00 €
+* Rechnungsbetrag			21,98 €
+
+USt. %	Zwischensumme (ohne USt.)	USt.
+19%	8,39 €	1,60 €
+7%	11,21 €	0,78 €
+)",
+       {20240612, "21.98", "2.38", {}, {{19, "1.60"}, {7, "0.78"}}, {}, "EUR"}},
+
+      {"en-invoice-gst-balance-due", kLetter, R"(
+# Koala Web Studio Pty Ltd
+ABN 12 345 678 901
+
+# TAX INVOICE
+Invoice Number: KWS-1042	Issue Date: 15/08/2024
+Bill to: Wattle Cafe	Due Date: 29/08/2024
+
+Website maintenance (August)			$500.00
+Hosting			$100.00
+Subtotal			$600.00
+GST 10%			$60.00
+* Total AUD			$660.00
+Amount Paid			$0.00
+Balance Due			$660.00
+)",
+       {20240815, "660.00", "60.00", 10, {}, {}, "AUD"},
+       {{10}, QStringLiteral("AUD"), false}},
+
+      {"de-restaurant-tax-on-one-line", kReceipt, R"(
+# Trattoria Bella
+Bewirtungsbeleg
+Tisch 12  Bed. Maria
+
+2 Pizza Margherita		19,80
+1 Tiramisu		6,50
+2 Wasser 0,75l		9,00
+* Summe EUR		35,30
+MwSt 19% Netto 29,66 MwSt 5,64
+Datum: 07.03.2024 20:14
+Trinkgeld: ______
+)",
+       {20240307, "35.30", "5.64", 19, {}, {}, "EUR"}},
+
+      {"en-invoice-total-vat-lines", kLetter, R"(
+# Pennine Tools Ltd
+Unit 4, Mill Lane, Halifax HX1 2AB
+
+Invoice Date	30 Sep 2024
+Invoice Number	PT-88120
+Payment terms	30 days
+
+Angle grinders (10)			GBP 1,000.00
+Net Amount			GBP 1,000.00
+Total VAT (20%)			GBP 200.00
+* Total (inc VAT)			GBP 1,200.00
+_ Pennine Tools Ltd · IBAN GB82 WEST 1234 5698 7654 32
+)",
+       {20240930, "1200.00", "200.00", 20, {}, "GB82WEST12345698765432", "GBP"}},
+
+      {"de-scan-noise-g-read-as-q", kLetter, R"(
+# Dachdeckerei Ziegler
+Rechnunqsdatum: O5.O6.2O24
+
+Dachrinne erneuert			1 OOO,OO EUR
+Nettobetraq			1 OOO,OO EUR
+MwSt 19%			19O,OO EUR
+* Gesamtbetraq			1 19O,OO EUR
+IBAN DE89 3704 0044 0532 0130 00
+)",
+       {20240605, "1190.00", "190.00", 19, {}, "DE89370400440532013000", "EUR"}},
   };
   return corpus;
 }
