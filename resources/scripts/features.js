@@ -32,6 +32,8 @@ var FeatureRecognition = (function () {
       var next = i + 1 < lower.length ? lower[i + 1] : ' ';
       if (c === 'r' && next === 'n' && isLetter(prev)) { push('m', i); ++i; continue; }
       if (c === 'v' && next === 'v') { push('w', i); ++i; continue; }
+      // q is nearly always a misread g outside qu (Rechnunqsdatum, Gesamtbetraq).
+      if (c === 'q' && next !== 'u' && isLetter(prev)) { push('g', i); continue; }
       if (c === 'ä' || c === 'à' || c === 'á' || c === 'â') { push('a', i); continue; }
       if (c === 'ö' || c === 'ó' || c === 'ô') { push('o', i); continue; }
       if (c === 'ü' || c === 'ù' || c === 'ú' || c === 'û') { push('u', i); continue; }
@@ -65,7 +67,10 @@ var FeatureRecognition = (function () {
 
   function numberView(text) {
     return text.replace(DIGIT_RUN, function (run, offset) {
-      if (!/[0-9]/.test(run) || !/[OoQIl|]/.test(run)) return run;
+      if (!/[OoQIl|]/.test(run)) return run;
+      // A group of thousands read as letters after a space: "1 OOO,OO".
+      var groupAfterDigit = /^[Oo0]{3}(?:[.,][Oo0-9]{2})?$/.test(run) && /\d $/.test(text.substring(0, offset));
+      if (!/[0-9]/.test(run) && !groupAfterDigit) return run;
       var before = text[offset - 1] || ' ';
       var after = text.substr(offset + run.length, 4);
       if (isLetter(before) && !/^(?:EUR|CHF|USD|GBP)$/.test(text.substring(offset - 3, offset))) return run;

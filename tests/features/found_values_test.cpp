@@ -49,6 +49,7 @@ TEST(FoundValues, ReadsTheCommonAmountForms) {
       {"Pauschal 120,- €", {"120.00"}},
       {"Summe 12, 50 €", {"12.50"}},
       {"Total l9,9O €", {"19.90"}},
+      {"Betrag 1 OOO,OO EUR", {"1000.00"}},
       {"Preis 1.234 EUR", {"1234.00"}},
       {"Datum 12.03.2024 Menge 2,5 kg um 12:30 Uhr", {}},
       {"inkl. 19 % MwSt und 7,00 % Rabatt", {}},
@@ -170,6 +171,14 @@ TEST(FeatureScript, GuessesNoGrossWithoutATotal) {
   const QJsonObject info = infoOf(QStringLiteral("Angebot\nPosition A\t\t\t120,00 €\nPosition B\t\t\t80,00 €"));
   EXPECT_FALSE(info.contains("gross"));
   EXPECT_FALSE(info.contains("tax"));
+}
+
+// Labels as a scan misreads them: rn for m, q for g, 0 for o.
+TEST(FeatureScript, ReadsMisreadTotalLabels) {
+  for (const char* label : {"Gesarntbetrag", "Gesamtbetraq", "T0TAL"}) {
+    EXPECT_EQ(infoOf(QString::fromUtf8(label) + QStringLiteral("\t\t\t1 19O,OO EUR"))["gross"].toDouble(), 1190.0)
+        << label;
+  }
 }
 
 // A tax that cannot be part of the total is left out rather than written wrong.
