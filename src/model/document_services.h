@@ -1,0 +1,46 @@
+// What the computed values of documents need from the layers above the records: the
+// interface's text forms of amounts and dates (the value transformers), whether the open
+// library counts payment dates for periods, and the local file of a document's stored PDF.
+//
+// The library document installs them when its first library is made; until then amounts
+// show with two plain fraction digits, dates in the locale's short form, payment dates do
+// not count and documents have no local file.
+//
+// Thread-safe: the services are swapped atomically; each one may be called on any context's
+// queue and must be safe there.
+
+#ifndef QUILLDESK_MODEL_DOCUMENT_SERVICES_H_
+#define QUILLDESK_MODEL_DOCUMENT_SERVICES_H_
+
+#include "platform/kit/decimal.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace qd {
+
+class DocumentSchema;
+
+struct DocumentServices {
+  // "#,##0.00" in the user's locale; the empty text for nothing.
+  std::function<QString(const std::optional<Decimal>&)> formatAmount;
+  // The short date style without time.
+  std::function<QString(const QDateTime&)> formatShortDate;
+  // The shared setting sPaymentDateSignificant of the current library; false without one.
+  std::function<bool()> paymentDateSignificant;
+  // The local file URL of the document's main file; nothing without one.
+  std::function<std::optional<QUrl>(const DocumentSchema&)> assetFileUrl;
+};
+
+// Services left empty keep the fallback described above.
+void setDocumentServices(DocumentServices services);
+std::shared_ptr<const DocumentServices> documentServices();
+
+}  // namespace qd
+
+#endif  // QUILLDESK_MODEL_DOCUMENT_SERVICES_H_

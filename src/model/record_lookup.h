@@ -1,0 +1,47 @@
+// Lookup and creation of records: by uid (the commonest operation of the application), by
+// title, and the creation of a record with a given uid and title.
+//
+// Lookups see existing records only (not deleted; archived ones are found) and never fail:
+// no context, no uid or title, a failed fetch or a record of another class all give null.
+// Creation does not check that a uid is free. Everything runs on the given context's queue.
+
+#ifndef QUILLDESK_MODEL_RECORD_LOOKUP_H_
+#define QUILLDESK_MODEL_RECORD_LOOKUP_H_
+
+#include "model/base_schema.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace qd {
+
+// The record classes answer these by entity name (the class name), for callers that know
+// a class only by its name.
+BaseSchemaPtr qyGetRecordWithMoc(const QString& entityName, ObjectContext* moc, const std::optional<QString>& uid);
+BaseSchemaPtr qyGetRecordWithMocByTitle(const QString& entityName, ObjectContext* moc,
+                                        const std::optional<QString>& title);
+// Inserts a record with its creation values, then the given uid (a new one without) and the
+// given title (the empty title stays without). Nothing is saved; null for an unknown entity.
+BaseSchemaPtr qyCreateRecordWithMoc(const QString& entityName, ObjectContext& moc,
+                                    const std::optional<QString>& uid, const std::optional<QString>& title);
+
+// The same, typed by record class.
+template <class T>
+std::shared_ptr<T> fetchRecord(const std::optional<QString>& uid, ObjectContext* moc) {
+  return std::dynamic_pointer_cast<T>(qyGetRecordWithMoc(T::kEntityName, moc, uid));
+}
+template <class T>
+std::shared_ptr<T> fetchRecordByTitle(const std::optional<QString>& title, ObjectContext* moc) {
+  return std::dynamic_pointer_cast<T>(qyGetRecordWithMocByTitle(T::kEntityName, moc, title));
+}
+template <class T>
+std::shared_ptr<T> insertRecord(const std::optional<QString>& uid, const std::optional<QString>& title,
+                                ObjectContext& moc) {
+  return std::dynamic_pointer_cast<T>(qyCreateRecordWithMoc(T::kEntityName, moc, uid, title));
+}
+
+}  // namespace qd
+
+#endif  // QUILLDESK_MODEL_RECORD_LOOKUP_H_

@@ -1,0 +1,109 @@
+// Lookups by uid and title, creation, the default document type and this device's folders.
+
+#include "model_fixture.h"
+
+#include "model/interface_texts.h"
+#include "model/record_filters.h"
+#include "model/record_lookup.h"
+#include "sync/device_id.h"
+
+namespace qd {
+namespace {
+
+using LookupTest = ModelTest;
+
+TEST_F(LookupTest, ArchivedRecordsAreFoundAndDeletedOnesAreNot) {
+  insertRecord<ContactSchema>("archived", "Archived", moc())->setValue("archived", true);
+  insertRecord<ContactSchema>("deleted", "Deleted", moc())->setQyIsDeleted(true);
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  reopen();
+  EXPECT_TRUE(fetchRecord<ContactSchema>("archived", &moc()));
+  EXPECT_TRUE(fetchRecordByTitle<ContactSchema>("Archived", &moc()));
+  EXPECT_FALSE(fetchRecord<ContactSchema>("deleted", &moc()));
+  EXPECT_FALSE(fetchRecordByTitle<ContactSchema>("Deleted", &moc()));
+}
+
+TEST_F(LookupTest, LookupsWithoutContextUidOrOfAnotherClassGiveNothing) {
+  insertRecord<ContactSchema>("c1", "Acme", moc());
+  EXPECT_FALSE(fetchRecord<ContactSchema>("c1", nullptr));
+  EXPECT_FALSE(fetchRecord<ContactSchema>(std::nullopt, &moc()));
+  EXPECT_FALSE(fetchRecord<CategorySchema>("c1", &moc()));
+  EXPECT_TRUE(fetchRecord<ContactSchema>("c1", &moc()));
+}
+
+TEST_F(LookupTest, TitleIsComparedIgnoringCaseAndDiacriticsButNotTrimmed) {
+  insertRecord<ContactSchema>("c1", "Müller GmbH", moc());
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  const std::pair<const char*, bool> cases[] = {
+      {"muller gmbh", true}, {"MÜLLER GMBH", true}, {" muller gmbh", false}, {"muller", false}};
+  for (const auto& [title, found] : cases)
+    EXPECT_EQ(fetchRecordByTitle<ContactSchema>(QString::fromUtf8(title), &moc()) != nullptr, found) << title;
+}
+
+TEST_F(LookupTest, CreationGivesAFreshUidAndTheEmptyTitle) {
+  auto tag = insertRecord<TagSchema>(std::nullopt, std::nullopt, moc());
+  ASSERT_TRUE(tag);
+  EXPECT_EQ(tag->uid().size(), 26);
+  EXPECT_EQ(tag->primitiveValue("title"), Value(QString("")));
+  auto named = insertRecord<TagSchema>("t1", "Urgent", moc());
+  EXPECT_EQ(named->uid(), "t1");
+  EXPECT_EQ(named->title(), "Urgent");
+  EXPECT_FALSE(qyCreateRecordWithMoc("NoSuchSchema", moc(), std::nullopt, std::nullopt));
+}
+
+TEST_F(LookupTest, DefaultDocumentTypeIsMadeOncePerLibrary) {
+  setInterfaceTextLookup([](const QString& key) -> std::optional<QString> {
+    if (key == "documenttype.default") return QString("Document");
+    return std::nullopt;
+  });
+  auto type = defaultDocumentType(moc());
+  ASSERT_TRUE(type);
+  EXPECT_EQ(type->uid(), "d0c5d0c5d0c5d0c5d0c5d0c5d0c5d0c5");
+  EXPECT_EQ(type->title(), "Document");
+  EXPECT_EQ(type->text("name"), "document");
+  type->setValue("title", Value("Papers"));
+  EXPECT_EQ(defaultDocumentType(moc()), type);
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  reopen();
+  EXPECT_EQ(defaultDocumentType(moc())->title(), "Papers");
+  EXPECT_EQ(all<DocumentTypeSchema>(moc()).size(), 1u);
+  setInterfaceTextLookup(nullptr);
+}
+
+TEST_F(LookupTest, DefaultDocumentTypeWithoutTranslationHasTheEmptyTitle) {
+  setInterfaceTextLookup(nullptr);
+  EXPECT_EQ(defaultDocumentType(moc())->primitiveValue("title"), Value(QString("")));
+}
+
+TEST_F(LookupTest, ThisDevicesFoldersIncludeInactiveOnesOnly) {
+  auto active = insertRecord<SourceSchema>("s1", std::nullopt, moc());
+  active->setValue("active", true);
+  insertRecord<SourceSchema>("s2", std::nullopt, moc())->setValue("active", false);
+  insertRecord<SourceSchema>("s3", std::nullopt, moc())->setValue("did", Value("another device"));
+  insertRecord<SourceSchema>("s4", std::nullopt, moc())->setQyIsDeleted(true);
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  QStringList uids;
+  for (const auto& source : SourceSchema::qyAllActiveWithMoc(moc())) uids << source->uid();
+  uids.sort();
+  EXPECT_EQ(uids, (QStringList{"s1", "s2"}));
+}
+
+TEST_F(LookupTest, StandardFiltersSelectTheirRecords) {
+  auto live = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
+  auto trashed = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
+  trashed->setValue("archived", true);
+  auto deleted = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
+  deleted->setQyIsDeleted(true);
+  auto legacy = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
+  legacy->setValue("deleted_", Value());  // written by an older version: no flag at all
+  legacy->setValue("archived", Value());
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  reopen();
+  auto count = [&](const QString& filter) { return all<DocumentSchema>(moc(), Predicate::format(filter)).size(); };
+  EXPECT_EQ(count(kExistingFilter), 3u);
+  EXPECT_EQ(count(kLiveFilter), 2u);
+  EXPECT_EQ(count(kTrashFilter), 1u);
+}
+
+}  // namespace
+}  // namespace qd
