@@ -69,6 +69,12 @@ struct PageToRecognise {
   SmartImage image;
 };
 
+bool isImageType(const QMimeType& type) {
+  const auto isImage = [](const QString& name) { return name.startsWith(QLatin1String("image/")); };
+  const QStringList ancestors = type.allAncestors();
+  return isImage(type.name()) || std::any_of(ancestors.begin(), ancestors.end(), isImage);
+}
+
 }  // namespace
 
 std::optional<QByteArray> convertToPDF(const QByteArray& data, const QString& uti, ConversionProgress* given) {
@@ -88,9 +94,7 @@ std::optional<QByteArray> convertToPDF(const QByteArray& data, const QString& ut
     manager.setOriginalBytes(data.size());
     manager.resetPagesMeta(std::move(document));
     manager.setDocumentBytes(manager.originalBytes());
-  } else if (type.name().startsWith(QLatin1String("image/")) ||
-             std::any_of(type.allAncestors().begin(), type.allAncestors().end(),
-                         [](const QString& name) { return name.startsWith(QLatin1String("image/")); })) {
+  } else if (isImageType(type)) {
     if (!addImagePages(manager, data)) return std::nullopt;
   } else {
     return std::nullopt;
