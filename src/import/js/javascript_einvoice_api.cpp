@@ -1,0 +1,60 @@
+#include "import/js/javascript_einvoice_api.h"
+
+#include "foundation/logger.h"
+#include "import/js/embedded_invoice.h"
+
+namespace qd {
+namespace {
+
+// The answer's "pdfData" decoded; none when it is no text or no strict base64.
+std::optional<QByteArray> pdfDataOf(const Value& answer) {
+  const Value& pdfData = answer["pdfData"];
+  if (!pdfData.isString()) return std::nullopt;
+  QByteArray::FromBase64Result decoded =
+      QByteArray::fromBase64Encoding(pdfData.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) {
+    LumoLogger::log().warn(QStringLiteral("#js pdfData of the e-invoice script is no base64"));
+    return std::nullopt;
+  }
+  return std::move(*decoded);
+}
+
+}  // namespace
+
+JavascriptEInvoiceAPI::JavascriptEInvoiceAPI(const QString& scriptFolder)
+    : JavascriptApi(QStringLiteral("dump01"), QStringLiteral("js-einvoice"), scriptFolder) {}
+
+QString JavascriptEInvoiceAPI::languageCode(const QLocale& locale) {
+  if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+    return QStringLiteral("en");
+  const QString code = QLocale::languageToCode(locale.language(), QLocale::ISO639Part1);
+  return code.isEmpty() ? QStringLiteral("en") : code;
+}
+
+std::optional<EInvoiceRendering> JavascriptEInvoiceAPI::pdfFromXml(const QString& xml) {
+  const std::optional<Value> answer =
+      callBlockingReturningObject(QStringLiteral("swiftAsyncPdfFromXml"), {xml, languageCode(locale_)});
+  if (!answer) return std::nullopt;
+  std::optional<QByteArray> pdf = pdfDataOf(*answer);
+  if (!pdf) return std::nullopt;
+  return EInvoiceRendering{std::move(*pdf), recognisedValuesFromAnswer(answer)};
+}
+
+std::optional<QByteArray> JavascriptEInvoiceAPI::pdfFromJson(const Value& invoice) {
+  const std::optional<Value> answer =
+      callBlockingReturningObject(QStringLiteral("swiftAsyncPdfFromJson"), {invoice, languageCode(locale_)});
+  if (!answer) return std::nullopt;
+  return pdfDataOf(*answer);
+}
+
+std::optional<EInvoiceReading> JavascriptEInvoiceAPI::parseEInvoice(const QByteArray& pdfData) {
+  const std::optional<QString> fileName = embeddedInvoiceFileName(pdfData);
+  if (!fileName) return std::nullopt;
+  const QString base64 = QString::fromLatin1(pdfData.toBase64());
+  const std::optional<Value> answer =
+      callBlockingReturningObject(QStringLiteral("swiftAsyncParseZugferdPdf"), {base64});
+  if (!answer) return std::nullopt;
+  return EInvoiceReading{*fileName, recognisedValuesFromAnswer(answer)};
+}
+
+}  // namespace qd
