@@ -27,6 +27,11 @@ BaseSchemaPtr qyGetRecordWithMocByTitle(const QString& entityName, ObjectContext
 BaseSchemaPtr qyCreateRecordWithMoc(const QString& entityName, ObjectContext& moc,
                                     const std::optional<QString>& uid, const std::optional<QString>& title);
 
+// The filters of the two lookups for one uid or title: the by-uid and by-title filter texts
+// with the argument.
+Predicate byUidPredicate(const QString& uid);
+Predicate byTitlePredicate(const QString& title);
+
 // The same, typed by record class.
 template <class T>
 std::shared_ptr<T> fetchRecord(const std::optional<QString>& uid, ObjectContext* moc) {

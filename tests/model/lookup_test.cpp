@@ -40,6 +40,12 @@ TEST_F(LookupTest, TitleIsComparedIgnoringCaseAndDiacriticsButNotTrimmed) {
     EXPECT_EQ(fetchRecordByTitle<ContactSchema>(QString::fromUtf8(title), &moc()) != nullptr, found) << title;
 }
 
+TEST(LookupFilterTest, LookupFiltersAreTheFilterTextsWithTheirArgument) {
+  EXPECT_EQ(byUidPredicate("a\"b").description(), Predicate::format(kByUidFilter, {Value("a\"b")}).description());
+  EXPECT_EQ(byTitlePredicate("Müller").description(),
+            Predicate::format(kByTitleFilter, {Value("Müller")}).description());
+}
+
 TEST_F(LookupTest, CreationGivesAFreshUidAndTheEmptyTitle) {
   auto tag = insertRecord<TagSchema>(std::nullopt, std::nullopt, moc());
   ASSERT_TRUE(tag);
