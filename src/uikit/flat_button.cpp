@@ -218,7 +218,9 @@ void FlatButton::mousePressEvent(QMouseEvent* event) {
   toggle();
 }
 
-void FlatButton::mouseMoveEvent(QMouseEvent* event) { pointerMoved(rect().contains(event->position().toPoint())); }
+void FlatButton::mouseMoveEvent(QMouseEvent* event) {
+  pointerMoved(rect().contains(event->position().toPoint()));
+}
 
 void FlatButton::enterEvent(QEnterEvent*) { pointerMoved(true); }
 
@@ -264,7 +266,8 @@ void FlatButton::paintEvent(QPaintEvent*) {
   const QColor fill = backing.presentedValue(kBackgroundColor);
   if (fill.isValid()) painter.fillPath(shape, fill);
   const QColor border = backing.presentedValue(kBorderColor);
-  if (backing.borderWidth > 0 && border.isValid()) painter.strokePath(shape, QPen(border, backing.borderWidth));
+  if (backing.borderWidth > 0 && border.isValid())
+    painter.strokePath(shape, QPen(border, backing.borderWidth));
   paintLayerContents(painter);
 }
 

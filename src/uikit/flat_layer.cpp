@@ -20,7 +20,8 @@ QColor startColour(const QColor& stored, const QColor& target) {
 FlatLayer::FlatLayer(QWidget* host) : QObject(host), host_(host) {}
 
 QColor FlatLayer::presentedValue(const QByteArray& keyPath) const {
-  if (const QVariantAnimation* running = animations_.value(keyPath)) return running->currentValue().value<QColor>();
+  if (const QVariantAnimation* running = animations_.value(keyPath))
+    return running->currentValue().value<QColor>();
   return values_.value(keyPath);
 }
 
@@ -36,7 +37,8 @@ void FlatLayer::animate(const QColor& colour, const QByteArray& keyPath, double 
     animation->setStartValue(startColour(from, target));
     animation->setEndValue(target);
     animation->setDuration(milliseconds);
-    if (host_) connect(animation, &QVariantAnimation::valueChanged, host_, [host = host_] { host->update(); });
+    if (host_)
+      connect(animation, &QVariantAnimation::valueChanged, host_, [host = host_] { host->update(); });
     animations_.insert(keyPath, animation);
     // Kept when it ends, so that it goes on presenting its end value, like a filled animation.
     animation->start(QAbstractAnimation::KeepWhenStopped);

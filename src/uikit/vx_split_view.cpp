@@ -24,7 +24,8 @@ class VXSplitDivider : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const QRect line = split_->isVertical() ? QRect(kGrabMargin, 0, 1, height()) : QRect(0, kGrabMargin, width(), 1);
+    const QRect line =
+        split_->isVertical() ? QRect(kGrabMargin, 0, 1, height()) : QRect(0, kGrabMargin, width(), 1);
     painter.fillRect(line, palette().color(QPalette::Mid));
   }
   void mousePressEvent(QMouseEvent* event) override {
@@ -117,8 +118,10 @@ bool VXSplitView::event(QEvent* event) {
 void VXSplitView::applyFormKey(const QByteArray& key, const QVariant& value) {
   const auto number = [](const QVariant& v) { return double(v.toFloat()); };
   const FormKeyHandler handlers[] = {
-      {{QStringLiteral("minleft"), QStringLiteral("mintop")}, [&](const QVariant& v) { storedMinLeft_ = number(v); }},
-      {{QStringLiteral("maxleft"), QStringLiteral("maxtop")}, [&](const QVariant& v) { storedMaxLeft_ = number(v); }},
+      {{QStringLiteral("minleft"), QStringLiteral("mintop")},
+       [&](const QVariant& v) { storedMinLeft_ = number(v); }},
+      {{QStringLiteral("maxleft"), QStringLiteral("maxtop")},
+       [&](const QVariant& v) { storedMaxLeft_ = number(v); }},
       {{QStringLiteral("minright"), QStringLiteral("minbottom")},
        [&](const QVariant& v) { storedMinRight_ = number(v); }},
       {{QStringLiteral("maxright"), QStringLiteral("maxbottom")},
@@ -131,7 +134,8 @@ void VXSplitView::applyFormKey(const QByteArray& key, const QVariant& value) {
 
 void VXSplitView::awakeFromForm() {
   if (panes().size() != 2)
-    softAssertFailed("self.subviews.count == 2", QStringLiteral("We need exactly 2 subviews, not more not less"));
+    softAssertFailed("self.subviews.count == 2",
+                     QStringLiteral("We need exactly 2 subviews, not more not less"));
 }
 
 void VXSplitView::resizeEvent(QResizeEvent* event) {

@@ -141,7 +141,8 @@ TEST(VXSplitViewLayout, AnotherNumberOfPanesIsReportedAndTolerated) {
   split->resize(500, 100);  // lays nothing out, and does not crash
   ASSERT_EQ(assertions.messages().size(), 2);
   EXPECT_TRUE(assertions.messages()[0].contains(QLatin1String("!!(self.subviews.count == 2)")));
-  EXPECT_TRUE(assertions.messages()[1].startsWith(QLatin1String("We need exactly 2 subviews, not more not less")));
+  EXPECT_TRUE(
+      assertions.messages()[1].startsWith(QLatin1String("We need exactly 2 subviews, not more not less")));
 }
 
 TEST(VXSplitViewCollapsable, TheToggleCollapsesAndRestoresTheRightPane) {

@@ -20,7 +20,8 @@ namespace {
 // A shown window with a search field above a table of rows × 3 columns.
 struct TableFixture {
   explicit TableFixture(int rows) : model(rows, 3) {
-    model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Amount"), QStringLiteral("Date")});
+    model.setHorizontalHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Amount"), QStringLiteral("Date")});
     for (int row = 0; row < rows; ++row) model.setItem(row, 0, new QStandardItem(QString::number(row)));
     auto* layout = new QVBoxLayout(&window);
     search = new QLineEdit(&window);
@@ -55,14 +56,16 @@ TEST(VXTableView, TheHeaderMenuListsEveryColumnAndTogglesIt) {
   TableFixture fixture(2);
   fixture.table->setColumnHidden(2, true);
   QHeaderView* header = fixture.table->horizontalHeader();
-  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 5), header->viewport()->mapToGlobal(QPoint(10, 5)));
+  const QPoint at(10, 5);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
   QApplication::sendEvent(header->viewport(), &click);
   QMenu* menu = fixture.table->headerMenu();
   ASSERT_TRUE(menu->isVisible());
   QStringList titles;
   for (const QAction* item : menu->actions()) titles << item->text();
   // "Date" has no translation and keeps its text.
-  EXPECT_EQ(titles, QStringList({QStringLiteral("Bezeichnung"), QStringLiteral("Betrag"), QStringLiteral("Date")}));
+  EXPECT_EQ(titles,
+            QStringList({QStringLiteral("Bezeichnung"), QStringLiteral("Betrag"), QStringLiteral("Date")}));
   EXPECT_EQ(checkStates(menu), QVector<bool>({true, true, false}));
 
   menu->actions()[2]->trigger();
