@@ -196,6 +196,11 @@ void FlatButton::setImagePosition(ImagePosition position) {
   positionTitleAndImage();
 }
 
+void FlatButton::setImagePositionNumber(int number) {
+  const bool known = number >= int(ImagePosition::NoImage) && number <= int(ImagePosition::ImageTrailing);
+  setImagePosition(known ? ImagePosition(number) : ImagePosition::NoImage);
+}
+
 void FlatButton::resizeEvent(QResizeEvent* event) {
   QAbstractButton::resizeEvent(event);
   positionTitleAndImage();

@@ -45,6 +45,8 @@ class FlatButton : public QAbstractButton {
   Q_PROPERTY(QString title READ title WRITE setTitle)
   Q_PROPERTY(QImage image READ image WRITE setImage)
   Q_PROPERTY(QImage alternateImage READ alternateImage WRITE setAlternateImage)
+  // Forms give the position as its number, in the order of ImagePosition.
+  Q_PROPERTY(int imagePosition READ imagePositionNumber WRITE setImagePositionNumber)
 
  public:
   explicit FlatButton(QWidget* parent = nullptr);
@@ -89,6 +91,9 @@ class FlatButton : public QAbstractButton {
   void setAlternateImage(const QImage& image);
   ImagePosition imagePosition() const { return imagePosition_; }
   void setImagePosition(ImagePosition position);
+  int imagePositionNumber() const { return int(imagePosition_); }
+  // A number outside the enumeration counts as no image.
+  void setImagePositionNumber(int number);
 
   // The on state is the checked state.
   bool isOn() const { return isChecked(); }

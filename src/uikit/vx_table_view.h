@@ -13,12 +13,11 @@
 #include <QFont>
 #include <QHash>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPointer>
 #include <QTableView>
 
 #include "uikit/form_loading.h"
-
-class QMenu;
 
 namespace qd {
 

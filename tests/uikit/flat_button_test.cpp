@@ -235,6 +235,10 @@ TEST(FlatButtonColours, PropertiesAreSetByName) {
   EXPECT_TRUE(button.setProperty("cornerRadius", 9.0));
   EXPECT_TRUE(button.setProperty("activeTextColor", QColor(Qt::red)));
   EXPECT_TRUE(button.setProperty("title", QStringLiteral("Scan")));
+  EXPECT_TRUE(button.setProperty("imagePosition", 2));
+  EXPECT_EQ(button.imagePosition(), ImagePosition::ImageLeft);
+  button.setProperty("imagePosition", 42);
+  EXPECT_EQ(button.imagePosition(), ImagePosition::NoImage);
   EXPECT_FALSE(button.momentary());
   EXPECT_EQ(button.backingLayer().cornerRadius, 9.0);
   EXPECT_EQ(button.activeTextColor(), QColor(Qt::red));
