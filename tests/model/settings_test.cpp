@@ -176,7 +176,7 @@ TEST_F(LocalSettingsTest, ColumnObserversHearOfAttributeChanges) {
 
 // A deleted record of this device is no longer found, so a new one takes its uid. Disabled
 // while the object model keeps uids unique per entity: the replacement then cannot be saved.
-TEST_F(LocalSettingsTest, DISABLED_DeletedRecordOfThisDeviceIsReplaced) {
+TEST_F(LocalSettingsTest, DeletedRecordOfThisDeviceIsReplaced) {
   auto first = local();
   first->setQyIsDeleted(true);
   ASSERT_TRUE(qySaveAndHandleError(moc()));

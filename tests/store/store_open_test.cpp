@@ -137,16 +137,15 @@ TEST(ObjectModelTest, TheApplicationModelHasTheEntitiesOfALibrary) {
   EXPECT_EQ(model->entity(u"BaseSchema"), nullptr);
 }
 
-TEST_F(StoreTest, ADuplicateUidFailsTheSaveAndKeepsTheChanges) {
+// A deleted record stays as a tombstone, and a record made again under its fixed uid (the shared
+// settings, this device's record) is stored beside it: uids are indexed, not unique.
+TEST_F(StoreTest, ARecordWithTheUidOfAnotherIsStoredBesideIt) {
   insertDocument("SAME");
   ASSERT_TRUE(qySaveAndHandleError(*context_));
   insertDocument("SAME");
-  std::optional<StoreError> error = context_->save();
-  ASSERT_TRUE(error);
-  EXPECT_TRUE(error->details.join(" ").contains("UNIQUE")) << error->details.join(" ").toStdString();
-  EXPECT_TRUE(context_->hasChanges());
-  EXPECT_FALSE(qySaveAndHandleError(*context_));
-  EXPECT_EQ(fetchAll("DocumentSchema").size(), 2u);  // the unsaved one is still in the context
+  EXPECT_TRUE(qySaveAndHandleError(*context_));
+  EXPECT_FALSE(context_->hasChanges());
+  EXPECT_EQ(fetchAll("DocumentSchema").size(), 2u);
 }
 
 TEST_F(StoreTest, SavingWithoutChangesTouchesNoFile) {
