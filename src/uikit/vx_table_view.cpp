@@ -60,6 +60,7 @@ void VXTableHeaderView::initStyleOptionForIndex(QStyleOptionHeader* option, int 
 
 VXTableView::VXTableView(QWidget* parent) : QTableView(parent), header_(new VXTableHeaderView(this)) {
   setHorizontalHeader(header_);
+  // What the table's own header would have had: sections that sort and show the selection.
   header_->setSectionsClickable(true);
   header_->setHighlightSections(true);
   header_->setContextMenuPolicy(Qt::CustomContextMenu);
