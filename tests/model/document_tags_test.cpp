@@ -1,0 +1,133 @@
+// Tags of documents: the stored uid object, the tag records and titles, one-tag changes,
+// whole sets, tags by title, and deleted or unknown tags.
+
+#include "model_fixture.h"
+
+#include "model/document_tags.h"
+#include "model/record_lookup.h"
+
+#include <algorithm>
+
+namespace qd {
+namespace {
+
+class DocumentTagsTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    document_ = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
+  }
+  std::shared_ptr<TagSchema> tag(const QString& title) { return insertRecord<TagSchema>(std::nullopt, title, moc()); }
+  QByteArray stored() const { return document_->primitiveValue("tagsJson").toBytes(); }
+  void store(const QByteArray& bytes) { document_->setValue("tagsJson", bytes); }
+  static QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
+  }
+  QStringList tagUids() const {
+    QStringList uids;
+    for (const auto& t : qyTags(*document_)) uids << t->uid();
+    return sorted(uids);
+  }
+
+  std::shared_ptr<DocumentSchema> document_;
+};
+
+TEST_F(DocumentTagsTest, NewDocumentHasNoTagsAndNoAttribute) {
+  EXPECT_TRUE(qyTagsUIDList(*document_).isEmpty());
+  EXPECT_TRUE(qyTags(*document_).empty());
+  EXPECT_EQ(qyTagsAsCommaSeparatedString(*document_), "");
+  EXPECT_TRUE(document_->primitiveValue("tagsJson").isNone());
+}
+
+TEST_F(DocumentTagsTest, OneTagAtATime) {
+  auto travel = tag("Travel");
+  qySetTag(*document_, travel->uid(), true);
+  EXPECT_EQ(stored(), "{\"" + travel->uid().toUtf8() + "\":true}");
+  EXPECT_EQ(tagUids(), QStringList{travel->uid()});
+
+  qySetTag(*document_, travel->uid(), false);
+  EXPECT_EQ(stored(), "{}");
+  store("[]");
+  qySetTag(*document_, travel->uid(), false);
+  EXPECT_EQ(stored(), "{}") << "clearing a tag that is not set still rewrites the attribute";
+}
+
+TEST_F(DocumentTagsTest, WholeSetsReplaceTheObject) {
+  auto a = tag("Alpha");
+  auto b = tag("Beta");
+  setQyTags(*document_, {a, b, a});
+  EXPECT_EQ(sorted(qyTagsUIDList(*document_)), sorted({a->uid(), b->uid()}));
+  setQyTags(*document_, {});
+  EXPECT_EQ(stored(), "{}");
+}
+
+TEST_F(DocumentTagsTest, FalseEntriesAreIgnoredAndKept) {
+  store(R"({"uid-a":true,"uid-b":false})");
+  EXPECT_EQ(qyTagsUIDList(*document_), QStringList{"uid-a"});
+  qySetTag(*document_, "uid-c", true);
+  EXPECT_EQ(stored(), R"({"uid-a":true,"uid-b":false,"uid-c":true})");
+}
+
+TEST_F(DocumentTagsTest, OtherShapesReadAsNoTagsAndAreReplaced) {
+  for (const char* text : {R"(["uid-a","uid-b"])", R"({"uid-a":1})", R"({"uid-a":"true"})", "{", "null"}) {
+    store(text);
+    LogRecorder log;
+    EXPECT_TRUE(qyTagsUIDList(*document_).isEmpty()) << text;
+    EXPECT_EQ(log.count(kLogWarning, "#tags"), 0) << "unreadable tags are no warning";
+    qySetTag(*document_, "uid-c", true);
+    EXPECT_EQ(stored(), R"({"uid-c":true})") << text;
+  }
+}
+
+TEST_F(DocumentTagsTest, DeletedTagStaysInTheUidListWithAWarning) {
+  auto kept = tag("Kept");
+  auto gone = tag("Gone");
+  setQyTags(*document_, {kept, gone});
+  gone->setQyIsDeleted(true);
+  LogRecorder log;
+  EXPECT_EQ(tagUids(), QStringList{kept->uid()});
+  EXPECT_EQ(log.count(kLogWarning, "#tags uid count 2 does not match tags count 1"), 1);
+  EXPECT_EQ(qyTagsUIDList(*document_).size(), 2);
+  EXPECT_EQ(qyTagsAsCommaSeparatedString(*document_), "Kept");
+}
+
+TEST_F(DocumentTagsTest, DocumentWithoutContextFindsNoTags) {
+  auto travel = tag("Travel");
+  qySetTag(*document_, travel->uid(), true);
+  reopen();  // the document's context goes away; the document stays readable
+  ASSERT_EQ(document_->context(), nullptr);
+  LogRecorder log;
+  EXPECT_TRUE(qyTags(*document_).empty());
+  EXPECT_EQ(log.count(kLogWarning, "#tags no moc found for {\"" + travel->uid() + "\":true}"), 1);
+  EXPECT_EQ(qyTagsUIDList(*document_), QStringList{travel->uid()});
+}
+
+TEST_F(DocumentTagsTest, TitlesAreSortedIgnoringCaseAndUntitledTagsLeftOut) {
+  auto untitled = tag("x");
+  untitled->setValue("title", Value());
+  setQyTags(*document_, {tag("gamma"), tag("beta"), tag("Alpha"), untitled});
+  EXPECT_EQ(qyTagsAsCommaSeparatedString(*document_), "Alpha, beta, gamma");
+}
+
+TEST_F(DocumentTagsTest, TitlesFindTagsIgnoringCaseAndDiacritics) {
+  auto travel = tag("Travel");
+  auto muenchen = tag(QStringLiteral("München"));
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  qyTagsSetByString(*document_, {"Travel", "travel", QStringLiteral("MUNCHEN"), QStringLiteral("münchen")});
+  EXPECT_EQ(tagUids(), sorted({travel->uid(), muenchen->uid()}));
+  EXPECT_EQ(all<TagSchema>(moc()).size(), 2u);
+}
+
+TEST_F(DocumentTagsTest, UnknownTitleMakesASavedTag) {
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  qyTagsSetByString(*document_, {QStringLiteral("Büro "), QStringLiteral("Büro ")});
+  auto tags = qyTags(*document_);
+  ASSERT_EQ(tags.size(), 1u);
+  EXPECT_EQ(tags.front()->title(), QStringLiteral("Büro ")) << "titles are used as given";
+  EXPECT_FALSE(tags.front()->isInserted()) << "saved at once";
+  EXPECT_TRUE(moc().hasChanges()) << "the document's new tags wait for its own save";
+}
+
+}  // namespace
+}  // namespace qd
