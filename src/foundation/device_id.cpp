@@ -1,4 +1,4 @@
-#include "sync/device_id.h"
+#include "foundation/device_id.h"
 
 #include "foundation/uid.h"
 #include "platform/kit/user_defaults.h"

@@ -4,8 +4,8 @@
 //
 // Thread-safe.
 
-#ifndef QUILLDESK_SYNC_DEVICE_ID_H_
-#define QUILLDESK_SYNC_DEVICE_ID_H_
+#ifndef QUILLDESK_FOUNDATION_DEVICE_ID_H_
+#define QUILLDESK_FOUNDATION_DEVICE_ID_H_
 
 #include <QString>
 
@@ -19,4 +19,4 @@ QString currentDeviceId();
 
 }  // namespace qd
 
-#endif  // QUILLDESK_SYNC_DEVICE_ID_H_
+#endif  // QUILLDESK_FOUNDATION_DEVICE_ID_H_

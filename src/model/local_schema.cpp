@@ -3,7 +3,7 @@
 #include "foundation/json.h"
 #include "model/record_lookup.h"
 #include "platform/store/context_operations.h"
-#include "sync/device_id.h"
+#include "foundation/device_id.h"
 
 namespace qd {
 namespace {

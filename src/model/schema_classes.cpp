@@ -7,7 +7,7 @@
 #include "model/record_lookup.h"
 #include "model/settings_schema.h"
 #include "platform/store/context_operations.h"
-#include "sync/device_id.h"
+#include "foundation/device_id.h"
 
 #include <mutex>
 

@@ -4,7 +4,7 @@
 #include "foundation/logger.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/dates.h"
-#include "sync/device_id.h"
+#include "foundation/device_id.h"
 #include "sync/json_fields_p.h"
 #include "sync/pretty_json.h"
 

@@ -5,7 +5,7 @@
 #include "model/interface_texts.h"
 #include "model/record_filters.h"
 #include "model/record_lookup.h"
-#include "sync/device_id.h"
+#include "foundation/device_id.h"
 
 namespace qd {
 namespace {

@@ -5,7 +5,7 @@
 #include "model/record_lookup.h"
 #include "model/schema_keys.h"
 #include "platform/store/entity_model.h"
-#include "sync/device_id.h"
+#include "foundation/device_id.h"
 
 namespace qd {
 namespace {

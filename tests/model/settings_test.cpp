@@ -5,7 +5,7 @@
 #include "foundation/json.h"
 #include "model/record_lookup.h"
 #include "platform/kit/user_defaults.h"
-#include "sync/device_id.h"
+#include "foundation/device_id.h"
 
 namespace qd {
 namespace {

@@ -1,6 +1,6 @@
 #include "sync/info_file.h"
 
-#include "sync/device_id.h"
+#include "foundation/device_id.h"
 #include "sync_test_support.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "foundation/json.h"
 #include "foundation/uid.h"
 #include "platform/kit/user_defaults.h"
-#include "sync/device_id.h"
+#include "foundation/device_id.h"
 #include "sync/local_storage.h"
 #include "sync_test_support.h"
 
