@@ -18,11 +18,15 @@ function(quilldesk_warnings target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 
-# quilldesk_test(<subsystem> DEPS <targets>... [ENVIRONMENT <VAR=value>...])
+# quilldesk_test(<subsystem> DEPS <targets>... [LABEL <label>] [ENVIRONMENT <VAR=value>...])
 # One GoogleTest program per subsystem, built from tests/<subsystem>/*.cpp, each test
-# registered with CTest under the subsystem's label.
+# registered with CTest under the subsystem's label (or LABEL where one program tests
+# part of another subsystem).
 function(quilldesk_test subsystem)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "DEPS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL ${subsystem})
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(target ${subsystem}_tests)
@@ -39,5 +43,5 @@ function(quilldesk_test subsystem)
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${environment}")
   gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${subsystem})
+      PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
