@@ -55,7 +55,8 @@ QString memberHistoryKey(const QString& attribute, const QString& member) {
 
 void noteWrittenAttribute(SyncHistory& history, const QString& attribute, const Value& written,
                           int64_t version, const QString& writer) {
-  if (isJsonAttribute(attribute) && written.isObject()) {
+  if (isJsonAttribute(attribute)) {
+    // Readers decide JSON attributes member by member only, so only members are noted.
     for (const auto& [member, value] : written.toObject()) {
       history.set(memberHistoryKey(attribute, member), version, writer);
     }

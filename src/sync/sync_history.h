@@ -60,8 +60,8 @@ bool isJsonAttribute(const QString& attribute);
 QString memberHistoryKey(const QString& attribute, const QString& member);
 
 // The writing side's entries for one attribute of a change record: for a JSON attribute
-// written as a partial object, one entry per member it carries; otherwise (also for a
-// cleared JSON attribute, or an attribute left out of the record) the attribute name.
+// one entry per member of the partial object it was written as (none when it was cleared
+// or left out); for any other attribute, written or left out, the attribute name.
 void noteWrittenAttribute(SyncHistory& history, const QString& attribute, const Value& written,
                           int64_t version, const QString& writer);
 
