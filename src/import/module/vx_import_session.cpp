@@ -1,0 +1,58 @@
+#include "import/module/vx_import_session.h"
+
+namespace qd {
+
+namespace {
+constexpr int kListedFailuresAtMost = 10;
+}
+
+VXImportSession::VXImportSession() : date_(QDateTime::currentDateTime()) {}
+
+std::optional<ObjectId> VXImportSession::sourceID() const {
+  std::lock_guard lock(mutex_);
+  return sourceID_;
+}
+
+void VXImportSession::setSourceID(std::optional<ObjectId> id) {
+  std::lock_guard lock(mutex_);
+  sourceID_ = id;
+}
+
+QStringList VXImportSession::errorMessages() const {
+  std::lock_guard lock(mutex_);
+  return errorMessages_;
+}
+
+void VXImportSession::addErrorMessage(const QString& line) {
+  std::lock_guard lock(mutex_);
+  errorMessages_.append(line);
+}
+
+std::optional<QString> VXImportSession::notes() const {
+  std::lock_guard lock(mutex_);
+  return notes_;
+}
+
+void VXImportSession::setNotes(const std::optional<QString>& notes) {
+  std::lock_guard lock(mutex_);
+  notes_ = notes;
+}
+
+std::shared_ptr<Operation> VXImportSession::completionOperation() const {
+  std::lock_guard lock(mutex_);
+  return completionOperation_;
+}
+
+void VXImportSession::setCompletionOperation(std::shared_ptr<Operation> operation) {
+  std::lock_guard lock(mutex_);
+  completionOperation_ = std::move(operation);
+}
+
+std::optional<ImportFailureSummary> importFailureSummary(const QStringList& errorMessages) {
+  if (errorMessages.isEmpty()) return std::nullopt;
+  return ImportFailureSummary{
+      QStringLiteral("%1 entries failed to import.").arg(errorMessages.size()),
+      errorMessages.mid(0, kListedFailuresAtMost).join(QLatin1Char('\n'))};
+}
+
+}  // namespace qd
