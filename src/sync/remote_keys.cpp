@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <source_location>
 
 namespace qd {
 
@@ -25,12 +26,15 @@ const QString kLegacyTaxes = QStringLiteral("taxes");
 const QString kLegacyTaxValues = QStringLiteral("taxValues");
 const QString kTaxRates = QStringLiteral("sTaxRatesJson");
 
-void logRead(int level, const QString& message) { LumoLogger::log().log(message, level); }
+void logRead(int level, const QString& message, std::source_location loc = std::source_location::current()) {
+  LumoLogger::log().log(message, level, loc);
+}
 
 // Per-key decisions are logged only outside a fresh build, where they would be one line
 // per key of the whole change log.
-void logDecision(const RemoteChange& change, int level, const QString& message) {
-  if (!change.freshBuild) logRead(level, message);
+void logDecision(const RemoteChange& change, int level, const QString& message,
+                 std::source_location loc = std::source_location::current()) {
+  if (!change.freshBuild) logRead(level, message, loc);
 }
 
 QString firstLineOf(const Value& value) {
