@@ -54,7 +54,8 @@ std::optional<Value> wireValue(const QString& attribute, const QString& key, con
   }
   if (current.isDate()) return Value(days(current.toDate()));
   if (current.isBytes()) {
-    LumoLogger::log().error(QStringLiteral("🕵🏻‍♂️ Data should not be stored in sync: %1").arg(key));
+    LumoLogger::log().error(
+        QStringLiteral("🕵🏻‍♂️ Data should not be stored in sync: %1").arg(key));
   }
   return current;
 }
@@ -100,9 +101,15 @@ bool isNeverWrittenKey(const QString& externalKey) {
 
 bool isDateKey(const QString& attribute) {
   static const QSet<QString> keys = {
-      QStringLiteral("date"),         QStringLiteral("paymentDate"), QStringLiteral("exchangeRateDate"),
-      QStringLiteral("importGroupDate"), QStringLiteral("dueDate"),  QStringLiteral("endDate"),
-      QStringLiteral("startDate"),    QStringLiteral("syncDate"),    QStringLiteral("dateUpdated"),
+      QStringLiteral("date"),
+      QStringLiteral("paymentDate"),
+      QStringLiteral("exchangeRateDate"),
+      QStringLiteral("importGroupDate"),
+      QStringLiteral("dueDate"),
+      QStringLiteral("endDate"),
+      QStringLiteral("startDate"),
+      QStringLiteral("syncDate"),
+      QStringLiteral("dateUpdated"),
       QStringLiteral("dateCreated"),
   };
   return contains(keys, attribute);
@@ -110,9 +117,9 @@ bool isDateKey(const QString& attribute) {
 
 bool isAmountKey(const QString& attribute) {
   static const QSet<QString> keys = {
-      QStringLiteral("gross"),    QStringLiteral("amount"),    QStringLiteral("tax"),
-      QStringLiteral("net"),      QStringLiteral("price"),     QStringLiteral("total"),
-      QStringLiteral("discount"), QStringLiteral("taxAmount"), QStringLiteral("percent"),
+      QStringLiteral("gross"),      QStringLiteral("amount"),       QStringLiteral("tax"),
+      QStringLiteral("net"),        QStringLiteral("price"),        QStringLiteral("total"),
+      QStringLiteral("discount"),   QStringLiteral("taxAmount"),    QStringLiteral("percent"),
       QStringLiteral("taxPercent"), QStringLiteral("exchangeRate"),
   };
   return contains(keys, attribute);
@@ -139,7 +146,8 @@ ValueObject deletionChangeRecord(const QString& entityName, const QString& uid, 
 }
 
 void addChangedAttribute(ValueObject& change, SyncHistory& history, const QString& attribute,
-                         const Value& current, const Value& previous, int64_t version, const QString& writer) {
+                         const Value& current, const Value& previous, int64_t version,
+                         const QString& writer) {
   const QString key = fieldWriteMapper().toExternal(attribute);
   if (isNeverWrittenKey(key)) return;
   const std::optional<Value> written = wireValue(attribute, key, current, previous);

@@ -77,7 +77,8 @@ std::optional<int64_t> exactInteger(const Value& value) {
   if (value.isDecimal() && value.asDecimal() && value.asDecimal()->isInteger()) {
     return value.asDecimal()->toInt64();
   }
-  if (value.isDouble() && std::isfinite(value.toDouble()) && std::trunc(value.toDouble()) == value.toDouble()) {
+  if (value.isDouble() && std::isfinite(value.toDouble()) &&
+      std::trunc(value.toDouble()) == value.toDouble()) {
     return value.asInt();
   }
   return std::nullopt;
@@ -194,7 +195,8 @@ void applyRemoteKey(RemoteChange& change, const QString& wireKey, const Value& v
   }
   if (wireKey == QLatin1String("bank")) return;
   if (!isAttributeOf(change.entityName, attribute)) {
-    logRead(kLogWarning, QStringLiteral("#sync #read 💥 invalid key %1 for %2").arg(attribute, change.entityName));
+    logRead(kLogWarning,
+            QStringLiteral("#sync #read 💥 invalid key %1 for %2").arg(attribute, change.entityName));
     return;
   }
   if (!changeNewerAsHistory(change, attribute, value)) return;

@@ -55,7 +55,7 @@ struct RemoteChange {
   SyncHistory& history;  // the record's history, written back by the caller
   QSet<QString>& affectedKeys;
   QString localClientId;
-  bool freshBuild = false;  // rebuilding the store: no per-key logs, silent sets
+  bool freshBuild = false;                    // rebuilding the store: no per-key logs, silent sets
   const QYStringMapper* fieldRead = nullptr;  // the read field map; fieldReadMapper() when null
   AssetKeyObserver* duplicateCache = nullptr;
   // Older files' tax-value records by id, to resolve the legacy "taxValues" key.

@@ -43,9 +43,12 @@ TEST(ChangeRecordNames, KeySetsCompareExactly) {
 }
 
 TEST(ChangeRecordNames, VersionIsAnIntegralNumberOrZero) {
-  const std::vector<std::pair<Value, int64_t>> cases = {
-      {Value(5), 5}, {Value(Decimal::parse(u"7.0")), 7}, {Value(Decimal::parse(u"7.5")), 0},
-      {Value("5"), 0}, {Value(true), 0}, {Value(), 0}};
+  const std::vector<std::pair<Value, int64_t>> cases = {{Value(5), 5},
+                                                        {Value(Decimal::parse(u"7.0")), 7},
+                                                        {Value(Decimal::parse(u"7.5")), 0},
+                                                        {Value("5"), 0},
+                                                        {Value(true), 0},
+                                                        {Value(), 0}};
   for (const auto& [v, expected] : cases) {
     ValueObject change;
     if (!v.isMissing()) change[QStringLiteral("_v")] = v;
@@ -133,7 +136,9 @@ TEST_F(ChangeRecordWriting, BytesOutsideJsonAttributesAreLoggedAsErrors) {
   ValueObject change;
   SyncHistory history;
   addChangedAttribute(change, history, QStringLiteral("ocr"), Value(QByteArray("x")), Value(), 1, QString());
-  EXPECT_EQ(log.linesStartingWith(kLogError, QStringLiteral("🕵🏻‍♂️ Data should not be stored in sync: ocr")).size(),
+  EXPECT_EQ(log.linesStartingWith(kLogError,
+                                  QStringLiteral("🕵🏻‍♂️ Data should not be stored in sync: ocr"))
+                .size(),
             1u);
 }
 

@@ -51,9 +51,12 @@ class ChangeGenerator {
 
   Value amount() {
     switch (pick(0, 3)) {
-      case 0: return Value::null();
-      case 1: return Value(QStringLiteral("%1.%2").arg(pick(0, 99)).arg(pick(0, 99), 2, 10, QLatin1Char('0')));
-      default: return Value(Decimal::fromParts(pick(-5000, 5000), -2));
+      case 0:
+        return Value::null();
+      case 1:
+        return Value(QStringLiteral("%1.%2").arg(pick(0, 99)).arg(pick(0, 99), 2, 10, QLatin1Char('0')));
+      default:
+        return Value(Decimal::fromParts(pick(-5000, 5000), -2));
     }
   }
 
@@ -61,14 +64,20 @@ class ChangeGenerator {
     ValueObject keys;
     while (keys.empty()) {
       if (chance()) keys[QStringLiteral("title")] = Value(QStringLiteral("title %1").arg(pick(0, 9)));
-      if (chance()) keys[QStringLiteral("notes")] = pick(0, 3) ? Value(QStringLiteral("n%1").arg(pick(0, 9))) : Value::null();
+      if (chance())
+        keys[QStringLiteral("notes")] =
+            pick(0, 3) ? Value(QStringLiteral("n%1").arg(pick(0, 9))) : Value::null();
       if (chance()) keys[QStringLiteral("gross")] = amount();
-      if (chance()) keys[QStringLiteral("date")] = pick(0, 3) ? Value(int64_t{20240100 + pick(1, 28)}) : Value::null();
+      if (chance())
+        keys[QStringLiteral("date")] = pick(0, 3) ? Value(int64_t{20240100 + pick(1, 28)}) : Value::null();
       if (chance()) keys[QStringLiteral("hide")] = Value(pick(0, 1) == 1);
-      if (chance()) keys[QStringLiteral("tags")] = members(QStringList{"t1", "t2", "t3", "t4"}, [this] {
-        return pick(0, 2) ? Value(true) : (pick(0, 1) ? Value(false) : Value::null());
-      });
-      if (chance()) keys[QStringLiteral("taxDetails")] = members(QStringList{"19", "7", "5.5"}, [this] { return amount(); });
+      if (chance())
+        keys[QStringLiteral("tags")] = members(QStringList{"t1", "t2", "t3", "t4"}, [this] {
+          return pick(0, 2) ? Value(true) : (pick(0, 1) ? Value(false) : Value::null());
+        });
+      if (chance())
+        keys[QStringLiteral("taxDetails")] =
+            members(QStringList{"19", "7", "5.5"}, [this] { return amount(); });
     }
     return keys;
   }
@@ -77,7 +86,8 @@ class ChangeGenerator {
   Value members(const QStringList& names, MakeValue makeValue) {
     ValueObject object;
     const int count = pick(1, 2);
-    for (int i = 0; i < count; ++i) object[names.at(pick(0, static_cast<int>(names.size()) - 1))] = makeValue();
+    for (int i = 0; i < count; ++i)
+      object[names.at(pick(0, static_cast<int>(names.size()) - 1))] = makeValue();
     return Value(object);
   }
 
@@ -93,8 +103,9 @@ class MergeProperty : public SyncRecordTest {
     for (const WrittenChange& written : changes) {
       SyncHistory history = SyncHistory::of(*document);
       QSet<QString> affected;
-      RemoteChange change{*document, document->entityName(), document->uid(), written.version,
-                          written.writer,  history,  affected};
+      RemoteChange change{*document,       document->entityName(), document->uid(),
+                          written.version, written.writer,         history,
+                          affected};
       change.localClientId = localId;
       applyRemoteKeys(change, written.keys);
       history.storeInto(*document);
@@ -105,7 +116,8 @@ class MergeProperty : public SyncRecordTest {
     }
     state[QStringLiteral("date")] = Value(days(document->date(QStringLiteral("date")).value_or(QDateTime())));
     for (const char* key : {"tagsJson", "taxDetailsJson", "syncHistory_"}) {
-      state[QString::fromLatin1(key)] = Value(QString::fromUtf8(document->primitiveValue(QString::fromLatin1(key)).toBytes()));
+      state[QString::fromLatin1(key)] =
+          Value(QString::fromUtf8(document->primitiveValue(QString::fromLatin1(key)).toBytes()));
     }
     return stableJSONString(Value(state));
   }
@@ -121,8 +133,8 @@ TEST_F(MergeProperty, merge_property) {
     for (int order = 0; order < 50; ++order) {
       generator.shuffle(changes);
       const QString& device = devices.at(generator.pick(0, static_cast<int>(devices.size()) - 1));
-      ASSERT_EQ(applyInOrder(changes, device), expected) << "seed " << seed << ", order " << order
-                                                         << ", device " << device.toStdString();
+      ASSERT_EQ(applyInOrder(changes, device), expected)
+          << "seed " << seed << ", order " << order << ", device " << device.toStdString();
     }
   }
 }

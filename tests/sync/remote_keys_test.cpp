@@ -30,7 +30,9 @@ class RemoteKeysTest : public SyncRecordTest {
     change.duplicateCache = &cache;
     applyRemoteKeys(change, keys);
   }
-  size_t logged(int level, const QString& prefix) const { return log.linesStartingWith(level, prefix).size(); }
+  size_t logged(int level, const QString& prefix) const {
+    return log.linesStartingWith(level, prefix).size();
+  }
 
   SyncHistory history;
   QSet<QString> affected;
@@ -61,12 +63,15 @@ TEST_F(RemoteKeysTest, EqualVersionsAreSettledByTheWritersOfTheValues) {
     history = SyncHistory();
     affected.clear();
     history.set(QStringLiteral("gross"), 100, c.entryWriter);
-    const size_t conflicts = logged(kLogWarning, QStringLiteral("#sync #read 💥 Conflict detected for DocumentSchema.gross=2"));
+    const size_t conflicts =
+        logged(kLogWarning, QStringLiteral("#sync #read 💥 Conflict detected for DocumentSchema.gross=2"));
     apply(*document, {{"gross", Value(2)}}, 100, c.changeWriter, c.localId);
 
     const std::string label = (c.entryWriter + "/" + c.changeWriter + "/" + c.localId).toStdString();
-    EXPECT_EQ(logged(kLogWarning, QStringLiteral("#sync #read 💥 Conflict detected for DocumentSchema.gross=2")),
-              conflicts + 1) << label;
+    EXPECT_EQ(
+        logged(kLogWarning, QStringLiteral("#sync #read 💥 Conflict detected for DocumentSchema.gross=2")),
+        conflicts + 1)
+        << label;
     EXPECT_EQ(document->decimal(QStringLiteral("gross")), Decimal(c.remoteWins ? 2 : 1)) << label;
     EXPECT_EQ(affected.contains(QStringLiteral("gross")), c.remoteWins) << label;
     EXPECT_EQ(history.entry(QStringLiteral("gross"))->version, 100) << label;
@@ -82,7 +87,8 @@ TEST_F(RemoteKeysTest, NewerLocalEntryKeepsTheValueAndMissingOrStrayEntriesLetTh
   apply(*document, {{"notes", Value("remote")}, {"title", Value("T")}, {"name", Value("N")}});
 
   EXPECT_EQ(document->text(QStringLiteral("notes")), QStringLiteral("local"));
-  EXPECT_EQ(logged(kLogDebug, QStringLiteral("#sync #read ✅ Local value is newer for DocumentSchema.notes")), 1u);
+  EXPECT_EQ(logged(kLogDebug, QStringLiteral("#sync #read ✅ Local value is newer for DocumentSchema.notes")),
+            1u);
   EXPECT_EQ(document->title(), QStringLiteral("T"));
   EXPECT_EQ(document->text(QStringLiteral("name")), QStringLiteral("N"));
   EXPECT_EQ(history.entry(QStringLiteral("title"))->version, 100);
@@ -101,6 +107,27 @@ TEST_F(RemoteKeysTest, MappedKeysUseTheAttributeNameInTheHistory) {
   auto contact = insert<ContactSchema>();
   apply(*contact, {{"ibanString", Value("DE02120300000000202051")}});
   EXPECT_EQ(contact->text(QStringLiteral("iban")), QStringLiteral("DE02120300000000202051"));
+}
+
+// A local change noted by the collector counts against remote ones, also for keys whose
+// wire name differs from the attribute ("hide") and for members of JSON attributes.
+TEST_F(RemoteKeysTest, LocalChangesAreComparedUnderTheNamesTheCollectorNoted) {
+  auto document = insert<DocumentSchema>();
+  ValueObject collected;
+  addChangedAttribute(collected, history, QStringLiteral("archived"), Value(true), Value(false), 5, "l");
+  addChangedAttribute(collected, history, QStringLiteral("tagsJson"), Value(QByteArray(R"({"t1":true})")),
+                      Value(QByteArray("{}")), 5, "l");
+  document->setSilentPrimitiveValue(QStringLiteral("archived"), Value(true));
+  qySetTag(*document, QStringLiteral("t1"), true);
+
+  apply(*document, {{"hide", Value(false)}}, 4);
+  apply(*document, {{"tags", Value({{"t1", Value::null()}})}}, 5, QStringLiteral("m"));
+  EXPECT_TRUE(document->isArchived());
+  EXPECT_EQ(qyTagsUIDList(*document), QStringList{"t1"});
+  EXPECT_TRUE(affected.isEmpty());
+
+  apply(*document, {{"hide", Value(false)}}, 6);
+  EXPECT_FALSE(document->isArchived());
 }
 
 TEST_F(RemoteKeysTest, TagsAreDecidedAndAppliedOneByOne) {
@@ -152,8 +179,8 @@ TEST_F(RemoteKeysTest, AmountsAndDatesAreConverted) {
   struct Case {
     QString key;
     Value value;
-    Value expected;    // missing: unchanged
-    QString warning;   // prefix of the expected warning, empty for none
+    Value expected;   // missing: unchanged
+    QString warning;  // prefix of the expected warning, empty for none
   };
   const QDateTime before = dateFromDays(20200101);
   const std::vector<Case> cases = {
@@ -170,8 +197,8 @@ TEST_F(RemoteKeysTest, AmountsAndDatesAreConverted) {
       {"updated", Value(Decimal::parse(u"1700000000.25")),
        Value(QDateTime::fromMSecsSinceEpoch(1700000000250, QTimeZone::utc())), ""},
       {"updated", Value("1700000000"), Value(), ""},
-      {"created", Value(int64_t{1700000000}), Value(QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc())),
-       ""},
+      {"created", Value(int64_t{1700000000}),
+       Value(QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc())), ""},
   };
   for (const Case& c : cases) {
     auto document = insert<DocumentSchema>();
