@@ -4,7 +4,9 @@
 #include "import/transformers/vx_date_transformers.h"
 #include "import/transformers/vx_decimal_transformers.h"
 #include "library/vx_ledra_library.h"
+#include "model/document_schema.h"
 #include "model/document_services.h"
+#include "sync/asset_url.h"
 
 #include <mutex>
 
@@ -32,6 +34,32 @@ bool paymentDateSignificant() {
   return settings && settings->flag(QStringLiteral("sPaymentDateSignificant"));
 }
 
+// The asset index belongs to the main thread, where the change collection also advances
+// it; a record stored from an import queue hops there for the moment of storing.
+std::optional<QString> storeAsset(const QByteArray& data, const std::optional<QString>& name,
+                                  const std::optional<QString>& type) {
+  std::optional<QString> assetUrl;
+  const auto store = [&] {
+    if (std::shared_ptr<VXLedraLibrary> library = VXLedraLibrary::currentLibrary())
+      assetUrl = library->assetStoreLocally(data, name, type);
+  };
+  if (isMainThread())
+    store();
+  else
+    runOnMainSync(store);
+  return assetUrl;
+}
+
+std::optional<QUrl> fileUrlForAssetUrl(const QString& assetUrl) {
+  std::shared_ptr<VXLedraLibrary> library = VXLedraLibrary::currentLibrary();
+  return library ? library->fileUrlForAssetUrl(assetUrl) : std::nullopt;
+}
+
+std::optional<QString> assetMimeType(const QString& assetUrl) {
+  const std::optional<AssetInfo> info = assetInfoFromAssetUrl(assetUrl);
+  return info ? std::optional(info->type) : std::nullopt;
+}
+
 }  // namespace
 
 void installLibraryDocumentServices() {
@@ -41,6 +69,10 @@ void installLibraryDocumentServices() {
     services.formatAmount = amountText;
     services.formatShortDate = shortDateText;
     services.paymentDateSignificant = paymentDateSignificant;
+    services.assetFileUrl = [](const DocumentSchema& document) { return document.qyAssetFileUrl(); };
+    services.storeAsset = storeAsset;
+    services.fileUrlForAssetUrl = fileUrlForAssetUrl;
+    services.assetMimeType = assetMimeType;
     setDocumentServices(std::move(services));
   });
 }

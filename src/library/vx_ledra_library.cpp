@@ -2,18 +2,30 @@
 
 #include "foundation/logger.h"
 #include "foundation/uid.h"
+#include "library/library_document_services.h"
 #include "model/currency.h"
+#include "model/document_schema.h"
 #include "model/interface_texts.h"
+#include "platform/kit/user_defaults.h"
 #include "platform/store/context_operations.h"
+#include "sync/info_file.h"
 #include "uikit/current_library.h"
 #include "uikit/localize.h"
 #include "uikit/string_table.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QWindow>
 
 #include <atomic>
 #include <mutex>
 
 namespace qd {
 namespace {
+
+const QString kOldFormatStoreName = QStringLiteral("Database.sqlite");
+constexpr int64_t kFirstNewerApiVersion = 4;
 
 struct CurrentLibrary {
   std::mutex mutex;
@@ -55,13 +67,14 @@ VXLedraLibrary::VXLedraLibrary() : uid_(qyUUID().left(6)), nr_(nextLibraryNumber
 
 std::shared_ptr<VXLedraLibrary> VXLedraLibrary::create() {
   installLibraryHooks();
+  installLibraryDocumentServices();
   return std::shared_ptr<VXLedraLibrary>(new VXLedraLibrary());
 }
 
 VXLedraLibrary::~VXLedraLibrary() {
-  // Records must go before the context they belong to.
-  shared_.reset();
-  local_.reset();
+  // A library dropped without close (a failed opening) still lets go of its observers,
+  // modules and lock; records go before the context they belong to.
+  if (!closed_) close();
   LumoLogger::log().info(logPrefix() + QStringLiteral(" deinit"));
 }
 
@@ -82,50 +95,177 @@ void VXLedraLibrary::makeCurrent() {
   current().library = weak_from_this();
 }
 
-void VXLedraLibrary::setMoc(std::unique_ptr<ObjectContext> moc) {
+QString VXLedraLibrary::displayName() const {
+  if (fileURL_.isEmpty()) return QStringLiteral("Quilldesk");
+  return QFileInfo(fileURL_.adjusted(QUrl::StripTrailingSlash).toLocalFile()).completeBaseName();
+}
+
+std::optional<DocumentReadError> VXLedraLibrary::read(const QUrl& url, const QString& typeName) {
+  makeCurrent();
+  fileURL_ = url;
+  const LumoLogger& log = LumoLogger::log();
+  log.info(logPrefix() + QStringLiteral(" read ") + url.toString() + QLatin1Char(' ') + typeName);
+
+  const QString packagePath = url.toLocalFile();
+  if (QFileInfo::exists(QDir(packagePath).filePath(kOldFormatStoreName))) {
+    // The migration of old-format libraries offers itself from here once it exists.
+    log.warn(logPrefix() + QStringLiteral(" old-format library, not opened: ") + packagePath);
+    return DocumentReadError::shouldNotOpen;
+  }
+  const std::optional<SyncInfoFile> info = readInfoFile(url);
+  if (!info || info->workspaceId.isEmpty() || info->workspaceType != kWorkspaceTypeLibrary)
+    return DocumentReadError::invalidFormat;
+  if (info->apiVersion >= kFirstNewerApiVersion) return DocumentReadError::newerVersionRequired;
+
+  log.info(logPrefix() + QStringLiteral(" read doc will load"));
+  if (std::optional<DocumentReadError> error = openStore()) return error;
+  if (const LibrarySyncObserverFactory& factory = librarySyncObserverFactory()) sync_ = factory(*this);
+  if (sync_) sync_->addObservers();
+
+  log.info(logPrefix() + QStringLiteral(" read doc load"));
+  resetBusyDocuments();
+  vxDocumentLoad();
+  setModuleLibraries(shared_from_this());
+  triggerSync();
+  startTriggers();
+  log.info(logPrefix() + QStringLiteral(" did read"));
+  return std::nullopt;
+}
+
+// A store problem (not a database, a newer schema, unreadable) is answered once by starting
+// this device's local store afresh; the package's change log holds everything it had.
+std::optional<DocumentReadError> VXLedraLibrary::openStore() {
+  const LumoLogger& log = LumoLogger::log();
+  for (bool forceRebuild : {false, true}) {
+    // The previous state holds the lock on the folder a rebuild deletes.
+    syncState_.reset();
+    QString lockError;
+    syncState_ = LibrarySyncState::open(fileURL_, forceRebuild, &lockError);
+    if (!syncState_) {
+      log.error(logPrefix() + QStringLiteral(" local storage unavailable: ") + lockError);
+      return DocumentReadError::internalDatabase;
+    }
+    setAssetFolder(AssetFolder{syncState_->filesFolderUrl(), syncState_->extForStorage()});
+    const QUrl databaseUrl = syncState_->databaseFileUrl();
+    log.info(QStringLiteral("databaseURL=") + databaseUrl.toString());
+    try {
+      setMoc(createManagedObjectContext(databaseUrl.toLocalFile()));
+      return std::nullopt;
+    } catch (const CoreDataError& error) {
+      setMoc(nullptr);
+      if (forceRebuild) return DocumentReadError::internalDatabaseNoRepair;
+      if (error.code() != CoreDataError::Code::problemsWithStore) return DocumentReadError::internalDatabase;
+      log.warn(logPrefix() + QStringLiteral(" store problem, rebuilding: ") + error.description());
+    }
+  }
+  return DocumentReadError::internalDatabaseNoRepair;
+}
+
+void VXLedraLibrary::startTriggers() {
+  syncTimer_ = std::make_unique<QTimer>();
+  syncTimer_->setInterval(kSyncTimerIntervalMs);
+  QObject::connect(syncTimer_.get(), &QTimer::timeout, [this] { triggerTimerSync(); });
+  syncTimer_->start();
+  // Without a GUI application (the command line, tests) no window ever becomes active.
+  if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    windowActiveConnection_ = QObject::connect(gui, &QGuiApplication::focusWindowChanged, [this](QWindow* window) {
+      if (window) triggerWindowActiveSync();
+    });
+  }
+}
+
+void VXLedraLibrary::stopWindowActiveTrigger() {
+  QObject::disconnect(windowActiveConnection_);
+  windowActiveConnection_ = {};
+}
+
+void VXLedraLibrary::close() {
+  const LumoLogger& log = LumoLogger::log();
+  log.info(logPrefix() + QStringLiteral(" will close"));
+  closed_ = true;
+  stopWindowActiveTrigger();
+  duplicatesCache_.clear();
+  removeTemporaryFolder();
+  if (sync_) sync_->removeObservers();
+  sync_.reset();
+  syncTimer_.reset();
+  closeBase();
+  setAssetFolder(std::nullopt);
+  syncState_.reset();
+  {
+    std::lock_guard lock(current().mutex);
+    if (current().library.lock().get() == this || current().library.expired()) current().library.reset();
+  }
+  resetDefaultCurrencyCode();
+  log.info(logPrefix() + QStringLiteral(" did close"));
+}
+
+void VXLedraLibrary::contextWillChange() {
   shared_.reset();
   local_.reset();
-  moc_ = std::move(moc);
 }
 
 std::shared_ptr<SettingsSchema> VXLedraLibrary::settingsSynced() {
   if (shared_) return shared_;
-  if (!moc_) {
+  if (!moc()) {
     LumoLogger::log().warn(logPrefix() + QStringLiteral(" settingsSynced nil"));
     return nullptr;
   }
-  shared_ = SettingsSchema::qySingletonWithMoc(*moc_);
+  shared_ = SettingsSchema::qySingletonWithMoc(*moc());
   return shared_;
 }
 
 std::shared_ptr<LocalSchema> VXLedraLibrary::settingsLocal() {
   if (local_) return local_;
-  if (!moc_) {
+  if (!moc()) {
     LumoLogger::log().warn(logPrefix() + QStringLiteral(" settingsLocal nil"));
     return nullptr;
   }
-  local_ = LocalSchema::qySingletonWithMoc(*moc_);
+  local_ = LocalSchema::qySingletonWithMoc(*moc());
   return local_;
 }
 
-void VXLedraLibrary::finishLoading() {
-  std::shared_ptr<SettingsSchema> settings = settingsSynced();
-  std::optional<QString> code = settings ? settings->text(QStringLiteral("sCurrency")) : std::nullopt;
-  setDefaultCurrencyCode(code.value_or(kFallbackCurrencyCode));
+void VXLedraLibrary::resetBusyDocuments() {
+  ObjectContext* context = moc();
+  if (!context) return;
+  const std::optional<std::vector<RecordPtr>> busy =
+      qyFetch(*context, DocumentSchema::kEntityName, Predicate::format(QStringLiteral("busy == TRUE")));
+  if (busy && !busy->empty()) {
+    for (const RecordPtr& document : *busy) {
+      document->setValue(QStringLiteral("busy"), Value(false));
+      document->setValue(QStringLiteral("archived"), Value(true));
+    }
+    qySaveAndHandleError(*context);
+  }
+  setCount(qyCount(*context, DocumentSchema::kEntityName, std::nullopt));
 }
 
-void VXLedraLibrary::close() {
-  LumoLogger::log().info(logPrefix() + QStringLiteral(" will close"));
-  shared_.reset();
-  local_.reset();
-  if (moc_) qySaveAndHandleError(*moc_);
-  moc_.reset();
-  {
-    std::lock_guard lock(current().mutex);
-    if (current().library.lock().get() == this) current().library.reset();
-  }
-  resetDefaultCurrencyCode();
-  LumoLogger::log().info(logPrefix() + QStringLiteral(" did close"));
+QString VXLedraLibrary::libraryCurrencyCode() {
+  std::shared_ptr<SettingsSchema> settings = settingsSynced();
+  std::optional<QString> code = settings ? settings->text(QStringLiteral("sCurrency")) : std::nullopt;
+  return code.value_or(kFallbackCurrencyCode);
+}
+
+void VXLedraLibrary::finishLoading() { setDefaultCurrencyCode(libraryCurrencyCode()); }
+
+void VXLedraLibrary::triggerSync() {
+  LumoLogger::log().info(QStringLiteral("#lib #sync sync trigger"));
+  if (sync_) sync_->triggerSync();
+}
+
+void VXLedraLibrary::triggerTimerSync() {
+  if (UserDefaults::standard().boolValue(QStringLiteral("SyncIgnoreTimeInterval"))) return;
+  LumoLogger::log().info(QStringLiteral("#lib #sync sync trigger timer"));
+  if (sync_) sync_->triggerSync();
+}
+
+void VXLedraLibrary::triggerWindowActiveSync() {
+  LumoLogger::log().info(QStringLiteral("#lib #sync sync trigger window active"));
+  ++windowActiveCount_;
+  // The first activation is the library window appearing, just after the opening's own run.
+  if (windowActiveCount_ >= 2 && !UserDefaults::standard().boolValue(QStringLiteral("SyncIgnoreWindowActive")) &&
+      sync_)
+    sync_->triggerSync();
 }
 
 QString VXLedraLibrary::logPrefix() const { return QStringLiteral("#lib %1.%2").arg(nr_).arg(uid_); }

@@ -1,37 +1,47 @@
-// VXLedraLibrary: the open library, one object per opening of a library package. It owns the
-// library's main object context, its two settings records (the shared one and this device's),
-// its exchange-rate module, and it is the process-wide current library while it is being
-// read or open.
+// VXLedraLibrary: the open library, one object per opening of a library package. Reading
+// checks the package, prepares this device's sync state (rebuilding the local store once
+// when it cannot be used), opens the local store, lets the sync engine attach, moves
+// documents of an interrupted import to the trash, makes and attaches the modules and
+// starts the sync triggers; closing undoes all of it in the opposite order. It owns the
+// two settings records (the shared one and this device's), the duplicate cache and the
+// stored document files, and it is the process-wide current library from the moment it
+// starts reading until it closes.
 //
-// This is the part the records rely on: the current library, its context and settings
-// records, the default currency it sets once loaded and resets when closed. Reading a
-// package (info file, sync observer, modules, timers) builds on it.
-//
-// Main thread only, except currentLibrary() and currency(), which any thread may call.
+// Main thread only, except currentLibrary(), currency() and fileUrlForAssetUrl(), which
+// any thread may call, and the duplicate cache, which is thread-safe.
 
 #ifndef QUILLDESK_LIBRARY_VX_LEDRA_LIBRARY_H_
 #define QUILLDESK_LIBRARY_VX_LEDRA_LIBRARY_H_
 
+#include "library/document_read_error.h"
+#include "library/duplicate_cache.h"
+#include "library/library_sync_observer.h"
+#include "library/library_sync_state.h"
+#include "library/vx_ledra_library_base.h"
 #include "model/exchange_rate_service.h"
 #include "model/local_schema.h"
 #include "model/settings_schema.h"
-#include "platform/store/object_context.h"
 
+#include <QMetaObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace qd {
 
-class VXLedraLibrary : public std::enable_shared_from_this<VXLedraLibrary> {
+class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from_this<VXLedraLibrary> {
  public:
-  // A library in its constructed state: no context, no module, not current.
+  static constexpr int kSyncTimerIntervalMs = 8000;
+
+  // A library in its constructed state: no context, no sync state, no module, not current.
   static std::shared_ptr<VXLedraLibrary> create();
-  ~VXLedraLibrary();
-  VXLedraLibrary(const VXLedraLibrary&) = delete;
-  VXLedraLibrary& operator=(const VXLedraLibrary&) = delete;
+  ~VXLedraLibrary() override;
 
   // The library being read or read last, held weakly; null when none is open. In debug
   // mode a missing library is logged.
@@ -40,47 +50,119 @@ class VXLedraLibrary : public std::enable_shared_from_this<VXLedraLibrary> {
   // and again after it closed.
   static QString currency();
 
-  // The first step of reading: from now on currentLibrary() answers this library, even if
-  // reading fails later.
+  // Opens the package at url; nothing on success. What was done before a failing step
+  // stays done (the library is current; a rebuild has emptied the local storage folder);
+  // the package itself is never changed by a failed opening. typeName is only logged.
+  std::optional<DocumentReadError> read(const QUrl& url, const QString& typeName = QString());
+  // Closes in this order: the window-activation trigger, the duplicate cache, the temporary
+  // folder, the sync observer, the timer, the modules, the context; then the settings
+  // caches, the current library and the default currency code. Safe to call twice.
+  void close();
+
+  // The first step of reading: from now on currentLibrary() answers this library.
   void makeCurrent();
-  // The library's main-thread context over its store; the caches of the settings records
-  // belong to the previous context and are dropped.
-  void setMoc(std::unique_ptr<ObjectContext> moc);
-  ObjectContext* moc() const { return moc_.get(); }
   const QUrl& fileURL() const { return fileURL_; }
-  void setFileURL(const QUrl& url) { fileURL_ = url; }
+  // The package's name without its extension; "Quilldesk" without a package.
+  QString displayName() const;
   const std::shared_ptr<ExchangeRateService>& exchangeModule() const { return exchangeModule_; }
   void setExchangeModule(std::shared_ptr<ExchangeRateService> module) { exchangeModule_ = std::move(module); }
+  LibrarySyncState* syncState() const { return syncState_.get(); }
+  LibrarySyncObserver* syncObserver() const { return sync_.get(); }
+  bool syncTimerActive() const { return syncTimer_ && syncTimer_->isActive(); }
+  DuplicateCache& duplicatesCache() { return duplicatesCache_; }
 
   // The shared settings record, fetched or made (and saved) once and kept; null, with a
   // warning, while there is no context.
   std::shared_ptr<SettingsSchema> settingsSynced();
   // This device's record, fetched or made once and kept; null, with a warning, without context.
   std::shared_ptr<LocalSchema> settingsLocal();
+  // Documents left busy by an import that did not finish go to the trash (one save); the
+  // count becomes the number of all document records.
+  void resetBusyDocuments();
 
-  // Once the first loading is done the library's currency (sCurrency, "USD" without settings
-  // record or currency) becomes the process's default currency code.
+  // The shared settings' sCurrency; "USD" without settings record or currency.
+  QString libraryCurrencyCode();
+  // Once the first loading is done the library's currency becomes the process's default
+  // currency code.
   void finishLoading();
-  // Saves and drops the context, clears the caches, stops being current and resets the
-  // default currency code to "USD".
-  void close();
+
+  // Sync runs from the library's triggers; without a sync observer they start nothing.
+  void triggerSync();
+  void triggerTimerSync();
+  void triggerWindowActiveSync();
+  int64_t windowActiveCount() const { return windowActiveCount_; }
+
+  // Stores data as the next asset of this device: assets/<client>/<numbered index><ext>.
+  // The returned asset URL names the file written, with the bytes' size and checksum.
+  // Nothing without sync state or when writing fails; a taken index is never reused, and an
+  // index whose file already exists is skipped (logged), never overwritten.
+  std::optional<QString> assetStoreLocally(const QByteArray& data, const std::optional<QString>& name,
+                                           const std::optional<QString>& type);
+  // The file of an asset of this package (not checked for existence, no folder created);
+  // nothing for a text that is no asset URL, a negative index or without sync state.
+  std::optional<QUrl> fileUrlForAssetUrl(const QString& assetUrl) const;
+  // <private support folder>/tmp/<local storage name>/, created when asked for; nothing
+  // without sync state or package. Removed with its copies when the library closes.
+  std::optional<QUrl> tempFolderUrl() const;
+  std::optional<QUrl> tempFolderUrl(int64_t number) const;
+  // The content's document, or nothing after reserving the content for the caller.
+  std::optional<ObjectId> findAndSetDuplicateWithData(const QByteArray& data);
+  std::optional<ObjectId> findAndSetDuplicateWithFileUrl(const QUrl& fileUrl);
+
+  // The library currency, the currencies of confirmed visible documents in other
+  // currencies (sorted, once each), "---", then every known code.
+  QStringList supportedCurrencies() const;
+  // The shared settings' sReferenceCounter; 1 without settings record.
+  int64_t referenceCounter();
+  // The next document reference rendered from sTemplateReference with the counter and
+  // today; the empty text when there is no template or renderer, or nothing renders.
+  QString nextReferenceNumber();
+  // Advances the counter by one (not past the largest value) and saves.
+  void updateNextReferenceNumber();
 
   // "#lib <nr>.<uid>", the start of every log line of this library.
   QString logPrefix() const;
   const QString& uid() const { return uid_; }
   int64_t nr() const { return nr_; }
 
+ protected:
+  void contextWillChange() override;
+
  private:
   VXLedraLibrary();
+  std::optional<DocumentReadError> openStore();
+  void startTriggers();
+  void stopWindowActiveTrigger();
+  void removeTemporaryFolder();
+
+  struct AssetFolder {
+    QUrl filesFolderUrl;
+    QString extForStorage;
+  };
+  void setAssetFolder(std::optional<AssetFolder> folder);
 
   QString uid_;  // six characters of a fresh uid; for log lines only
   int64_t nr_ = 0;
   QUrl fileURL_;
-  std::unique_ptr<ObjectContext> moc_;
+  std::unique_ptr<LibrarySyncState> syncState_;
+  std::unique_ptr<LibrarySyncObserver> sync_;
+  std::unique_ptr<QTimer> syncTimer_;
+  QMetaObject::Connection windowActiveConnection_;
+  int64_t windowActiveCount_ = 0;
+  DuplicateCache duplicatesCache_;
   std::shared_ptr<ExchangeRateService> exchangeModule_;
   std::shared_ptr<SettingsSchema> shared_;
   std::shared_ptr<LocalSchema> local_;
+  bool closed_ = false;
+  // Where asset files lie, for records reading them on their contexts' queues.
+  mutable std::mutex assetFolderMutex_;
+  std::optional<AssetFolder> assetFolder_;  // guarded by assetFolderMutex_
 };
+
+// Renders a reference template (its serialized text) against {"counter", "today"}; the
+// template tokens install it. Nothing installed: references render empty.
+using ReferenceTemplateRenderer = std::function<QString(const QString& templateText, const ValueObject& record)>;
+void setReferenceTemplateRenderer(ReferenceTemplateRenderer renderer);
 
 }  // namespace qd
 

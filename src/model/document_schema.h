@@ -93,6 +93,29 @@ class DocumentSchema : public SchemaClass<DocumentSchema> {
   BaseSchemaPtr qyAssignByTitleWithEntityName(const QString& entityName, const QString& title,
                                               const std::optional<QString>& uid) const;
 
+  // Stored files: the main file (a PDF) and the file as received, named by asset URLs of
+  // the current library (document_assets.cpp). A text that is no asset URL is logged and
+  // stored all the same. File URLs are computed, not checked: a file still on its way from
+  // another device has one too. Storing that fails leaves the previous URL.
+  std::optional<QString> qyAsset() const { return text(QStringLiteral("asset")); }
+  std::optional<QString> qyAssetOriginal() const { return text(QStringLiteral("assetOriginal")); }
+  void setQyAsset(const std::optional<QString>& assetUrl);
+  void setQyAssetOriginal(const std::optional<QString>& assetUrl);
+  std::optional<QUrl> qyAssetFileUrl() const;
+  std::optional<QUrl> qyAssetOriginalFileUrl() const;
+  void qyAssetSetWithData(const QByteArray& data, const std::optional<QString>& name,
+                          const std::optional<QString>& mime);
+  void qyAssetOriginalSetWithData(const QByteArray& data, const std::optional<QString>& name, const QString& mime);
+  // The file's bytes; nothing (logged when the file cannot be read) without one.
+  std::optional<QByteArray> qyAssetData() const;
+  std::optional<QByteArray> qyAssetOriginalData() const;
+  // Copies the file to destination, which must not exist; failures are logged.
+  void copyFileToPath(const QUrl& destination) const;
+  void copyOriginalFileToPath(const QUrl& destination) const;
+  // The usual extension of the original's MIME type: "bin" without a parsable original,
+  // nothing for a type without known extension.
+  std::optional<QString> qyAssetOriginalPathExtension() const;
+
  private:
   std::optional<Decimal> signedValue(const std::optional<Decimal>& value) const;
 };

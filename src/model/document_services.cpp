@@ -17,6 +17,14 @@ DocumentServices withFallbacks(DocumentServices services) {
   if (!services.paymentDateSignificant) services.paymentDateSignificant = [] { return false; };
   if (!services.assetFileUrl)
     services.assetFileUrl = [](const DocumentSchema&) { return std::optional<QUrl>(); };
+  if (!services.storeAsset)
+    services.storeAsset = [](const QByteArray&, const std::optional<QString>&, const std::optional<QString>&) {
+      return std::optional<QString>();
+    };
+  if (!services.fileUrlForAssetUrl)
+    services.fileUrlForAssetUrl = [](const QString&) { return std::optional<QUrl>(); };
+  if (!services.assetMimeType)
+    services.assetMimeType = [](const QString&) { return std::optional<QString>(); };
   return services;
 }
 

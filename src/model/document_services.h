@@ -1,10 +1,10 @@
 // What the computed values of documents need from the layers above the records: the
 // interface's text forms of amounts and dates (the value transformers), whether the open
-// library counts payment dates for periods, and the local file of a document's stored PDF.
+// library counts payment dates for periods, and the stored files of documents.
 //
 // The library document installs them when its first library is made; until then amounts
 // show with two plain fraction digits, dates in the locale's short form, payment dates do
-// not count and documents have no local file.
+// not count, documents have no local file and storing a file does nothing.
 //
 // Thread-safe: the services are swapped atomically; each one may be called on any context's
 // queue and must be safe there.
@@ -14,6 +14,7 @@
 
 #include "platform/kit/decimal.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QUrl>
@@ -35,6 +36,15 @@ struct DocumentServices {
   std::function<bool()> paymentDateSignificant;
   // The local file URL of the document's main file; nothing without one.
   std::function<std::optional<QUrl>(const DocumentSchema&)> assetFileUrl;
+  // Stores data (file name, MIME type) as a new asset of the current library: its asset
+  // URL, or nothing without library or when storing failed.
+  std::function<std::optional<QString>(const QByteArray&, const std::optional<QString>&,
+                                       const std::optional<QString>&)>
+      storeAsset;
+  // The local file of an asset URL in the current library; nothing without one.
+  std::function<std::optional<QUrl>(const QString&)> fileUrlForAssetUrl;
+  // The MIME type an asset URL names; nothing for a text that is no asset URL.
+  std::function<std::optional<QString>(const QString&)> assetMimeType;
 };
 
 // Services left empty keep the fallback described above.

@@ -1,0 +1,81 @@
+// VXLedraLibraryBase: the first half of the open library — its main object context, its
+// modules, the visible document count and the search text — with the two load steps and
+// the base part of closing that VXLedraLibrary drives.
+//
+// Modules come from the subsystems that provide them: each registers a factory once per
+// process, and every opening makes one module of each, in the order of registration, and
+// attaches them. The window's parts (interface state, array controllers, actions) come
+// with the library window.
+//
+// Main thread only.
+
+#ifndef QUILLDESK_LIBRARY_VX_LEDRA_LIBRARY_BASE_H_
+#define QUILLDESK_LIBRARY_VX_LEDRA_LIBRARY_BASE_H_
+
+#include "library/vx_ledra_util.h"
+#include "platform/kit/notification_center.h"
+#include "platform/store/object_context.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qd {
+
+inline const QString kShouldSaveDocumentNotification = QStringLiteral("NOTIFICATION_shouldSaveDocument");
+inline const QString kShouldCheckDocumentCountNotification =
+    QStringLiteral("NOTIFICATION_shouldCheckDocumentCount");
+// Posted with the new count under "object".
+inline const QString kDidChangeDocumentCountNotification = QStringLiteral("NOTIFICATION_didChangeDocumentCount");
+// Neither deleted nor archived: what the library shows.
+inline const QString kVisibleDocumentsFormat = QStringLiteral("(deleted_ <> TRUE AND archived <> TRUE)");
+
+using LibraryModuleFactory = std::function<std::shared_ptr<VXLedraUtil>()>;
+
+class VXLedraLibraryBase {
+ public:
+  VXLedraLibraryBase() = default;
+  virtual ~VXLedraLibraryBase();
+  VXLedraLibraryBase(const VXLedraLibraryBase&) = delete;
+  VXLedraLibraryBase& operator=(const VXLedraLibraryBase&) = delete;
+
+  // Adds a kind of module to every library opened from now on; the id takes it away again.
+  // Main thread.
+  static int registerModuleFactory(LibraryModuleFactory factory);
+  static void unregisterModuleFactory(int id);
+
+  ObjectContext* moc() const { return moc_.get(); }
+  const std::vector<std::shared_ptr<VXLedraUtil>>& modules() const { return modules_; }
+  // The documents shown: all records of the store at opening, then the visible ones.
+  int64_t count() const { return count_; }
+
+  // Processes pending changes and counts the visible documents; a new count is posted.
+  void handleDocumentsCount();
+  // Processes pending changes and saves the context; failures are logged by the save.
+  void saveDocument();
+
+ protected:
+  // Drops the settings caches of the subclass with the context they belong to.
+  virtual void contextWillChange() {}
+  void setMoc(std::unique_ptr<ObjectContext> moc);
+  void setCount(int64_t count) { count_ = count; }
+  // Registers the save and count notifications and makes the modules, detached.
+  void vxDocumentLoad();
+  void setModuleLibraries(const std::shared_ptr<VXLedraLibrary>& library);
+  // Removes the notification observers, detaches and drops the modules, saves and drops
+  // the context. (User defaults reach their file at every write.)
+  void closeBase();
+
+ private:
+  std::unique_ptr<ObjectContext> moc_;
+  std::vector<std::shared_ptr<VXLedraUtil>> modules_;
+  std::vector<NotificationCenter::ObserverId> observers_;
+  int64_t count_ = 0;
+};
+
+}  // namespace qd
+
+#endif  // QUILLDESK_LIBRARY_VX_LEDRA_LIBRARY_BASE_H_
