@@ -1,0 +1,63 @@
+#include "library/window/library_window_document.h"
+
+#include "library/vx_ledra_library.h"
+#include "library/window/vx_ledra_window_controller.h"
+#include "library/window/vx_library_window.h"
+
+#include <QEvent>
+
+namespace qd {
+
+std::unique_ptr<LibraryWindowDocument> LibraryWindowDocument::open(const QUrl& url,
+                                                                   std::optional<DocumentReadError>* error) {
+  std::shared_ptr<VXLedraLibrary> library = VXLedraLibrary::create();
+  if (std::optional<DocumentReadError> failure = library->read(url)) {
+    library->close();
+    if (error) *error = failure;
+    return nullptr;
+  }
+  std::unique_ptr<LibraryWindowDocument> document(new LibraryWindowDocument(library));
+  if (!library->syncObserver()) {
+    library->finishLoading();
+    document->firstSyncDidFinish();
+  }
+  return document;
+}
+
+LibraryWindowDocument::LibraryWindowDocument(std::shared_ptr<VXLedraLibrary> library)
+    : library_(std::move(library)), controller_(std::make_unique<VXLedraWindowController>()) {
+  controller_->setLibrary(library_);
+  VXLibraryWindow* window = controller_->libraryWindow();
+  window->setTitleText(library_->displayName());
+  window->installEventFilter(this);
+  firstSyncObserver_ = NotificationCenter::defaultCenter().addObserver(
+      kLibraryDidFinishFirstSyncNotification, library_.get(), [this](const Notification&) { firstSyncDidFinish(); },
+      NotificationCenter::Delivery::MainThread);
+  window->show();
+}
+
+LibraryWindowDocument::~LibraryWindowDocument() { close(); }
+
+void LibraryWindowDocument::firstSyncDidFinish() { controller_->finishLoading(); }
+
+void LibraryWindowDocument::close() {
+  if (closed_) return;
+  closed_ = true;
+  NotificationCenter::defaultCenter().removeObserver(firstSyncObserver_);
+  controller_->libraryWindow()->removeEventFilter(this);
+  controller_->setRepresentedObject(QVariant());
+  controller_->libraryWindow()->setRepresentedObject(QVariant());
+  controller_->libraryWindow()->close();
+  library_->close();
+  Q_EMIT closed();
+}
+
+bool LibraryWindowDocument::eventFilter(QObject* watched, QEvent* event) {
+  // The user closed the window: the library goes with it, after the window's own handling.
+  if (event->type() == QEvent::Close && watched == controller_->libraryWindow()) {
+    QMetaObject::invokeMethod(this, &LibraryWindowDocument::close, Qt::QueuedConnection);
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace qd
