@@ -1,6 +1,9 @@
 #include "model/document_schema.h"
 
+#include "model/document_display_values.h"
+#include "model/document_tags.h"
 #include "model/record_lookup.h"
+#include "model/tax_details.h"
 
 namespace qd {
 namespace {
@@ -111,6 +114,9 @@ PropertyTable makeProperties() {
                  {"contact"}));
   t.add(readOnly("qyCategoryTitle", [](const DocumentSchema& d) { return optionalValue(d.qyCategoryTitle()); },
                  {"category"}));
+  addDocumentDisplayProperties(t);
+  addTaxDetailProperties(t);
+  addTagProperties(t);
   return t;
 }
 
