@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "foundation/app_info.h"
+#include "import/commands/scripting_commands.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,7 +17,11 @@ int main(int argc, char** argv) {
     QTextStream(stdout) << qd::appName() << ' ' << qd::appVersion() << '\n';
     return 0;
   }
+  // The scripting commands run from shells and scripts, where there may be no display.
+  const bool scripting = qd::parseScriptingCommand({QString::fromLocal8Bit(argv[1])}).has_value();
+  if (scripting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
+  if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;
   return qd::runCommandLine(app);
 }

@@ -1,0 +1,252 @@
+#include "import/commands/scripting_commands.h"
+
+#include "foundation/json.h"
+#include "foundation/logger.h"
+#include "import/commands/document_json.h"
+#include "import/commands/property_list.h"
+#include "import/module/vx_import.h"
+#include "library/new_library/create_library.h"
+#include "library/new_library/state_create.h"
+#include "library/vx_ledra_library.h"
+#include "platform/kit/atomic_file.h"
+#include "platform/store/context_operations.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+
+namespace qd {
+
+namespace {
+
+const QStringList kImportTypes{"url", "path", "json", "mail", "html"};
+const QStringList kEntities{"DocumentSchema", "CategorySchema", "ContactSchema", "TagSchema"};
+// The date attributes an export may compare: the key is put into the query as a key path,
+// so it is never taken from the command line unchecked.
+const QStringList kDateKeys{"date", "paymentDate", "dateCreated", "dateUpdated", "importGroupDate", "exchangeRateDate"};
+
+std::optional<QDateTime> parseDate(const QString& text) {
+  QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
+  if (!date.isValid()) date = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+  if (!date.isValid()) return std::nullopt;
+  return date;
+}
+
+ScriptingCommand parseImport(const QStringList& args) {
+  ImportCommand command;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (arg == QLatin1String("--library") || arg == QLatin1String("--type")) {
+      if (i + 1 >= args.size()) return CommandLineError{arg + QStringLiteral(" needs a value")};
+      (arg == QLatin1String("--library") ? command.library : command.type) = args[++i];
+    } else if (arg.startsWith(QLatin1String("--"))) {
+      return CommandLineError{QStringLiteral("Unknown option %1").arg(arg)};
+    } else {
+      command.values.append(arg);
+    }
+  }
+  if (!kImportTypes.contains(command.type))
+    return CommandLineError{QStringLiteral("--type must be one of %1").arg(kImportTypes.join(QStringLiteral(", ")))};
+  if (command.values.isEmpty()) return CommandLineError{QStringLiteral("Nothing to import given")};
+  return command;
+}
+
+ScriptingCommand parseExport(const QStringList& args) {
+  ExportCommand command;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (arg == QLatin1String("--paid")) {
+      command.paid = true;
+    } else if (arg == QLatin1String("--confirmed")) {
+      command.confirmed = true;
+    } else if (arg == QLatin1String("--mark")) {
+      command.mark = true;
+    } else if (QStringList{"--library", "--entity", "--date-type", "--from", "--to", "--format", "--file"}.contains(arg)) {
+      if (i + 1 >= args.size()) return CommandLineError{arg + QStringLiteral(" needs a value")};
+      const QString value = args[++i];
+      if (arg == QLatin1String("--library")) {
+        command.library = value;
+      } else if (arg == QLatin1String("--entity")) {
+        if (!kEntities.contains(value))
+          return CommandLineError{QStringLiteral("--entity must be one of %1").arg(kEntities.join(QStringLiteral(", ")))};
+        command.entity = value;
+      } else if (arg == QLatin1String("--date-type")) {
+        if (!kDateKeys.contains(value))
+          return CommandLineError{QStringLiteral("--date-type must be one of %1").arg(kDateKeys.join(QStringLiteral(", ")))};
+        command.dateType = value;
+      } else if (arg == QLatin1String("--from") || arg == QLatin1String("--to")) {
+        const std::optional<QDateTime> date = parseDate(value);
+        if (!date) return CommandLineError{QStringLiteral("%1 needs a date like 2024-03-15, not %2").arg(arg, value)};
+        (arg == QLatin1String("--from") ? command.from : command.to) = date;
+      } else if (arg == QLatin1String("--format")) {
+        command.json = value == QLatin1String("json");
+      } else {
+        command.file = value;
+      }
+    } else {
+      return CommandLineError{QStringLiteral("Unknown argument %1").arg(arg)};
+    }
+  }
+  return command;
+}
+
+// A library opened for one command, closed when it goes.
+class HeadlessLibrary {
+ public:
+  static std::unique_ptr<HeadlessLibrary> open(const QString& path, QTextStream& err) {
+    if (path.isEmpty()) {
+      err << "No library given: name one with --library PKG\n";
+      return nullptr;
+    }
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    if (!QFileInfo::exists(url.toLocalFile())) {
+      StateCreate defaults;
+      if (std::optional<QString> failure = createLibraryPackage(url, defaults.currency(), defaults.taxRates())) {
+        err << "The library " << path << " could not be made: " << *failure << '\n';
+        return nullptr;
+      }
+    }
+    VXImport::registerWithLibraries();
+    auto opened = std::unique_ptr<HeadlessLibrary>(new HeadlessLibrary(VXLedraLibrary::create()));
+    if (std::optional<DocumentReadError> failure = opened->library_->read(url)) {
+      err << "The library " << path << " could not be opened (" << documentReadErrorName(*failure) << ")";
+      if (*failure == DocumentReadError::internalDatabase) err << "; is it open in another Quilldesk?";
+      err << '\n';
+      opened->library_->close();
+      opened->library_.reset();
+      return nullptr;
+    }
+    return opened;
+  }
+
+  ~HeadlessLibrary() {
+    if (!library_) return;
+    library_->saveDocument();
+    library_->triggerSync();
+    library_->close();
+  }
+
+  VXLedraLibrary& library() { return *library_; }
+
+ private:
+  explicit HeadlessLibrary(std::shared_ptr<VXLedraLibrary> library) : library_(std::move(library)) {}
+  std::shared_ptr<VXLedraLibrary> library_;
+};
+
+int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
+  if (command.type != QLatin1String("url") && command.type != QLatin1String("path")) {
+    err << "Imports of type " << command.type << " are not available yet\n";
+    return 1;
+  }
+  std::vector<ImportItem> items;
+  for (const QString& value : command.values) {
+    const QUrl url(value);
+    const bool isWebAddress = command.type == QLatin1String("url") && url.isValid() && !url.scheme().isEmpty() &&
+                              url.scheme().size() > 1 && !url.isLocalFile();
+    if (isWebAddress) {
+      items.emplace_back(url);
+      continue;
+    }
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QFileInfo(value).absoluteFilePath();
+    if (!QFileInfo::exists(path)) {
+      err << "No file at " << value << '\n';
+      return 1;
+    }
+    items.emplace_back(path);
+  }
+  // Files given on the command line are the user's own: their folders count as inside home.
+  if (importCandidates(items, QStringLiteral("/")).items.empty()) {
+    err << "Nothing to import\n";
+    return 1;
+  }
+  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, err);
+  if (!opened) return 1;
+  std::shared_ptr<VXImport> import = VXImport::of(opened->library());
+  if (!import) {
+    err << "The library has no import module\n";
+    return 1;
+  }
+  import->setAlertHandler([&err](const QString& message, const QString& information) {
+    err << message << '\n' << information << '\n';
+  });
+  auto session = std::make_shared<VXImportSession>();
+  session->setUserNotify(true);
+  session->setManualMode(true);
+  import->configure();
+  import->kickOffImports();
+  QEventLoop loop;
+  bool done = false;
+  import->importFiles(items, session, [&] {
+    done = true;
+    loop.quit();
+  });
+  if (!done) loop.exec();
+  import->importQueue().waitUntilAllOperationsAreFinished();
+  out << session->importCount() << (session->importCount() == 1 ? " document" : " documents") << " imported\n";
+  return session->errorMessages().isEmpty() ? 0 : 1;
+}
+
+int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err) {
+  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, err);
+  if (!opened) return 1;
+  ObjectContext& moc = *opened->library().moc();
+  std::optional<Predicate> predicate;
+  if (command.entity == QLatin1String("DocumentSchema")) {
+    std::vector<Predicate> parts{Predicate::format(QStringLiteral("(deleted_ <> TRUE AND archived <> TRUE)"))};
+    if (command.paid) parts.push_back(Predicate::format(QStringLiteral("paymentDate != nil")));
+    if (command.confirmed) parts.push_back(Predicate::format(QStringLiteral("confirmed == TRUE")));
+    if (command.mark) parts.push_back(Predicate::format(QStringLiteral("star == TRUE")));
+    if (command.to) parts.push_back(Predicate::format(QStringLiteral("%K <= %@"), {command.dateType, *command.to}));
+    if (command.from) parts.push_back(Predicate::format(QStringLiteral("%K >= %@"), {command.dateType, *command.from}));
+    predicate = Predicate::andPredicate(std::move(parts));
+  }
+  const std::vector<RecordPtr> records = qyFetch(moc, command.entity, predicate).value_or(std::vector<RecordPtr>{});
+  ValueArray items;
+  for (const RecordPtr& record : records) {
+    if (auto document = std::dynamic_pointer_cast<DocumentSchema>(record))
+      items.push_back(documentJSONObject(*document));
+    else if (auto base = std::dynamic_pointer_cast<BaseSchema>(record))
+      items.push_back(referenceJSONObject(*base));
+  }
+  Value result = ValueObject{};
+  static const QHash<QString, QString> kTypes{{"CategorySchema", "categories"}, {"ContactSchema", "providers"},
+                                              {"TagSchema", "tags"}};
+  if (kTypes.contains(command.entity)) result.insert(QStringLiteral("type"), kTypes.value(command.entity));
+  result.insert(QStringLiteral("items"), Value(std::move(items)));
+  const QByteArray data = command.json ? stableJSONString(result).toUtf8() : xmlPropertyList(result);
+  if (!command.file.isEmpty() && !writeFileAtomically(QFileInfo(command.file).absoluteFilePath(), data)) {
+    err << "The export could not be written to " << command.file << '\n';
+    return 1;
+  }
+  out << QString::fromUtf8(data);
+  if (!data.endsWith('\n')) out << '\n';
+  return 0;
+}
+
+}  // namespace
+
+std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments) {
+  if (arguments.isEmpty()) return std::nullopt;
+  if (arguments.first() == QLatin1String("import")) return parseImport(arguments.mid(1));
+  if (arguments.first() == QLatin1String("export")) return parseExport(arguments.mid(1));
+  return std::nullopt;
+}
+
+int runScriptingCommand(const ScriptingCommand& command, QTextStream& out, QTextStream& err) {
+  if (const auto* error = std::get_if<CommandLineError>(&command)) {
+    err << error->message << '\n';
+    return 2;
+  }
+  if (const auto* import = std::get_if<ImportCommand>(&command)) return runImport(*import, out, err);
+  return runExport(std::get<ExportCommand>(command), out, err);
+}
+
+std::optional<int> runScriptingCommandLine(const QStringList& arguments) {
+  std::optional<ScriptingCommand> command = parseScriptingCommand(arguments);
+  if (!command) return std::nullopt;
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  return runScriptingCommand(*command, out, err);
+}
+
+}  // namespace qd

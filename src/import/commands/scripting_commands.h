@@ -1,0 +1,64 @@
+// The program's scripting commands, run from the shell without a window:
+//
+//   quilldesk import [--library PKG] [--type url|path|json|mail|html] VALUE...
+//   quilldesk export [--library PKG] [--entity DocumentSchema|CategorySchema|ContactSchema|TagSchema]
+//                    [--paid] [--confirmed] [--mark] [--date-type KEY] [--from DATE] [--to DATE]
+//                    [--format json|plist] [--file FILE]
+//
+// Each opens the library headless (a path where no library exists yet gets a new one with
+// the defaults of the user's region), does its work, lets the import queue finish and
+// closes it. A library another instance holds open is refused, never opened twice.
+//
+// Main thread, with a running Qt application.
+
+#ifndef QUILLDESK_IMPORT_COMMANDS_SCRIPTING_COMMANDS_H_
+#define QUILLDESK_IMPORT_COMMANDS_SCRIPTING_COMMANDS_H_
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <optional>
+#include <variant>
+
+namespace qd {
+
+struct ImportCommand {
+  QString library;
+  QString type = QStringLiteral("url");
+  QStringList values;
+};
+
+struct ExportCommand {
+  QString library;
+  QString entity = QStringLiteral("DocumentSchema");
+  bool paid = false;
+  bool confirmed = false;
+  bool mark = false;
+  QString dateType = QStringLiteral("date");
+  std::optional<QDateTime> from;
+  std::optional<QDateTime> to;
+  bool json = false;  // else an XML property list
+  QString file;
+};
+
+struct CommandLineError {
+  QString message;
+};
+
+using ScriptingCommand = std::variant<ImportCommand, ExportCommand, CommandLineError>;
+
+// Nothing when the arguments (without the program name) name no scripting command.
+std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments);
+
+// The exit code: 0 when all went well, 1 when something failed (said on err), 2 for a bad
+// command line. The export's result goes to out.
+int runScriptingCommand(const ScriptingCommand& command, QTextStream& out, QTextStream& err);
+
+// The entry of main(): nothing when the arguments name no scripting command.
+std::optional<int> runScriptingCommandLine(const QStringList& arguments);
+
+}  // namespace qd
+
+#endif  // QUILLDESK_IMPORT_COMMANDS_SCRIPTING_COMMANDS_H_

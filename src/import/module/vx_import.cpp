@@ -1,0 +1,199 @@
+#include "import/module/vx_import.h"
+
+#include "foundation/logger.h"
+#include "import/module/vx_import_operation.h"
+#include "library/vx_ledra_library.h"
+#include "platform/kit/block_operation.h"
+#include "platform/kit/file_types.h"
+#include "platform/kit/notification_center.h"
+#include "platform/kit/serial_queue.h"
+#include "uikit/localize.h"
+
+#include <thread>
+
+namespace qd {
+
+namespace {
+
+constexpr int kImportsSideBySide = 8;
+const QString kShouldSelectTreeNode = QStringLiteral("NOTIFICATION_shouldSelectTreeNode");
+
+QString describe(const std::vector<ImportItem>& items) {
+  QStringList texts;
+  for (const ImportItem& item : items) {
+    const auto* path = std::get_if<QString>(&item);
+    texts << (path ? *path : std::get<QUrl>(item).toString());
+  }
+  return QStringLiteral("(") + texts.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+}  // namespace
+
+VXImport::VXImport() : importQueue_(QStringLiteral("import"), {.maxConcurrent = 1, .startSuspended = true}) {}
+
+VXImport::~VXImport() {
+  QD_SOFT_ASSERT(!!(!importQueue_.operationCount()));
+  setLibrary(nullptr);
+}
+
+void VXImport::registerWithLibraries() {
+  static const bool registered = [] {
+    VXLedraLibraryBase::registerModuleFactory([] { return std::make_shared<VXImport>(); });
+    return true;
+  }();
+  (void)registered;
+}
+
+std::shared_ptr<VXImport> VXImport::of(const VXLedraLibrary& library) {
+  for (const std::shared_ptr<VXLedraUtil>& module : library.modules()) {
+    if (auto import = std::dynamic_pointer_cast<VXImport>(module)) return import;
+  }
+  return nullptr;
+}
+
+void VXImport::removeObservers() { importQueue_.cancelAllOperations(); }
+
+void VXImport::configure() {
+  std::weak_ptr<int> alive = alive_;
+  auto setUp = std::make_shared<BlockOperation>([this, alive] {
+    postToMain([this, alive] {
+      if (alive.expired()) return;
+      LumoLogger::log().info(QStringLiteral("Start Source Tracking Setup"));
+      if (std::shared_ptr<VXLedraLibrary> library = this->library(); library && library->moc())
+        if (VXUndoManager* undo = library->moc()->undoManager()) undo->removeAllActions();
+      importQueue_.setMaxConcurrent(kImportsSideBySide);
+      LumoLogger::log().info(QStringLiteral("Finished Source Tracking Setup"));
+    });
+  });
+  importQueue_.addOperation(setUp);
+}
+
+void VXImport::kickOffImports() {
+  if (importQueue_.isSuspended()) importQueue_.resume();
+}
+
+void VXImport::addOperation(std::shared_ptr<Operation> operation, const VXImportSessionPtr& session) {
+  if (!operation) return;
+  if (session) {
+    if (std::shared_ptr<Operation> completion = session->completionOperation()) completion->addDependency(operation);
+  }
+  importQueue_.addOperation(std::move(operation));
+}
+
+void VXImport::addImportFromURL(const QUrl& url, const VXImportSessionPtr& session) {
+  std::shared_ptr<VXLedraLibrary> library = this->library();
+  if (!library) {
+    LumoLogger::log().warn(QStringLiteral("Invalid import from URL %1").arg(url.toString()));
+    return;
+  }
+  auto operation = std::make_shared<VXImportOperation>(library, session);
+  operation->setURL(url);
+  addOperation(operation, session);
+}
+
+void VXImport::addImportFromURL(const QUrl& url, const VXImportSessionPtr& session, ObjectId existing) {
+  std::shared_ptr<VXLedraLibrary> library = this->library();
+  if (!library) {
+    LumoLogger::log().warn(QStringLiteral("Invalid import from URL %1").arg(url.toString()));
+    return;
+  }
+  auto operation = std::make_shared<VXImportOperation>(library, session);
+  operation->setURL(url, existing);
+  importQueue_.addOperation(operation);
+}
+
+void VXImport::addImportWithData(const QByteArray& data, const QString& type, const VXImportSessionPtr& session) {
+  std::shared_ptr<VXLedraLibrary> library = this->library();
+  if (!library) {
+    LumoLogger::log().warn(QStringLiteral("Invalid import with data for uti %1").arg(type));
+    return;
+  }
+  auto operation = std::make_shared<VXImportOperation>(library, session);
+  operation->setImportData(data, type);
+  addOperation(operation, session);
+}
+
+void VXImport::importFiles(const std::vector<ImportItem>& items, VXImportSessionPtr session,
+                           std::function<void()> completion) {
+  std::shared_ptr<VXLedraLibrary> library = this->library();
+  if (!library) {
+    LumoLogger::log().warn(QStringLiteral("Invalid import files %1").arg(describe(items)));
+    return;
+  }
+  if (!session) {
+    session = std::make_shared<VXImportSession>();
+    session->setManualMode(true);
+  }
+  if (!session->sourceID())
+    postToMain([] { NotificationCenter::defaultCenter().post(kShouldSelectTreeNode, nullptr,
+                                                              {{QStringLiteral("object"), "filter/recent"}}); });
+  const ImportCandidates candidates = importCandidates(items);
+  if (candidates.items.empty()) return;
+  LumoLogger::log().trace(QStringLiteral("Candidates for import: %1").arg(describe(candidates.items)));
+
+  std::weak_ptr<int> alive = alive_;
+  auto done = std::make_shared<BlockOperation>([this, alive, session, completion] {
+    postToMain([this, alive, session, completion] {
+      if (alive.expired()) return;
+      std::shared_ptr<VXLedraLibrary> library = this->library();
+      if (!session->sourceID()) {
+        if (std::optional<ImportFailureSummary> summary = importFailureSummary(session->errorMessages()))
+          alertWithMessage(summary->message, summary->information);
+      }
+      if (library) library->saveDocument();
+      if (completion) completion();
+    });
+  });
+  session->setCompletionOperation(done);
+  for (const ImportItem& item : candidates.items) {
+    QUrl url;
+    if (const auto* path = std::get_if<QString>(&item)) {
+      if (path->isEmpty()) continue;
+      url = qyFileURL(*path);
+    } else {
+      url = std::get<QUrl>(item);
+    }
+    if (url.isLocalFile() && vxIsFileOfTypes(url.toLocalFile(), {QStringLiteral("application/json")})) {
+      // Document JSON needs the document JSON reader of the records, which is not there yet.
+      session->addErrorMessage(QStringLiteral("%1: %2").arg(QFileInfo(url.toLocalFile()).fileName(),
+                                                           localize(QStringLiteral("This kind of item cannot be imported yet"))));
+      continue;
+    }
+    addImportFromURL(url, session);
+  }
+  importQueue_.addOperation(done);
+  session->setCompletionOperation(nullptr);
+}
+
+std::shared_ptr<Operation> VXImport::defaultCompletionOperation(const VXImportSessionPtr& session) {
+  std::weak_ptr<int> alive = alive_;
+  return std::make_shared<BlockOperation>([this, alive, session] {
+    postToMain([this, alive, session] {
+      if (alive.expired() || !library() || !library()->moc()) return;
+      if (!session->userNotify() && !(session->importCount() >= 1 && session->sourceID())) return;
+      LumoLogger::log().info(QStringLiteral("%1 ledra imported").arg(session->importCount()));
+    });
+  });
+}
+
+bool VXImport::stopAllWithCompletionBlock(std::function<void()> completion) {
+  LumoLogger::log().trace(QStringLiteral("Stop all imports %1").arg(importQueue_.name()));
+  importQueue_.cancelAllOperations();
+  if (completion) {
+    std::thread([this, alive = std::weak_ptr<int>(alive_), completion = std::move(completion)] {
+      if (!alive.expired()) importQueue_.waitUntilAllOperationsAreFinished();
+      completion();
+    }).detach();
+  }
+  return true;
+}
+
+void VXImport::alertWithMessage(const QString& message, const QString& information) {
+  if (alertHandler_) {
+    alertHandler_(message, information);
+    return;
+  }
+  LumoLogger::log().warn(message + QLatin1Char('\n') + information);
+}
+
+}  // namespace qd

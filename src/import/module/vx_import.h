@@ -1,0 +1,85 @@
+// VXImport: the import module of one open library. Every import runs as an operation on its
+// import queue, which is created suspended with one operation at a time: nothing is imported
+// before the library is ready (kickOffImports), and the set-up operation that runs first
+// raises the limit to eight.
+//
+// Entry points may be called on any thread; they only create operations and queue them.
+// The failure alert and the save at the end of a batch run on the main thread.
+
+#ifndef QUILLDESK_IMPORT_MODULE_VX_IMPORT_H_
+#define QUILLDESK_IMPORT_MODULE_VX_IMPORT_H_
+
+#include "import/module/import_candidates.h"
+#include "import/module/vx_import_session.h"
+#include "library/vx_ledra_util.h"
+#include "platform/kit/operation_queue.h"
+#include "platform/kit/value.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qd {
+
+class VXImport : public VXLedraUtil {
+ public:
+  // Shows a batch's failures; the window installs a modal alert, the command line prints.
+  using AlertHandler = std::function<void(const QString& message, const QString& information)>;
+
+  VXImport();
+  ~VXImport() override;
+
+  // Makes every library opened from now on get an import module. Main thread, at start.
+  static void registerWithLibraries();
+  // The import module of the library; null when it has none.
+  static std::shared_ptr<VXImport> of(const VXLedraLibrary& library);
+
+  OperationQueue& importQueue() { return importQueue_; }
+
+  // Queues the set-up operation, which raises the limit to eight once the queue runs.
+  void configure();
+  // Resumes the suspended queue; nothing when it runs.
+  void kickOffImports();
+
+  // Makes the session's completion operation, while set, wait for the operation.
+  void addOperation(std::shared_ptr<Operation> operation, const VXImportSessionPtr& session);
+  void addImportFromURL(const QUrl& url, const VXImportSessionPtr& session);
+  void addImportWithData(const QByteArray& data, const QString& type, const VXImportSessionPtr& session);
+  // The file of an existing document replaced; the session's completion does not wait for it.
+  void addImportFromURL(const QUrl& url, const VXImportSessionPtr& session, ObjectId existing);
+
+  // Files and folders: candidates expanded and ordered, each queued, then a completion that
+  // shows the failures (unless a watched folder made the batch), saves the library and calls
+  // completion on the main thread. Nothing is queued, and completion never called, when
+  // nothing is left to import. Without session a new manual one is made.
+  void importFiles(const std::vector<ImportItem>& items, VXImportSessionPtr session = nullptr,
+                   std::function<void()> completion = nullptr);
+
+  // The standard completion of a session (the scripting command's): a block that runs once
+  // its dependencies have finished.
+  std::shared_ptr<Operation> defaultCompletionOperation(const VXImportSessionPtr& session);
+
+  // Cancels every operation; completion, when given, is called on a thread of its own once
+  // the queue has drained.
+  bool stopAllWithCompletionBlock(std::function<void()> completion = nullptr);
+
+  void setAlertHandler(AlertHandler handler) { alertHandler_ = std::move(handler); }
+  void alertWithMessage(const QString& message, const QString& information);
+
+ protected:
+  void removeObservers() override;
+
+ private:
+  OperationQueue importQueue_;
+  AlertHandler alertHandler_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted work checks it
+};
+
+}  // namespace qd
+
+#endif  // QUILLDESK_IMPORT_MODULE_VX_IMPORT_H_

@@ -1,0 +1,372 @@
+#include "import/module/vx_import_operation.h"
+
+#include "foundation/logger.h"
+#include "import/js/javascript_einvoice_api.h"
+#include "import/js/javascript_features_api.h"
+#include "import/module/import_candidates.h"
+#include "import/module/import_item_kind.h"
+#include "import/module/import_populate.h"
+#include "import/module/source_file_removal.h"
+#include "import/ocr/image_to_pdf.h"
+#include "import/vx_classifier.h"
+#include "library/vx_ledra_library.h"
+#include "model/document_tags.h"
+#include "platform/kit/file_tags.h"
+#include "platform/kit/file_types.h"
+#include "platform/kit/notification_center.h"
+#include "platform/kit/serial_queue.h"
+#include "platform/store/context_operations.h"
+#include "sync/asset_url.h"
+#include "uikit/localize.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace qd {
+
+namespace {
+
+const QString kEInvoiceTag = QStringLiteral("e-invoice");
+const QString kUnsupported = QStringLiteral("Unsupported file type");
+// Kinds whose converters (mail, HTML, web pages) are not part of the program yet.
+const QString kNotYetImportable = QStringLiteral("This kind of item cannot be imported yet");
+constexpr int kLeastTextLength = 9;
+
+// The cache key of content: the asset URL of the bytes names their size and checksum.
+QString contentKey(const QByteArray& data) { return assetUrl(QStringLiteral("import"), 1, assetFileInfo(data)); }
+
+std::optional<QByteArray> readFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray bytes = file.readAll();
+  if (bytes.isEmpty()) return std::nullopt;
+  return bytes;
+}
+
+FeatureLibrarySettings featureSettings(VXLedraLibrary& library) {
+  FeatureLibrarySettings settings;
+  settings.currency = VXLedraLibrary::currency();
+  if (std::shared_ptr<SettingsSchema> shared = library.settingsSynced()) {
+    FeatureLibrarySettings::Shared values;
+    for (double rate : shared->qyTaxRatesList()) values.taxRates.push_back(Decimal::fromDouble(rate));
+    values.preferMDY = shared->flag(QStringLiteral("sFeatureDateFormatMDY"));
+    values.maxPages = shared->qyFeaturePages();
+    settings.shared = std::move(values);
+  }
+  return settings;
+}
+
+}  // namespace
+
+struct VXImportOperation::Run {
+  std::shared_ptr<VXLedraLibrary> library;
+  ObjectContext* moc = nullptr;
+  std::shared_ptr<DocumentSchema> doc;
+  bool created = false;  // the run made doc
+  QString uti;
+  QByteArray data;
+  QString originalUTI;
+  QString assetOriginal;  // the source path of a local file
+  QByteArray originalData;
+  bool duplicateCheck = false;
+  bool remote = false;
+  bool applyValues = true;
+  QStringList tagNames;
+  std::optional<QString> reservedKey;  // content this run reserved in the duplicate cache
+  QStringList storedAssets;            // asset URLs this run recorded in the duplicate cache
+  std::optional<FeatureLibrarySettings> settings;
+};
+
+VXImportOperation::VXImportOperation(std::weak_ptr<VXLedraLibrary> library, VXImportSessionPtr session)
+    : library_(std::move(library)), session_(std::move(session)) {}
+
+void VXImportOperation::setURL(const QUrl& url, std::optional<ObjectId> existing) {
+  url_ = url;
+  objectID_ = existing;
+}
+
+void VXImportOperation::setImportData(const QByteArray& data, const QString& type) {
+  importData_ = data;
+  importUTI_ = type;
+}
+
+void VXImportOperation::main() {
+  if (isCancelled()) return;
+  Run run;
+  run.library = library_.lock();
+  if (!run.library || run.library->moc() == nullptr) {
+    LumoLogger::log().warn(QStringLiteral("Error during import: %1").arg(QStringLiteral("library.moc note found")));
+    return;
+  }
+  std::unique_ptr<ObjectContext> privateMOC;
+  runOnMainAndWait([&] {
+    if (run.library->moc() == nullptr) return;
+    privateMOC = run.library->moc()->newChildContext();
+    run.settings = featureSettings(*run.library);
+  });
+  if (!privateMOC) {
+    QD_SOFT_ASSERT(!!(privateMOC));
+    LumoLogger::log().warn(QStringLiteral("Error during import: %1").arg(QStringLiteral("subMoc was not created")));
+    return;
+  }
+  run.moc = privateMOC.get();
+  std::optional<ObjectId> importedId;
+  QString importedUid;
+  privateMOC->performAndWait([&] {
+    std::optional<QString> failure;
+    try {
+      failure = mainImport(run);
+    } catch (const std::exception& error) {
+      failure = QString::fromUtf8(error.what());
+    }
+    if (isCancelled()) {
+      undoRecord(run);
+      qySaveToParent(*run.moc);
+      return;
+    }
+    if (failure) {
+      finishFailed(run, *failure);
+    } else if (run.doc) {
+      importedId = run.doc->objectId();
+      importedUid = run.doc->uid();
+      run.doc->setValue(QStringLiteral("statusMessage"), Value());
+      if (session_) session_->addImported();
+    }
+    qySaveToParent(*run.moc);
+  });
+  run.doc.reset();
+  privateMOC.reset();
+  if (!importedId) return;
+  const VXImportSessionPtr session = session_;
+  postToMain([session, id = *importedId, uid = importedUid] {
+    NotificationCenter::defaultCenter().post(
+        kDidImportItemNotification, session.get(),
+        ValueObject{{QStringLiteral("docID"), Value(id.row)},
+                    {QStringLiteral("docUID"), uid.isEmpty() ? Value::null() : Value(uid)}});
+    if (session && session->selectAfterImport() && !uid.isEmpty())
+      NotificationCenter::defaultCenter().post(kShouldSelectDocumentByUIDNotification, session.get(),
+                                               ValueObject{{QStringLiteral("object"), uid}});
+  });
+}
+
+void VXImportOperation::undoRecord(Run& run) {
+  QStringList forgotten = run.storedAssets;
+  if (run.reservedKey) forgotten.append(*run.reservedKey);
+  if (!forgotten.isEmpty()) {
+    const std::shared_ptr<VXLedraLibrary> library = run.library;
+    runOnMainAndWait([&] {
+      for (const QString& key : forgotten) library->duplicatesCache().set(key, std::nullopt);
+    });
+  }
+  if (!run.doc) return;
+  if (run.created)
+    run.moc->deleteObject(run.doc);
+  else
+    run.doc->setValue(QStringLiteral("busy"), false);
+}
+
+void VXImportOperation::finishFailed(Run& run, const QString& message) {
+  LumoLogger::log().warn(QStringLiteral("Error during import: %1").arg(message));
+  const QString title = run.doc && !run.doc->title().isEmpty() ? run.doc->title() : QStringLiteral("Unknown");
+  if (session_) session_->addErrorMessage(QStringLiteral("%1: %2").arg(title, message));
+  undoRecord(run);
+}
+
+std::optional<QString> VXImportOperation::mainImport(Run& run) {
+  if (objectID_) {
+    run.doc = std::dynamic_pointer_cast<DocumentSchema>(run.moc->existingObject(*objectID_));
+    if (!run.doc) return localize(QStringLiteral("Did not find object to update."));
+    run.applyValues = false;
+  }
+  if (std::optional<QString> resolved = resolveItem(run)) {
+    if (resolved->isEmpty()) return std::nullopt;  // an unsupported local file ends silently
+    return resolved;
+  }
+  if (isCancelled()) return std::nullopt;
+  if (run.duplicateCheck && isDuplicate(run)) return std::nullopt;
+
+  makeRecord(run);
+  if (!run.doc) return std::nullopt;
+  run.doc->setValue(QStringLiteral("busy"), true);
+  if (!run.doc->text(QStringLiteral("urlString")) && run.assetOriginal.isEmpty() && run.remote)
+    run.doc->setValue(QStringLiteral("urlString"), url_.toString());
+  qySaveToParent(*run.moc);
+  if (isCancelled()) return std::nullopt;
+
+  if (std::optional<QString> failure = convertByKind(run)) return failure;
+  if (run.data.isEmpty()) return localize(QStringLiteral("File has no content"));
+  LumoLogger::log().info(QStringLiteral("Process %1 with uti=%2")
+                             .arg(QFileInfo(url_.path()).fileName(), importUTI_.isEmpty() ? run.uti : importUTI_));
+  if (isCancelled()) return std::nullopt;
+
+  recognise(run);
+  if (isCancelled()) return std::nullopt;
+  if (run.data.isEmpty()) return localize(QStringLiteral("File has no content"));
+  if (std::optional<QString> failure = storeFiles(run)) return failure;
+  run.doc->setValue(QStringLiteral("busy"), false);
+  if (isCancelled()) return std::nullopt;
+
+  if (session_ && session_->deleteAfterImport() && !run.assetOriginal.isEmpty())
+    scheduleSourceFileRemoval(run.assetOriginal);
+  return std::nullopt;
+}
+
+// Nothing when the item can be imported; the empty text when it ends silently; else the
+// failure message.
+std::optional<QString> VXImportOperation::resolveItem(Run& run) {
+  if (!importData_.isEmpty() && !importUTI_.isEmpty()) {
+    run.data = run.originalData = importData_;
+    run.uti = run.originalUTI = importUTI_;
+    run.duplicateCheck = true;
+    return std::nullopt;
+  }
+  if (url_.isEmpty()) return localize(kUnsupported);
+  if (!url_.isLocalFile()) {
+    run.remote = true;
+    return std::nullopt;
+  }
+  const QString path = qyFileURL(url_.toLocalFile()).toLocalFile();
+  if (!vxIsFileOfTypes(path, supportedFileTypes()) && !conformsToTypes(vxFileUTI(path), supportedFileTypes())) {
+    LumoLogger::log().warn(QStringLiteral("File type not supported of %1").arg(path));
+    return QString();
+  }
+  run.assetOriginal = path;
+  // The bytes are read once, here: the duplicate check and the conversion both use them, and
+  // a file that vanishes later cannot change what was checked.
+  run.data = run.originalData = readFile(path).value_or(QByteArray());
+  run.uti = run.originalUTI = vxFileUTI(path);
+  if (objectID_) return std::nullopt;
+  run.tagNames = vxFileTagNames(path).value_or(QStringList());
+  run.tagNames += vxFileTagNames(QFileInfo(path).absolutePath()).value_or(QStringList());
+  run.duplicateCheck = true;
+  return std::nullopt;
+}
+
+bool VXImportOperation::isDuplicate(Run& run) {
+  if (run.originalData.isEmpty()) return false;
+  std::optional<ObjectId> existing;
+  const QByteArray data = run.originalData;
+  const std::shared_ptr<VXLedraLibrary> library = run.library;
+  runOnMainAndWait([&] { existing = library->findAndSetDuplicateWithData(data); });
+  if (!existing) {
+    run.reservedKey = contentKey(data);
+    return false;
+  }
+  if (session_ && session_->sourceID()) return true;
+  auto document = std::dynamic_pointer_cast<DocumentSchema>(run.moc->existingObject(*existing));
+  if (!document) return true;
+  if (document->isArchived() && session_ && session_->isManualMode())
+    document->setValue(QStringLiteral("archived"), false);
+  document->setValue(QStringLiteral("importGroupDate"), session_ ? session_->date() : QDateTime::currentDateTime());
+  document->setValue(QStringLiteral("statusCode"), kDuplicateStatusCode);
+  qySaveToParent(*run.moc);
+  postToMain([] { NotificationCenter::defaultCenter().post(kShouldUpdateViewNotification); });
+  return true;
+}
+
+void VXImportOperation::makeRecord(Run& run) {
+  if (run.doc) return;
+  run.doc = DocumentSchema::qyMakeDocumentSchemaWithMOC(*run.moc);
+  if (!run.doc) return;
+  run.created = true;
+  run.doc->setValue(QStringLiteral("gross"), Value());
+  if (url_.isValid() && !url_.isEmpty()) run.doc->setValue(QStringLiteral("title"), QFileInfo(url_.path()).fileName());
+  if (std::optional<QString> notes = session_ ? session_->notes() : std::nullopt)
+    run.doc->setValue(QStringLiteral("notes"), *notes);
+  run.doc->setValue(QStringLiteral("importGroupDate"), session_ ? session_->date() : QDateTime::currentDateTime());
+  run.doc->setQyCurrencyCode(DocumentSchema::defaultCurrencyCode());
+  if (!run.tagNames.isEmpty()) qyTagsSetByString(*run.doc, run.tagNames);
+}
+
+std::optional<QString> VXImportOperation::convertImageToPDF(Run& run) {
+  if (run.data.isEmpty()) return QStringLiteral("Data missing");
+  if (run.uti.isEmpty()) return QStringLiteral("UTI missing");
+  // Bytes that do not convert leave no content, and the import fails for that.
+  run.data = convertToPDF(run.data, run.uti).value_or(QByteArray());
+  if (!run.data.isEmpty()) run.uti = kPdfType;
+  run.doc->setValue(QStringLiteral("ocr"), true);
+  return std::nullopt;
+}
+
+std::optional<QString> VXImportOperation::convertByKind(Run& run) {
+  if (run.remote) return localize(kNotYetImportable);
+  if (conformsToTypes(run.uti, {kPdfType})) {
+    if (std::optional<EInvoiceReading> invoice = JavascriptEInvoiceAPI().parseEInvoice(run.originalData)) {
+      qyTagsSetByString(*run.doc, {kEInvoiceTag});
+      if (invoice->values && run.applyValues) importPopulateDocWithInfo(*invoice->values, *run.doc);
+      run.applyValues = false;
+    }
+    return std::nullopt;
+  }
+  if (conformsToTypes(run.uti, {kHtmlType}) || conformsToTypes(run.uti, {kMailType})) return localize(kNotYetImportable);
+  if (conformsToTypes(run.uti, {kXmlType, QStringLiteral("text/xml")})) {
+    std::optional<EInvoiceRendering> rendering = JavascriptEInvoiceAPI().pdfFromXml(QString::fromUtf8(run.originalData));
+    run.data = rendering ? rendering->pdf : QByteArray();
+    if (!run.data.isEmpty()) {
+      run.uti = kPdfType;
+      qyTagsSetByString(*run.doc, {kEInvoiceTag});
+      if (rendering->values && run.applyValues) importPopulateDocWithInfo(*rendering->values, *run.doc);
+      run.applyValues = false;
+    }
+    return std::nullopt;
+  }
+  if (conformsToTypes(run.uti, {kImageType})) return convertImageToPDF(run);
+  return localize(kUnsupported);
+}
+
+void VXImportOperation::recognise(Run& run) {
+  JavascriptFeaturesAPI features;
+  std::optional<Value> answer = features.parseFeaturesForImportWithData(run.data, run.settings);
+  if (isCancelled()) return;
+  if (conformsToTypes(run.uti, {kPdfType})) {
+    const QString text = answer ? (*answer)["text"].toString() : QString();
+    if (!hasUsableText(text)) {
+      if (convertImageToPDF(run) || isCancelled() || run.data.isEmpty()) return;
+      answer = features.parseFeaturesForImportWithData(run.data, run.settings);
+    }
+  }
+  if (isCancelled() || !answer) return;
+  const QString text = (*answer)["text"].toString();
+  if (text.trimmed().size() < kLeastTextLength) return;
+  if (run.doc->text(QStringLiteral("content")).value_or(QString()).isEmpty()) {
+    run.doc->setValue(QStringLiteral("content"), text);
+    run.doc->setValue(QStringLiteral("metaData"), VXClassifier::tokenStringForContent(text));
+  }
+  if (!run.applyValues) return;
+  if (std::optional<RecognisedValues> values = recognisedValuesFromAnswer(answer)) {
+    // The whole text of the PDF stays the content; the script's text covers only its pages.
+    values->content.reset();
+    importPopulateDocWithInfo(*values, *run.doc);
+  }
+}
+
+std::optional<QString> VXImportOperation::storeFiles(Run& run) {
+  const std::optional<QString> name =
+      run.assetOriginal.isEmpty() ? std::nullopt : std::optional<QString>(QFileInfo(run.assetOriginal).fileName());
+  const bool storeOriginal = !run.originalData.isEmpty() && run.originalData != run.data && !run.originalUTI.isEmpty();
+  std::optional<QString> asset;
+  std::optional<QString> original;
+  const std::shared_ptr<VXLedraLibrary> library = run.library;
+  const ObjectId id = run.doc->objectId();
+  runOnMainAndWait([&] {
+    asset = library->assetStoreLocally(run.data, name, kPdfType);
+    if (asset && storeOriginal) original = library->assetStoreLocally(run.originalData, name, run.originalUTI);
+    // The cache knows the new document's contents from now on, and no longer the reservation.
+    for (const std::optional<QString>& stored : {asset, original}) {
+      if (!stored) continue;
+      library->duplicatesCache().set(stored, id);
+      run.storedAssets.append(*stored);
+    }
+  });
+  if (!asset || (storeOriginal && !original)) return localize(QStringLiteral("The file could not be stored in the library"));
+  run.reservedKey.reset();
+  run.doc->setValue(QStringLiteral("asset"), *asset);
+  if (!run.remote && !run.assetOriginal.isEmpty())
+    run.doc->setValue(QStringLiteral("urlString"), QUrl::fromLocalFile(run.assetOriginal).toString());
+  if (original) run.doc->setValue(QStringLiteral("assetOriginal"), *original);
+  return std::nullopt;
+}
+
+}  // namespace qd

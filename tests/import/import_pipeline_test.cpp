@@ -1,0 +1,124 @@
+#include "import_library_fixture.h"
+#include "text_pdf.h"
+
+#include "model/document_display_values.h"
+#include "sync/asset_url.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace qd::test {
+namespace {
+
+using ImportPipelineTest = ImportLibraryTest;
+
+TEST_F(ImportPipelineTest, AnInvoicePdfBecomesACompleteDocument) {
+  const QString path = write(QStringLiteral("invoice.pdf"), invoicePdf());
+  ASSERT_TRUE(importAndWait({path}));
+  const auto docs = documents();
+  ASSERT_EQ(docs.size(), 1u);
+  const DocumentSchema& doc = *docs.front();
+  EXPECT_FALSE(doc.flag(QStringLiteral("busy")));
+  EXPECT_EQ(doc.title(), QStringLiteral("invoice.pdf"));
+  EXPECT_TRUE(doc.text(QStringLiteral("content")).value_or(QString()).contains(QStringLiteral("Printer paper")));
+  EXPECT_EQ(doc.text(QStringLiteral("metaData")).value_or(QString()).size(), 12);
+  EXPECT_EQ(dayDate(doc), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+  EXPECT_EQ(doc.qyGross(), Decimal::fromString(u"119.00"));
+  EXPECT_EQ(doc.text(QStringLiteral("urlString")), QUrl::fromLocalFile(path).toString());
+  const std::optional<AssetInfo> asset = assetInfoFromAssetUrl(doc.text(QStringLiteral("asset")));
+  ASSERT_TRUE(asset);
+  EXPECT_EQ(asset->type, QStringLiteral("application/pdf"));
+  EXPECT_EQ(asset->name, QStringLiteral("invoice.pdf"));
+  // An unconverted PDF is its own original.
+  EXPECT_FALSE(doc.text(QStringLiteral("assetOriginal")));
+  EXPECT_TRUE(alerts_.isEmpty());
+}
+
+TEST_F(ImportPipelineTest, TheSameFileAgainMarksTheDocument) {
+  const QString path = write(QStringLiteral("invoice.pdf"), invoicePdf());
+  ASSERT_TRUE(importAndWait({path}));
+  const QByteArray copy = invoicePdf();
+  const QString again = write(QStringLiteral("same-invoice.pdf"), copy);
+  auto session = std::make_shared<VXImportSession>();
+  ASSERT_TRUE(importAndWait({again}, session));
+  const auto docs = documents();
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(docs.front()->primitiveValue(QStringLiteral("statusCode")).toInt(), 333);
+  EXPECT_EQ(docs.front()->date(QStringLiteral("importGroupDate")), session->date());
+  EXPECT_EQ(session->importCount(), 0);
+  EXPECT_TRUE(session->errorMessages().isEmpty());
+}
+
+TEST_F(ImportPipelineTest, BrokenFilesFailClearlyAndLeaveNoRecord) {
+  std::vector<ImportItem> items;
+  for (int i = 0; i < 4; ++i) items.push_back(write(QStringLiteral("empty%1.pdf").arg(i), QByteArray()));
+  for (int i = 0; i < 4; ++i)
+    items.push_back(write(QStringLiteral("broken%1.png").arg(i), QByteArray::fromHex("89504e470d0a1a0a") + "noise" + QByteArray::number(i)));
+  for (int i = 0; i < 4; ++i)
+    items.push_back(write(QStringLiteral("note%1.xml").arg(i), "<?xml version=\"1.0\"?><note>" + QByteArray::number(i) + "</note>"));
+  ASSERT_TRUE(importAndWait(items));
+  EXPECT_TRUE(documents().empty());
+  ASSERT_EQ(alerts_.size(), 1);
+  const QStringList lines = alerts_.front().split(QLatin1Char('\n'));
+  EXPECT_EQ(lines.first(), QStringLiteral("12 entries failed to import."));
+  EXPECT_EQ(lines.size(), 11);
+}
+
+TEST_F(ImportPipelineTest, AFailedImportReleasesItsContentSoARetryRunsAgain) {
+  const QString path = write(QStringLiteral("broken.png"), QByteArray::fromHex("89504e470d0a1a0a") + "noise");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto session = std::make_shared<VXImportSession>();
+    ASSERT_TRUE(importAndWait({path}, session));
+    EXPECT_EQ(session->errorMessages(), QStringList{QStringLiteral("broken.png: File has no content")}) << attempt;
+  }
+  EXPECT_TRUE(documents().empty());
+  EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(ImportPipelineTest, AFileGivenTwiceIsImportedOnce) {
+  const QString path = write(QStringLiteral("invoice.pdf"), invoicePdf());
+  auto session = std::make_shared<VXImportSession>();
+  ASSERT_TRUE(importAndWait({path, QUrl::fromLocalFile(path), path}, session));
+  EXPECT_EQ(session->importCount(), 1);
+  EXPECT_EQ(documents().size(), 1u);
+}
+
+TEST_F(ImportPipelineTest, AnImageIsStoredAsPdfWithTheImageAsOriginal) {
+  QImage image(400, 200, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  const QString path = write(QStringLiteral("scan.png"), png);
+  ASSERT_TRUE(importAndWait({path}));
+  const auto docs = documents();
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_TRUE(docs.front()->flag(QStringLiteral("ocr")));
+  const std::optional<AssetInfo> asset = assetInfoFromAssetUrl(docs.front()->text(QStringLiteral("asset")));
+  const std::optional<AssetInfo> original = assetInfoFromAssetUrl(docs.front()->text(QStringLiteral("assetOriginal")));
+  ASSERT_TRUE(asset && original);
+  EXPECT_EQ(asset->type, QStringLiteral("application/pdf"));
+  EXPECT_EQ(asset->name, QStringLiteral("scan.png"));
+  EXPECT_EQ(original->type, QStringLiteral("image/png"));
+  EXPECT_EQ(original->size, png.size());
+}
+
+TEST_F(ImportPipelineTest, UnsupportedFilesEndSilently) {
+  const QString zip = write(QStringLiteral("archive.zip"), QByteArray::fromHex("504b0304") + QByteArray(40, '\0'));
+  ASSERT_TRUE(importAndWait({zip}));
+  EXPECT_TRUE(documents().empty());
+  EXPECT_TRUE(alerts_.isEmpty());
+}
+
+TEST_F(ImportPipelineTest, DeleteAfterImportKeepsFilesThatFailed) {
+  auto session = std::make_shared<VXImportSession>();
+  session->setDeleteAfterImport(true);
+  const QString empty = write(QStringLiteral("empty.pdf"), QByteArray());
+  ASSERT_TRUE(importAndWait({empty}, session));
+  QTest::qWait(2500);
+  EXPECT_TRUE(QFile::exists(empty));
+}
+
+}  // namespace
+}  // namespace qd::test
