@@ -98,8 +98,12 @@ std::optional<Decimal> signedAmountNormalized(const DocumentSchema& document) {
 std::optional<QString> grossString(const DocumentSchema& document) {
   return bookingText(document, stored(document, "gross"));
 }
-std::optional<QString> netString(const DocumentSchema& document) { return bookingText(document, document.net()); }
-std::optional<QString> taxString(const DocumentSchema& document) { return bookingText(document, stored(document, "tax")); }
+std::optional<QString> netString(const DocumentSchema& document) {
+  return bookingText(document, document.net());
+}
+std::optional<QString> taxString(const DocumentSchema& document) {
+  return bookingText(document, stored(document, "tax"));
+}
 std::optional<QString> amountString(const DocumentSchema& document) {
   return bookingText(document, amountNormalized(document));
 }
@@ -121,7 +125,9 @@ std::optional<QString> grossWithAllCurrenciesString(const DocumentSchema& docume
   return own + QStringLiteral(" \u2192 ") + amountWithCurrencyString(document).value_or(QString());
 }
 
-std::optional<QDateTime> dayDate(const DocumentSchema& document) { return document.date(QStringLiteral("date")); }
+std::optional<QDateTime> dayDate(const DocumentSchema& document) {
+  return document.date(QStringLiteral("date"));
+}
 
 void setDayDate(DocumentSchema& document, const std::optional<QDateTime>& date) {
   document.setValue(QStringLiteral("date"), date && date->isValid() ? Value(dayStart(*date)) : Value());
@@ -159,7 +165,9 @@ int64_t referenceNumber(const DocumentSchema& document) {
   return name ? referenceNumberOfText(*name) : 0;
 }
 
-std::optional<QUrl> pdfFileUrl(const DocumentSchema& document) { return documentServices()->assetFileUrl(document); }
+std::optional<QUrl> pdfFileUrl(const DocumentSchema& document) {
+  return documentServices()->assetFileUrl(document);
+}
 
 std::optional<QUrl> originalSourceFileURL(const DocumentSchema& document) {
   std::optional<QString> text = document.text(QStringLiteral("urlString"));
@@ -191,16 +199,16 @@ void addDocumentDisplayProperties(PropertyTable& t) {
   t.add(documentProperty("exchangeRateNormalized", exchangeRateNormalized, {}));
   t.add(documentProperty("netNormalized", netNormalized, {"net", "gross", "tax", "currencyCode"}));
   t.add(documentProperty("taxNormalized", taxNormalized, {"tax", "currencyCode"}));
-  t.add(documentProperty(
-      "grossMagic", grossMagic,
-      [](DocumentSchema& d, const Value& v) {
-        setGrossMagic(d, v);
-        return true;
-      },
-      {"gross"}));
+  t.add(documentProperty("grossMagic", grossMagic,
+                         [](DocumentSchema& d, const Value& v) {
+                           setGrossMagic(d, v);
+                           return true;
+                         },
+                         {"gross"}));
   t.add(documentProperty("signedNetNormalized", signedNetNormalized, {}));
   t.add(documentProperty("signedTaxNormalized", signedTaxNormalized, {}));
-  t.add(documentProperty("signedAmountNormalized", signedAmountNormalized, {"amountNormalized", "doctype", "credit"}));
+  t.add(documentProperty("signedAmountNormalized", signedAmountNormalized,
+                         {"amountNormalized", "doctype", "credit"}));
 
   t.add(documentProperty("grossString", grossString, {"gross"}));
   t.add(documentProperty("netString", netString, {"net"}));
@@ -210,16 +218,16 @@ void addDocumentDisplayProperties(PropertyTable& t) {
   t.add(documentProperty("netWithCurrencyString", netWithCurrencyString, {"net", "currencyCode"}));
   t.add(documentProperty("amountWithCurrencyString", amountWithCurrencyString,
                          {"amountNormalized", "currencyCode", "doctype"}));
-  t.add(documentProperty("grossWithAllCurrenciesString", grossWithAllCurrenciesString, {"gross", "currencyCode"}));
+  t.add(documentProperty("grossWithAllCurrenciesString", grossWithAllCurrenciesString,
+                         {"gross", "currencyCode"}));
 
-  t.add(documentProperty(
-      "dayDate", dayDate,
-      [](DocumentSchema& d, const Value& v) {
-        if (!v.isNone() && !v.isDate()) return false;
-        setDayDate(d, v.isDate() ? std::optional<QDateTime>(v.toDate()) : std::nullopt);
-        return true;
-      },
-      {"date"}));
+  t.add(documentProperty("dayDate", dayDate,
+                         [](DocumentSchema& d, const Value& v) {
+                           if (!v.isNone() && !v.isDate()) return false;
+                           setDayDate(d, v.isDate() ? std::optional<QDateTime>(v.toDate()) : std::nullopt);
+                           return true;
+                         },
+                         {"date"}));
   t.add(documentProperty("significantDate", significantDate, {"date", "paymentDate"}));
   t.add(documentProperty("dateString", dateString, {}));
   t.add(documentProperty("year", year, {"dateCreated"}));

@@ -38,7 +38,8 @@ Property documentProperty(const char* name, Getter getter, QStringList dependent
 // A property whose setter takes the bound value as it comes; the setter says whether it
 // accepted it.
 template <class Getter>
-Property documentProperty(const char* name, Getter getter, std::function<bool(DocumentSchema&, const Value&)> setter,
+Property documentProperty(const char* name, Getter getter,
+                          std::function<bool(DocumentSchema&, const Value&)> setter,
                           QStringList dependentKeys) {
   Property property = documentProperty(name, std::move(getter), std::move(dependentKeys));
   property.setter = [setter](Record& record, const Value& value) {

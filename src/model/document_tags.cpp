@@ -53,7 +53,8 @@ std::vector<std::shared_ptr<TagSchema>> qyTags(const DocumentSchema& document) {
   if (document.primitiveValue(kTagsJson).isNone()) return {};
   const QStringList uids = qyTagsUIDList(document);
   if (!document.context()) {
-    LumoLogger::log().warn(QStringLiteral("#tags no moc found for ") + QString::fromUtf8(storedBytes(document)));
+    LumoLogger::log().warn(QStringLiteral("#tags no moc found for ") +
+                           QString::fromUtf8(storedBytes(document)));
     return {};
   }
   if (uids.isEmpty()) return {};
@@ -61,8 +62,8 @@ std::vector<std::shared_ptr<TagSchema>> qyTags(const DocumentSchema& document) {
   const Predicate predicate =
       Predicate::format(QStringLiteral("uid IN %@ AND ") + kExistingFilter, {Value(std::move(uidValues))});
   std::vector<std::shared_ptr<TagSchema>> tags;
-  for (const RecordPtr& record : qyFetch(*document.context(), TagSchema::kEntityName, predicate).value_or(
-           std::vector<RecordPtr>{}))
+  for (const RecordPtr& record :
+       qyFetch(*document.context(), TagSchema::kEntityName, predicate).value_or(std::vector<RecordPtr>{}))
     if (auto tag = std::dynamic_pointer_cast<TagSchema>(record)) tags.push_back(std::move(tag));
   if (tags.size() != static_cast<size_t>(uids.size()))
     LumoLogger::log().warn(
@@ -125,7 +126,8 @@ void addTagProperties(PropertyTable& t) {
       [](const DocumentSchema& d) {
         ValueArray tags;
         for (const auto& tag : qyTags(d))
-          tags.push_back(Value{{QStringLiteral("uid"), Value(tag->uid())}, {QStringLiteral("title"), Value(tag->title())}});
+          tags.push_back(Value{{QStringLiteral("uid"), Value(tag->uid())},
+                               {QStringLiteral("title"), Value(tag->title())}});
         return Value(std::move(tags));
       },
       dependencies));

@@ -31,7 +31,8 @@ std::optional<QString> uidOf(const BaseSchemaPtr& record) {
 }
 
 Value titleAndUid(const BaseSchemaPtr& record) {
-  return Value{{QStringLiteral("title"), text(titleOf(record))}, {QStringLiteral("uuid"), text(uidOf(record))}};
+  return Value{{QStringLiteral("title"), text(titleOf(record))},
+               {QStringLiteral("uuid"), text(uidOf(record))}};
 }
 
 Value fileUrlText(const DocumentSchema& document) {
@@ -60,9 +61,8 @@ Value pasteboardRecordV1(const DocumentSchema& document) {
       {QStringLiteral("providerUUID"), text(uidOf(contact))},
       {QStringLiteral("category"), text(titleOf(category))},
       {QStringLiteral("categoryUUID"), text(uidOf(category))},
-      {QStringLiteral("amounts"),
-       Value{{QStringLiteral("gross"), decimalText(amountNormalized(document))},
-             {QStringLiteral("currency"), DocumentSchema::defaultCurrencyCode()}}},
+      {QStringLiteral("amounts"), Value{{QStringLiteral("gross"), decimalText(amountNormalized(document))},
+                                        {QStringLiteral("currency"), DocumentSchema::defaultCurrencyCode()}}},
       {QStringLiteral("documentAmounts"),
        Value{{QStringLiteral("gross"), storedDecimal(document, "gross")},
              {QStringLiteral("tax"), storedDecimal(document, "tax")},
@@ -95,8 +95,8 @@ Value pasteboardRecordV2(const DocumentSchema& document) {
              {QStringLiteral("exchangeRate"), storedDecimal(document, "exchangeRate")},
              {QStringLiteral("original"), original}}},
       {QStringLiteral("tags"), Value(ValueArray(tagUids.begin(), tagUids.end()))},
-      {QStringLiteral("payment"),
-       Value{{QStringLiteral("paid"), paymentDate.has_value()}, {QStringLiteral("date"), dateOrEmpty(paymentDate)}}},
+      {QStringLiteral("payment"), Value{{QStringLiteral("paid"), paymentDate.has_value()},
+                                        {QStringLiteral("date"), dateOrEmpty(paymentDate)}}},
       {QStringLiteral("reference"), storedText(document, "name")},
       {QStringLiteral("date"), dateOrEmpty(document.date(QStringLiteral("date")))},
       {QStringLiteral("note"), storedText(document, "notes")},

@@ -27,8 +27,7 @@ QByteArray storedBytes(const Value& stored) {
 DecodedLines decode(const QByteArray& bytes) {
   JSONParseError parseError;
   std::optional<Value> parsed = parseJSON(bytes, &parseError);
-  if (!parsed)
-    return {{}, QStringLiteral("%1 at byte %2").arg(parseError.message).arg(parseError.offset)};
+  if (!parsed) return {{}, QStringLiteral("%1 at byte %2").arg(parseError.message).arg(parseError.offset)};
   if (!parsed->isObject()) return {{}, QStringLiteral("the tax details are no JSON object")};
   DecodedLines decoded;
   for (const auto& [key, amount] : parsed->toObject()) {
@@ -77,7 +76,8 @@ void setQyTaxDetailsObject(DocumentSchema& document, const TaxAmountMap& lines) 
   for (const auto& [key, amount] : lines) {
     // The writer would put NaN into the text, which no reader takes back.
     if (amount.isNaN()) {
-      LumoLogger::log().warn(QStringLiteral("Error encoding tax details: the amount of rate \"%1\" is no number").arg(key));
+      LumoLogger::log().warn(
+          QStringLiteral("Error encoding tax details: the amount of rate \"%1\" is no number").arg(key));
       return;
     }
     object.emplace(key, Value(amount));
@@ -125,24 +125,23 @@ std::optional<Decimal> taxForRate(const DocumentSchema& document, double rate, b
 }
 
 void addTaxDetailProperties(PropertyTable& t) {
-  t.add(documentProperty(
-      "qyTaxDetailsObject",
-      [](const DocumentSchema& d) {
-        ValueObject object;
-        for (const auto& [key, amount] : qyTaxDetailsObject(d)) object.emplace(key, Value(amount));
-        return Value(std::move(object));
-      },
-      {"taxDetailsJson"}));
-  t.add(documentProperty(
-      "qyTaxDetailsList",
-      [](const DocumentSchema& d) {
-        ValueArray list;
-        for (const TaxDetail& detail : qyTaxDetailsList(d))
-          list.push_back(Value{{QStringLiteral("percent"), Value(detail.percent())},
-                               {QStringLiteral("amount"), Value(detail.amount())}});
-        return Value(std::move(list));
-      },
-      {"taxDetailsJson"}));
+  t.add(documentProperty("qyTaxDetailsObject",
+                         [](const DocumentSchema& d) {
+                           ValueObject object;
+                           for (const auto& [key, amount] : qyTaxDetailsObject(d))
+                             object.emplace(key, Value(amount));
+                           return Value(std::move(object));
+                         },
+                         {"taxDetailsJson"}));
+  t.add(documentProperty("qyTaxDetailsList",
+                         [](const DocumentSchema& d) {
+                           ValueArray list;
+                           for (const TaxDetail& detail : qyTaxDetailsList(d))
+                             list.push_back(Value{{QStringLiteral("percent"), Value(detail.percent())},
+                                                  {QStringLiteral("amount"), Value(detail.amount())}});
+                           return Value(std::move(list));
+                         },
+                         {"taxDetailsJson"}));
 }
 
 }  // namespace qd

@@ -81,8 +81,8 @@ TEST_F(DisplayValuesTest, PlainDocumentHasNoLibraryAmountsButFollowsItsGross) {
   EXPECT_EQ(taxNormalized(*document), std::nullopt);
   EXPECT_EQ(exchangeRateNormalized(*document), std::nullopt);
   EXPECT_EQ(signedAmountNormalized(*document), std::nullopt);
-  for (auto text : {grossString, netString, taxString, amountString, grossWithCurrencyString, netWithCurrencyString,
-                    amountWithCurrencyString, grossWithAllCurrenciesString})
+  for (auto text : {grossString, netString, taxString, amountString, grossWithCurrencyString,
+                    netWithCurrencyString, amountWithCurrencyString, grossWithAllCurrenciesString})
     EXPECT_EQ(text(*document), std::nullopt);
   EXPECT_EQ(document->net(), dec("100"));
   EXPECT_EQ(document->signedGross(), dec("-119"));
@@ -104,8 +104,9 @@ TEST_F(DisplayValuesTest, DebitsCountNegativeCreditsAndUnsetDirectionsPositive) 
     bool bankPayment;
     const char* image;
   };
-  for (const Case& c : {Case{false, "-119", "-100", true, "ListDebit"},
-                        Case{true, "119", "100", false, "ListCredit"}, Case{Value(), "119", "100", true, "ListDebit"}}) {
+  for (const Case& c :
+       {Case{false, "-119", "-100", true, "ListDebit"}, Case{true, "119", "100", false, "ListCredit"},
+        Case{Value(), "119", "100", true, "ListDebit"}}) {
     auto document = booking("119.00", "19.00");
     document->setValue("credit", c.credit);
     EXPECT_EQ(document->signedGross(), dec(c.signedGross));
@@ -131,7 +132,8 @@ TEST_F(DisplayValuesTest, AmountTextsCarryTheirCurrencyCodes) {
   auto empty = booking(nullptr, nullptr, "");
   EXPECT_EQ(grossString(*empty), "");
   EXPECT_EQ(grossWithCurrencyString(*empty), "??? ");
-  EXPECT_EQ(grossWithAllCurrenciesString(*empty), QStringLiteral("???  \u2192 EUR ")) << "empty amounts stay empty";
+  EXPECT_EQ(grossWithAllCurrenciesString(*empty), QStringLiteral("???  \u2192 EUR "))
+      << "empty amounts stay empty";
 }
 
 TEST_F(DisplayValuesTest, SignificantDateIsThePaymentDateOnlyWhereTheLibrarySaysSo) {
@@ -174,7 +176,8 @@ TEST_F(DisplayValuesTest, ReferenceNumberIsTheLastRunOfDigits) {
       {"9223372036854775807", 9223372036854775807},
       {"9223372036854775808", 0},
   };
-  for (const auto& [reference, number] : cases) EXPECT_EQ(referenceNumberOfText(reference), number) << reference.toStdString();
+  for (const auto& [reference, number] : cases)
+    EXPECT_EQ(referenceNumberOfText(reference), number) << reference.toStdString();
 
   auto document = booking("10", "0");
   EXPECT_EQ(referenceNumber(*document), 0);

@@ -56,7 +56,8 @@ TEST_F(DocumentPropertiesTest, TagValuesFollowTheAttributeAndTheDeletedFlag) {
   auto travel = insertRecord<TagSchema>(std::nullopt, QString("Travel"), moc());
   qySetTag(*document_, travel->uid(), true);
   EXPECT_EQ(document_->value("qyTagsUIDList"), Value(ValueArray{travel->uid()}));
-  EXPECT_EQ(document_->value("qyTags"), Value(ValueArray{Value{{"uid", travel->uid()}, {"title", "Travel"}}}));
+  EXPECT_EQ(document_->value("qyTags"),
+            Value(ValueArray{Value{{"uid", travel->uid()}, {"title", "Travel"}}}));
   EXPECT_EQ(document_->value("qyTagsAsCommaSeparatedString"), Value("Travel"));
   for (const char* key : {"qyTags", "qyTagsUIDList", "qyTagsAsCommaSeparatedString"})
     EXPECT_TRUE(changeAffectsKey(RecordChange{document_, {{"deleted_", false}}}, key)) << key;

@@ -17,7 +17,9 @@ class DocumentTagsTest : public ModelTest {
     ModelTest::SetUp();
     document_ = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
   }
-  std::shared_ptr<TagSchema> tag(const QString& title) { return insertRecord<TagSchema>(std::nullopt, title, moc()); }
+  std::shared_ptr<TagSchema> tag(const QString& title) {
+    return insertRecord<TagSchema>(std::nullopt, title, moc());
+  }
   QByteArray stored() const { return document_->primitiveValue("tagsJson").toBytes(); }
   void store(const QByteArray& bytes) { document_->setValue("tagsJson", bytes); }
   static QStringList sorted(QStringList list) {

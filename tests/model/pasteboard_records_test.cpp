@@ -25,8 +25,10 @@ class PasteboardRecordsTest : public ModelTest {
   }
   // A document with every value the records show, in a foreign currency.
   void fill() {
-    auto contact = insertRecord<ContactSchema>(QString("CON00000000000000000000001"), QString("Bäckerei Öz"), moc());
-    auto category = insertRecord<CategorySchema>(QString("CAT00000000000000000000001"), QString("Food"), moc());
+    auto contact =
+        insertRecord<ContactSchema>(QString("CON00000000000000000000001"), QString("Bäckerei Öz"), moc());
+    auto category =
+        insertRecord<CategorySchema>(QString("CAT00000000000000000000001"), QString("Food"), moc());
     auto tag = insertRecord<TagSchema>(QString("TAG00000000000000000000001"), QString("Team"), moc());
     document_->setValue("contact", contact->uid());
     document_->setValue("category", category->uid());
@@ -48,42 +50,46 @@ class PasteboardRecordsTest : public ModelTest {
 
 TEST_F(PasteboardRecordsTest, FirstFormatOfAFullDocument) {
   fill();
-  EXPECT_EQ(stableJSONString(pasteboardRecordV1(*document_)),
-            QStringLiteral(R"({"amounts":{"currency":"EUR","gross":"113.53"},"category":"Food",)"
-                           R"("categoryUUID":"CAT00000000000000000000001","date":"2024-03-05 09:30:00 +0000",)"
-                           R"("documentAmounts":{"currency":"CHF","gross":"119.5","tax":"19.5"},)"
-                           R"("note":"Lunch \"team\"\n/ 5 people","provider":"Bäckerei Öz",)"
-                           R"("providerUUID":"CON00000000000000000000001","url":"",)"
-                           R"("uuid":"DOC00000000000000000000001"})"));
+  EXPECT_EQ(
+      stableJSONString(pasteboardRecordV1(*document_)),
+      QStringLiteral(R"({"amounts":{"currency":"EUR","gross":"113.53"},"category":"Food",)"
+                     R"("categoryUUID":"CAT00000000000000000000001","date":"2024-03-05 09:30:00 +0000",)"
+                     R"("documentAmounts":{"currency":"CHF","gross":"119.5","tax":"19.5"},)"
+                     R"("note":"Lunch \"team\"\n/ 5 people","provider":"Bäckerei Öz",)"
+                     R"("providerUUID":"CON00000000000000000000001","url":"",)"
+                     R"("uuid":"DOC00000000000000000000001"})"));
 }
 
 TEST_F(PasteboardRecordsTest, SecondFormatOfAFullDocument) {
   fill();
-  EXPECT_EQ(stableJSONString(pasteboardRecordV2(*document_)),
-            QStringLiteral(R"({"amounts":{"currency":"EUR","exchangeRate":"0.95","gross":"113.53","net":"95",)"
-                           R"("original":{"currency":"CHF","gross":"119.5","net":"100","tax":"19.5",)"
-                           R"("taxDetails":{"8.1":19.5}},"tax":"18.53"},)"
-                           R"("category":{"title":"Food","uuid":"CAT00000000000000000000001"},)"
-                           R"("date":"2024-03-05 09:30:00 +0000","note":"Lunch \"team\"\n/ 5 people",)"
-                           R"("payment":{"date":"2024-03-20 00:00:00 +0000","paid":true},)"
-                           R"("provider":{"title":"Bäckerei Öz","uuid":"CON00000000000000000000001"},)"
-                           R"("reference":"R-0815","tags":["TAG00000000000000000000001"],"url":"",)"
-                           R"("uuid":"DOC00000000000000000000001"})"));
+  EXPECT_EQ(
+      stableJSONString(pasteboardRecordV2(*document_)),
+      QStringLiteral(R"({"amounts":{"currency":"EUR","exchangeRate":"0.95","gross":"113.53","net":"95",)"
+                     R"("original":{"currency":"CHF","gross":"119.5","net":"100","tax":"19.5",)"
+                     R"("taxDetails":{"8.1":19.5}},"tax":"18.53"},)"
+                     R"("category":{"title":"Food","uuid":"CAT00000000000000000000001"},)"
+                     R"("date":"2024-03-05 09:30:00 +0000","note":"Lunch \"team\"\n/ 5 people",)"
+                     R"("payment":{"date":"2024-03-20 00:00:00 +0000","paid":true},)"
+                     R"("provider":{"title":"Bäckerei Öz","uuid":"CON00000000000000000000001"},)"
+                     R"("reference":"R-0815","tags":["TAG00000000000000000000001"],"url":"",)"
+                     R"("uuid":"DOC00000000000000000000001"})"));
 }
 
 TEST_F(PasteboardRecordsTest, EmptyDocumentGivesEmptyTextsAndNullWithoutUid) {
   for (const char* key : {"gross", "tax", "currencyCode"}) document_->setValue(key, Value());
   document_->setValue("uid", Value());
-  EXPECT_EQ(stableJSONString(pasteboardRecordV1(*document_)),
-            QStringLiteral(R"({"amounts":{"currency":"EUR","gross":""},"category":"","categoryUUID":"","date":"",)"
-                           R"("documentAmounts":{"currency":"","gross":"","tax":""},"note":"","provider":"",)"
-                           R"("providerUUID":"","url":"","uuid":null})"));
-  EXPECT_EQ(stableJSONString(pasteboardRecordV2(*document_)),
-            QStringLiteral(R"({"amounts":{"currency":"EUR","exchangeRate":"","gross":"","net":"",)"
-                           R"("original":{"currency":"","gross":"","net":"","tax":"","taxDetails":{}},"tax":""},)"
-                           R"("category":{"title":"","uuid":""},"date":"","note":"",)"
-                           R"("payment":{"date":"","paid":false},"provider":{"title":"","uuid":""},)"
-                           R"("reference":"","tags":[],"url":"","uuid":null})"));
+  EXPECT_EQ(
+      stableJSONString(pasteboardRecordV1(*document_)),
+      QStringLiteral(R"({"amounts":{"currency":"EUR","gross":""},"category":"","categoryUUID":"","date":"",)"
+                     R"("documentAmounts":{"currency":"","gross":"","tax":""},"note":"","provider":"",)"
+                     R"("providerUUID":"","url":"","uuid":null})"));
+  EXPECT_EQ(
+      stableJSONString(pasteboardRecordV2(*document_)),
+      QStringLiteral(R"({"amounts":{"currency":"EUR","exchangeRate":"","gross":"","net":"",)"
+                     R"("original":{"currency":"","gross":"","net":"","tax":"","taxDetails":{}},"tax":""},)"
+                     R"("category":{"title":"","uuid":""},"date":"","note":"",)"
+                     R"("payment":{"date":"","paid":false},"provider":{"title":"","uuid":""},)"
+                     R"("reference":"","tags":[],"url":"","uuid":null})"));
 }
 
 TEST_F(PasteboardRecordsTest, PlainDocumentHasNoAmountsInTheLibraryCurrency) {

@@ -53,7 +53,8 @@ TEST_F(TaxDetailsTest, LinesOfNineteenAndSevenPercentSumToTheTax) {
   qyTaxUpdateSum(*document_);
   EXPECT_EQ(document_->decimal("tax"), dec("18.35"));
   std::map<double, Decimal> lines;
-  for (const TaxDetail& detail : qyTaxDetailsList(*document_)) lines.emplace(detail.percent(), detail.amount());
+  for (const TaxDetail& detail : qyTaxDetailsList(*document_))
+    lines.emplace(detail.percent(), detail.amount());
   EXPECT_EQ(lines, (std::map<double, Decimal>{{7, dec("2.38")}, {19, dec("15.97")}}));
 }
 
@@ -109,8 +110,8 @@ TEST_F(TaxDetailsTest, SignedAmountIsNegativeForDebitsOnly) {
 }
 
 TEST_F(TaxDetailsTest, WronglyShapedTextReadsAsNoLinesWithAWarning) {
-  for (const char* text : {"[\"19\",3.42]", "{\"19\":\"3.42\"}", "{\"19\":null}", "{\"19\":true}", "{\"19\":3.4",
-                           "", "\xff\xfe"}) {
+  for (const char* text : {"[\"19\",3.42]", "{\"19\":\"3.42\"}", "{\"19\":null}", "{\"19\":true}",
+                           "{\"19\":3.4", "", "\xff\xfe"}) {
     store(QByteArray(text));
     LogRecorder log;
     EXPECT_TRUE(qyTaxDetailsObject(*document_).empty()) << text;
@@ -126,12 +127,17 @@ TEST_F(TaxDetailsTest, AcceptsEveryJSONNumberForm) {
 }
 
 TEST_F(TaxDetailsTest, KeysThatAreNoNumbersCountWithRateZero) {
-  store("{\"abc\":1.00,\"7,5\":2.00,\" 7\":0.50,\"19\":3.00,\"+2.5\":0.25,\"1e1\":0.10,\"-inf\":0.01,\"\":0.02}");
+  store(
+      "{\"abc\":1.00,\"7,5\":2.00,\" "
+      "7\":0.50,\"19\":3.00,\"+2.5\":0.25,\"1e1\":0.10,\"-inf\":0.01,\"\":0.02}");
   std::map<QString, double> percents;
   qyTaxUpdateSum(*document_);
-  for (const TaxDetail& detail : qyTaxDetailsList(*document_)) percents[detail.amount().toString()] = detail.percent();
-  EXPECT_EQ(percents, (std::map<QString, double>{{"1", 0}, {"2", 0}, {"0.5", 0}, {"3", 19}, {"0.25", 2.5},
-                                                  {"0.1", 10}, {"0.01", 0}, {"0.02", 0}}));
+  for (const TaxDetail& detail : qyTaxDetailsList(*document_))
+    percents[detail.amount().toString()] = detail.percent();
+  EXPECT_EQ(
+      percents,
+      (std::map<QString, double>{
+          {"1", 0}, {"2", 0}, {"0.5", 0}, {"3", 19}, {"0.25", 2.5}, {"0.1", 10}, {"0.01", 0}, {"0.02", 0}}));
   EXPECT_EQ(document_->decimal("tax"), dec("6.88"));
   qySetTaxDetailWithPercent(*document_, 19, dec("4"));
   EXPECT_EQ(qyTaxDetailsObject(*document_).at("abc"), dec("1")) << "unknown keys are written back";
