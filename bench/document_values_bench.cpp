@@ -51,8 +51,8 @@ const std::vector<std::shared_ptr<DocumentSchema>>& documents() {
     context = createManagedObjectContext(path);
     StoreError error;
     std::vector<std::shared_ptr<DocumentSchema>> fetched;
-    for (const RecordPtr& record :
-         context->execute(FetchRequest(DocumentSchema::kEntityName), &error).value_or(std::vector<RecordPtr>{}))
+    for (const RecordPtr& record : context->execute(FetchRequest(DocumentSchema::kEntityName), &error)
+                                       .value_or(std::vector<RecordPtr>{}))
       fetched.push_back(std::static_pointer_cast<DocumentSchema>(record));
     return fetched;
   }();
