@@ -116,6 +116,8 @@ class HeadlessLibrary {
       opened->library_.reset();
       return nullptr;
     }
+    // Opening does not fill the duplicate cache yet; an import must know the stored files.
+    opened->library_->duplicatesCache().rebuild(*opened->library_->moc());
     return opened;
   }
 
