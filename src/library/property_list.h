@@ -1,0 +1,28 @@
+// XML property lists, the format of the settings files of older libraries: dict, array,
+// string, integer, real, true, false, date and data, read into and written from values.
+//
+// Reading never expands entities or follows references, and refuses nesting deeper than
+// 256 levels, so a hostile file can neither reach other files nor exhaust the stack.
+// Thread-safe: pure functions.
+
+#ifndef QUILLDESK_LIBRARY_PROPERTY_LIST_H_
+#define QUILLDESK_LIBRARY_PROPERTY_LIST_H_
+
+#include "platform/kit/value.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace qd {
+
+// The top-level value; nothing (and error, when given) for a file that is no XML property list.
+std::optional<Value> readPropertyList(const QByteArray& xml, QString* error = nullptr);
+// Values without a property-list form (missing, null) are left out of dicts and arrays;
+// decimals and URLs are written as their texts' real or string.
+QByteArray writePropertyList(const Value& value);
+
+}  // namespace qd
+
+#endif  // QUILLDESK_LIBRARY_PROPERTY_LIST_H_
