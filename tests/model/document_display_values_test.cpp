@@ -6,7 +6,6 @@
 #include "model/currency.h"
 #include "model/decimal_sign.h"
 #include "model/document_display_values.h"
-#include "library/library_document_services.h"
 
 #include <QLocale>
 
@@ -19,7 +18,6 @@ class DisplayValuesTest : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    installLibraryDocumentServices();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     setDefaultCurrencyCode("EUR");
   }
