@@ -8,6 +8,7 @@
 #include "sync/info_file.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,11 +22,21 @@ class LibraryWindowAppTest : public ::testing::Test {
   void SetUp() override {
     savedHome_ = qgetenv("HOME");
     qputenv("HOME", home_.path().toUtf8());
-    UserDefaults::standard().remove(kLastOpenDocumentDefaultsKey);
+    UserDefaults::standard().remove(kLastOpenDocumentUrlKey);
   }
   void TearDown() override {
     qputenv("HOME", savedHome_);
-    UserDefaults::standard().remove(kLastOpenDocumentDefaultsKey);
+    UserDefaults::standard().remove(kLastOpenDocumentUrlKey);
+  }
+  // Waits for the opening on the event loop; the failure message, or nothing when it opened.
+  static std::optional<QString> finish(LibraryWindowApp& app, const std::function<void()>& start) {
+    QSignalSpy opened(&app, &LibraryWindowApp::opened);
+    QSignalSpy failed(&app, &LibraryWindowApp::openFailed);
+    start();
+    for (int i = 0; i < 50 && opened.isEmpty() && failed.isEmpty(); ++i) opened.wait(100);
+    if (!failed.isEmpty()) return failed.first().first().toString();
+    EXPECT_EQ(opened.size(), 1);
+    return std::nullopt;
   }
   QString documentsLibrary() const { return home_.filePath(QStringLiteral("Documents/Quilldesk Library.quilldesk")); }
 
@@ -37,15 +48,15 @@ TEST_F(LibraryWindowAppTest, TheFirstStartCreatesALibraryInTheDocumentsFolderAnd
   std::optional<SyncInfoFile> created;
   {
     LibraryWindowApp app;
-    ASSERT_EQ(app.openDefaultLibrary(), std::nullopt);
+    ASSERT_EQ(finish(app, [&] { app.openDefaultLibrary(); }), std::nullopt);
     created = readInfoFile(QUrl::fromLocalFile(documentsLibrary()));
     ASSERT_TRUE(created);
     EXPECT_TRUE(app.document()->windowController()->didFinishLoading());
-    EXPECT_EQ(QUrl(UserDefaults::standard().stringValue(kLastOpenDocumentDefaultsKey)),
+    EXPECT_EQ(QUrl(UserDefaults::standard().stringValue(kLastOpenDocumentUrlKey)),
               QUrl::fromLocalFile(documentsLibrary()));
   }
   LibraryWindowApp again;
-  ASSERT_EQ(again.openDefaultLibrary(), std::nullopt);
+  ASSERT_EQ(finish(again, [&] { again.openDefaultLibrary(); }), std::nullopt);
   EXPECT_EQ(readInfoFile(QUrl::fromLocalFile(documentsLibrary())), created);  // opened, not made anew
 }
 
@@ -54,9 +65,9 @@ TEST_F(LibraryWindowAppTest, OpeningAnotherLibraryClosesTheOpenOneAndIsRemembere
   const QUrl second = QUrl::fromLocalFile(other.filePath(QStringLiteral("Second.quilldesk")));
   ASSERT_EQ(createLibraryPackage(second, QStringLiteral("CHF"), {}), std::nullopt);
   LibraryWindowApp app;
-  ASSERT_EQ(app.openDefaultLibrary(), std::nullopt);
+  ASSERT_EQ(finish(app, [&] { app.openDefaultLibrary(); }), std::nullopt);
   const std::weak_ptr<VXLedraLibrary> first = app.document()->library();
-  ASSERT_EQ(app.openLibrary(second), std::nullopt);
+  ASSERT_EQ(finish(app, [&] { app.openLibrary(second); }), std::nullopt);
   EXPECT_TRUE(first.expired());
   EXPECT_EQ(VXLedraLibrary::currentLibrary(), app.document()->library());
   EXPECT_EQ(defaultLibraryUrl(), second);
@@ -71,7 +82,7 @@ TEST_F(LibraryWindowAppTest, ALibraryThatDoesNotOpenIsReported) {
   QDir().mkpath(other.filePath(QStringLiteral("Broken.quilldesk")));
   LibraryWindowApp app;
   const std::optional<QString> error =
-      app.openLibrary(QUrl::fromLocalFile(other.filePath(QStringLiteral("Broken.quilldesk"))));
+      finish(app, [&] { app.openLibrary(QUrl::fromLocalFile(other.filePath(QStringLiteral("Broken.quilldesk")))); });
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->contains(QStringLiteral("invalidFormat"))) << error->toStdString();
   EXPECT_EQ(app.document(), nullptr);

@@ -43,15 +43,23 @@ class LibraryWindowTest : public ::testing::Test {
     ASSERT_EQ(createLibraryPackage(url(), QStringLiteral("EUR"), {{QStringLiteral("19"), {19}}}), std::nullopt);
   }
   QUrl url() const { return QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Books.quilldesk"))); }
+  // Reads the package as the library controller does and shows it.
+  std::unique_ptr<LibraryWindowDocument> open() const {
+    std::shared_ptr<VXLedraLibrary> library = VXLedraLibrary::create();
+    if (std::optional<DocumentReadError> error = library->read(url())) {
+      ADD_FAILURE() << documentReadErrorName(*error).toStdString();
+      return nullptr;
+    }
+    return LibraryWindowDocument::show(library);
+  }
 
   QTemporaryDir dir_;
 };
 
 TEST_F(LibraryWindowTest, OpeningFinishesLoadingOnceAndShowsTheMainView) {
   LogCapture info(kLogInfo);
-  std::optional<DocumentReadError> error;
-  std::unique_ptr<LibraryWindowDocument> document = LibraryWindowDocument::open(url(), &error);
-  ASSERT_TRUE(document) << documentReadErrorName(*error).toStdString();
+  std::unique_ptr<LibraryWindowDocument> document = open();
+  ASSERT_TRUE(document);
   VXLedraWindowController* controller = document->windowController();
   EXPECT_EQ(info.matching(QStringLiteral("#win finish loading")), QStringList{QStringLiteral("#win finish loading 0")});
   EXPECT_TRUE(controller->didFinishLoading());
@@ -85,15 +93,6 @@ TEST_F(LibraryWindowTest, TheOverlayStaysUntilTheFirstRoundHasFinished) {
   ASSERT_NE(controller.loadingOverlay(), nullptr);
   EXPECT_EQ(controller.loadingSpinner()->maximum(), 0);  // turning
   EXPECT_EQ(controller.mainView()->viewController(), nullptr);
-}
-
-TEST_F(LibraryWindowTest, APackageThatDoesNotOpenGivesItsReasonAndNoWindow) {
-  QDir().mkpath(dir_.filePath(QStringLiteral("Empty.quilldesk")));
-  std::optional<DocumentReadError> error;
-  EXPECT_EQ(LibraryWindowDocument::open(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Empty.quilldesk"))), &error),
-            nullptr);
-  EXPECT_EQ(error, DocumentReadError::invalidFormat);
-  EXPECT_EQ(VXLedraLibrary::currentLibrary(), nullptr);
 }
 
 TEST(LibraryWindowSearch, TheClipboardSearchSelectsAllDocumentsAndFocusesOnlyForText) {

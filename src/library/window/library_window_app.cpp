@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace qd {
@@ -34,7 +35,7 @@ QString openFailureMessage(const QUrl& url, DocumentReadError error) {
 }  // namespace
 
 QUrl defaultLibraryUrl() {
-  const QUrl last(UserDefaults::standard().stringValue(kLastOpenDocumentDefaultsKey));
+  const QUrl last(UserDefaults::standard().stringValue(kLastOpenDocumentUrlKey));
   if (last.isLocalFile() && QFileInfo(last.toLocalFile()).isDir()) return last;
   return documentsLibraryUrl();
 }
@@ -43,42 +44,48 @@ LibraryWindowApp::LibraryWindowApp() = default;
 
 LibraryWindowApp::~LibraryWindowApp() = default;
 
-std::optional<QString> LibraryWindowApp::openDefaultLibrary() {
+void LibraryWindowApp::openDefaultLibrary() {
   const QUrl url = defaultLibraryUrl();
   if (!QFileInfo::exists(url.toLocalFile())) {
     QDir().mkpath(QFileInfo(url.toLocalFile()).absolutePath());
     const StateCreate state;
-    if (std::optional<QString> error = createLibraryPackage(url, state.currency(), state.taxRates())) return error;
+    if (std::optional<QString> error = createLibraryPackage(url, state.currency(), state.taxRates())) {
+      Q_EMIT openFailed(*error);
+      return;
+    }
     LumoLogger::log().info(QStringLiteral("#create Default library ") + url.toLocalFile());
   }
-  return openLibrary(url);
+  openLibrary(url);
 }
 
-std::optional<QString> LibraryWindowApp::openLibrary(const QUrl& url) {
+void LibraryWindowApp::openLibrary(const QUrl& url) {
+  QPointer<LibraryWindowApp> self(this);
+  controller_.openDocumentWithContentsOfURL(
+      url, [self, url](std::shared_ptr<VXLedraLibrary> library, std::optional<DocumentReadError> error) {
+        if (!self) return;
+        if (!library) {
+          Q_EMIT self->openFailed(openFailureMessage(url, error.value_or(DocumentReadError::invalidFormat)));
+          return;
+        }
+        self->show(std::move(library));
+      });
+}
+
+void LibraryWindowApp::show(std::shared_ptr<VXLedraLibrary> library) {
   if (document_) {
     disconnect(document_.get(), nullptr, this, nullptr);
     document_.reset();
   }
-  std::optional<DocumentReadError> error;
-  document_ = LibraryWindowDocument::open(url, &error);
-  if (!document_) return openFailureMessage(url, *error);
-  UserDefaults::standard().setValue(kLastOpenDocumentDefaultsKey, url.toString());
+  document_ = LibraryWindowDocument::show(std::move(library));
   connect(document_.get(), &LibraryWindowDocument::closed, this, &LibraryWindowApp::lastWindowClosed);
   addMenus();
-  return std::nullopt;
+  Q_EMIT opened();
 }
 
 void LibraryWindowApp::doCreateNewDocument(QObject*) {
   QWidget* parent = document_ ? document_->windowController()->window() : nullptr;
-  qd::doCreateNewDocument(parent, [this](const QUrl& url) {
-    // The panel belongs to the old window, which goes; open once the panel has ended.
-    QMetaObject::invokeMethod(
-        this,
-        [this, url] {
-          if (std::optional<QString> error = openLibrary(url)) QMessageBox::warning(nullptr, QString(), *error);
-        },
-        Qt::QueuedConnection);
-  });
+  // The library controller opens on the event loop, after the panel has ended.
+  qd::doCreateNewDocument(parent, [this](const QUrl& url) { openLibrary(url); });
 }
 
 void LibraryWindowApp::addMenus() {
@@ -95,12 +102,14 @@ void LibraryWindowApp::addMenus() {
 
 int runLibraryWindowApp() {
   LibraryWindowApp libraries;
-  if (std::optional<QString> error = libraries.openDefaultLibrary()) {
-    LumoLogger::log().error(*error);
-    QMessageBox::critical(nullptr, QStringLiteral("Quilldesk"), *error);
-    return 1;
-  }
+  QObject::connect(&libraries, &LibraryWindowApp::openFailed, qApp, [&libraries](const QString& message) {
+    LumoLogger::log().error(message);
+    QMessageBox::critical(nullptr, QStringLiteral("Quilldesk"), message);
+    // Without a library there is nothing to show, unless another one is open.
+    if (!libraries.document()) QCoreApplication::exit(1);
+  }, Qt::QueuedConnection);  // a failure before the loop runs ends it as soon as it starts
   QObject::connect(&libraries, &LibraryWindowApp::lastWindowClosed, qApp, &QCoreApplication::quit);
+  libraries.openDefaultLibrary();
   return QApplication::exec();
 }
 

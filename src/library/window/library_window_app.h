@@ -1,12 +1,13 @@
 // LibraryWindowApp: what the application does with libraries, one open at a time in its window.
-// It starts on the default library (the one opened last, else "Quilldesk Library" in the
+// It starts on the default library (the one asked for last, else "Quilldesk Library" in the
 // user's documents folder, created there when missing), opens another library in place of the
-// open one, and offers the new-library command in the window's menu. The library opened last
-// is kept under the preference "VXPrefLastOpenDocumentURL". Main thread only.
+// open one through the library controller, and offers the new-library command in the window's
+// menu. Main thread only.
 
 #ifndef QUILLDESK_LIBRARY_WINDOW_LIBRARY_WINDOW_APP_H_
 #define QUILLDESK_LIBRARY_WINDOW_LIBRARY_WINDOW_APP_H_
 
+#include "library/vx_library_controller.h"
 #include "library/window/library_window_document.h"
 
 #include <QObject>
@@ -14,13 +15,10 @@
 #include <QUrl>
 
 #include <memory>
-#include <optional>
 
 namespace qd {
 
-inline const QString kLastOpenDocumentDefaultsKey = QStringLiteral("VXPrefLastOpenDocumentURL");
-
-// The package opened last when it still exists, else the default package in the documents folder
+// The package asked for last when it still exists, else the default package in the documents folder
 // (which may not exist yet).
 QUrl defaultLibraryUrl();
 
@@ -31,23 +29,28 @@ class LibraryWindowApp : public QObject {
   LibraryWindowApp();
   ~LibraryWindowApp() override;
 
-  // Opens the default library, creating it first when it is the documents folder's and missing;
-  // the message to show when it does not open.
-  std::optional<QString> openDefaultLibrary();
-  // Closes the open library, then opens url in the window; the message when it does not open.
-  std::optional<QString> openLibrary(const QUrl& url);
+  // Opens the default library, creating it first when it is the documents folder's and missing.
+  // Ends with opened() or openFailed(); a library that cannot be created fails at once.
+  void openDefaultLibrary();
+  // On the event loop: closes the open library, then opens url in its window.
+  void openLibrary(const QUrl& url);
   LibraryWindowDocument* document() const { return document_.get(); }
 
  public Q_SLOTS:
   void doCreateNewDocument(QObject* sender);
 
  Q_SIGNALS:
+  void opened();
+  // The message to show.
+  void openFailed(const QString& message);
   // The user closed the window of the open library.
   void lastWindowClosed();
 
  private:
+  void show(std::shared_ptr<VXLedraLibrary> library);
   void addMenus();
 
+  VXLibraryController controller_;
   std::unique_ptr<LibraryWindowDocument> document_;
 };
 

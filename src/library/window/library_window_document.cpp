@@ -8,17 +8,10 @@
 
 namespace qd {
 
-std::unique_ptr<LibraryWindowDocument> LibraryWindowDocument::open(const QUrl& url,
-                                                                   std::optional<DocumentReadError>* error) {
-  std::shared_ptr<VXLedraLibrary> library = VXLedraLibrary::create();
-  if (std::optional<DocumentReadError> failure = library->read(url)) {
-    library->close();
-    if (error) *error = failure;
-    return nullptr;
-  }
-  std::unique_ptr<LibraryWindowDocument> document(new LibraryWindowDocument(library));
-  if (!library->syncObserver()) {
-    library->finishLoading();
+std::unique_ptr<LibraryWindowDocument> LibraryWindowDocument::show(std::shared_ptr<VXLedraLibrary> library) {
+  std::unique_ptr<LibraryWindowDocument> document(new LibraryWindowDocument(std::move(library)));
+  if (!document->library_->syncObserver()) {
+    document->library_->finishLoading();
     document->firstSyncDidFinish();
   }
   return document;

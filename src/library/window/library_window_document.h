@@ -1,6 +1,6 @@
-// LibraryWindowDocument: one open library shown in its window. Opening reads the package, makes
-// the window with its loading overlay and shows it; the overlay gives way to the main view when
-// the library's first sync round has finished. Closing the window closes the library.
+// LibraryWindowDocument: one open library shown in its window, with the loading overlay until the
+// library's first sync round has finished, then the main view. Closing the window closes the
+// library.
 //
 // The first sync round ends with the notification below, posted by the sync engine with the
 // library as sender after the library's own finishLoading(). A library opened without a sync
@@ -10,14 +10,11 @@
 #ifndef QUILLDESK_LIBRARY_WINDOW_LIBRARY_WINDOW_DOCUMENT_H_
 #define QUILLDESK_LIBRARY_WINDOW_LIBRARY_WINDOW_DOCUMENT_H_
 
-#include "library/document_read_error.h"
 #include "platform/kit/notification_center.h"
 
 #include <QObject>
-#include <QUrl>
 
 #include <memory>
-#include <optional>
 
 namespace qd {
 
@@ -31,9 +28,8 @@ class LibraryWindowDocument : public QObject {
   Q_OBJECT
 
  public:
-  // The library at url in its shown window; nothing, with the reason in *error, when the package
-  // does not open (the failed library is closed again).
-  static std::unique_ptr<LibraryWindowDocument> open(const QUrl& url, std::optional<DocumentReadError>* error);
+  // Shows a library that has been read (VXLibraryController) in a new window.
+  static std::unique_ptr<LibraryWindowDocument> show(std::shared_ptr<VXLedraLibrary> library);
   ~LibraryWindowDocument() override;
 
   const std::shared_ptr<VXLedraLibrary>& library() const { return library_; }
