@@ -237,5 +237,46 @@ TEST(LibraryOpenTest, ClosesObserversTimerModulesAndContextInOrder) {
   EXPECT_TRUE(probe.library->modules().empty());
 }
 
+TEST(LibraryOpenTest, WindowActivationSyncsFromTheSecondOnAndDisplayNameFallsBack) {
+  CloseProbe probe;
+  ProbeObserver* observer = nullptr;
+  setLibrarySyncObserverFactory([&](VXLedraLibrary&) {
+    auto made = std::make_unique<ProbeObserver>(probe);
+    observer = made.get();
+    return made;
+  });
+  TestPackage package;
+  std::shared_ptr<VXLedraLibrary> library = openLibrary(package);
+  probe.library = library;
+  setLibrarySyncObserverFactory(nullptr);
+  library->triggerWindowActiveSync();
+  EXPECT_EQ(observer->triggers, 1);  // only the opening's run
+  library->triggerWindowActiveSync();
+  EXPECT_EQ(observer->triggers, 2);
+  EXPECT_EQ(library->windowActiveCount(), 2);
+  library->close();
+  EXPECT_EQ(VXLedraLibrary::create()->displayName(), QStringLiteral("Quilldesk"));
+}
+
+TEST(LibraryOpenTest, DuplicateCacheRebuildsFromDocumentsThatAreNotDeleted) {
+  TestPackage package;
+  std::shared_ptr<VXLedraLibrary> library = openLibrary(package);
+  ObjectContext& moc = *library->moc();
+  std::shared_ptr<DocumentSchema> kept = insertDocument(moc);
+  kept->qyAssetSetWithData("kept pdf", QStringLiteral("k.pdf"), QStringLiteral("application/pdf"));
+  kept->qyAssetOriginalSetWithData("kept original", QStringLiteral("k.jpg"), QStringLiteral("image/jpeg"));
+  std::shared_ptr<DocumentSchema> deleted = insertDocument(moc);
+  deleted->qyAssetSetWithData("deleted pdf", QStringLiteral("d.pdf"), QStringLiteral("application/pdf"));
+  deleted->setQyIsDeleted(true);
+  ASSERT_TRUE(qySaveAndHandleError(moc));
+  library->duplicatesCache().rebuild(moc);
+  EXPECT_EQ(library->findAndSetDuplicateWithData("kept pdf"), kept->objectId());
+  EXPECT_EQ(library->findAndSetDuplicateWithData("kept original"), kept->objectId());
+  EXPECT_EQ(library->findAndSetDuplicateWithData("deleted pdf"), std::nullopt);
+  EXPECT_EQ(library->findAndSetDuplicateWithFileUrl(*kept->qyAssetFileUrl()), kept->objectId());
+  library->close();
+  EXPECT_EQ(library->duplicatesCache().size(), 0);
+}
+
 }  // namespace
 }  // namespace qd::testing
