@@ -2,6 +2,7 @@
 #include "library/new_library/new_library_panel.h"
 #include "library/new_library/state_create.h"
 #include "platform/kit/log.h"
+#include "uikit/string_table.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -75,6 +76,22 @@ TEST_F(CreateViewTest, RemovingEveryCapsuleLeavesNoRatesAndThePickerSetsTheCurre
   view_.currencyPicker()->setCurrentText(QStringLiteral("CHF"));
   EXPECT_EQ(state_.currency(), QStringLiteral("CHF"));
   EXPECT_EQ(view_.currencyPicker()->count(), 321);
+}
+
+TEST(NewLibraryForm, IsShownInTheUsersLanguage) {
+  const StringTable english = mainStringTable();
+  setMainStringTable(*StringTable::embedded(QStringLiteral("de")));
+  StateCreate state(QLocale(QLocale::German, QLocale::Germany));
+  QyLibraryCreateView view(&state);
+  setMainStringTable(english);
+  EXPECT_EQ(view.title(), QStringLiteral("Neue Bibliothek anlegen"));
+  EXPECT_EQ(view.newTaxRateField()->placeholderText(), QStringLiteral("Neuer Steuersatz"));
+  EXPECT_EQ(view.currencyPicker()->currentText(), QStringLiteral("EUR"));
+  EXPECT_EQ(view.capsuleTexts().first(), QStringLiteral("7\u2009%"));
+  view.resize(420, view.sizeHint().height());
+  view.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(view.grab().save(QStringLiteral(QUILLDESK_TEST_OUTPUT "/new_library_form.png")));
 }
 
 TEST(NewLibraryPanel, CancellingLogsTheChoiceAndWritesNothing) {
