@@ -1,0 +1,174 @@
+#include "sync/local_change_collector.h"
+
+#include "foundation/logger.h"
+#include "foundation/json.h"
+#include "model/base_schema.h"
+#include "model/document_schema.h"
+#include "platform/kit/notification_center.h"
+#include "sync/change_record.h"
+#include "sync/sync_history.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace qd {
+namespace {
+
+// Entity name, ".", attribute: which views a changed attribute concerns.
+const QSet<QString>& treeKeys() {
+  static const QSet<QString> keys = {
+      "DocumentSchema.date",         "DocumentSchema.paymentDate",      "DocumentSchema.archived",
+      "DocumentSchema.deleted_",     "ContactSchema.title",             "ContactSchema.archived",
+      "ContactSchema.deleted_",      "CategorySchema.title",            "CategorySchema.archived",
+      "CategorySchema.deleted_",     "TagSchema.title",                 "TagSchema.archived",
+      "TagSchema.deleted_",          "DocumentTypeSchema.title",        "DocumentTypeSchema.archived",
+      "DocumentTypeSchema.deleted_", "SettingsSchema.sImportDateRecent", "LocalSchema.lShowArchived"};
+  return keys;
+}
+
+const QSet<QString>& viewKeys() {
+  static const QSet<QString> keys = {
+      "DocumentSchema.doctype",     "DocumentSchema.archived",          "DocumentSchema.deleted_",
+      "ContactSchema.deleted_",     "CategorySchema.deleted_",          "TagSchema.deleted_",
+      "SettingsSchema.sShowContact", "SettingsSchema.sShowCategory",     "SettingsSchema.sShowTag",
+      "SettingsSchema.sJournalViewPerYear", "SettingsSchema.sFinancialYearDay",
+      "SettingsSchema.sFinancialYearMonth"};
+  return keys;
+}
+
+const QSet<QString>& badgeKeys() {
+  static const QSet<QString> keys = {"DocumentSchema.confirmed", "DocumentSchema.star", "DocumentSchema.asset",
+                                     "DocumentSchema.archived", "DocumentSchema.deleted_"};
+  return keys;
+}
+
+const QSet<QString>& documentCountKeys() {
+  static const QSet<QString> keys = {"DocumentSchema.archived", "DocumentSchema.deleted_"};
+  return keys;
+}
+
+const QSet<QString>& tableCellKeys() {
+  static const QSet<QString> keys = {"DocumentSchema.paymentDate", "DocumentSchema.currencyCode",
+                                     "DocumentSchema.confirmed", "DocumentSchema.star",
+                                     "DocumentSchema.statusCode"};
+  return keys;
+}
+
+const QSet<QString>& pdfKeys() {
+  static const QSet<QString> keys = {"DocumentSchema.date", "DocumentSchema.gross", "DocumentSchema.tax",
+                                     "DocumentSchema.iban", "DocumentSchema.title", "DocumentSchema.content"};
+  return keys;
+}
+
+void noteViews(CollectedChanges& collected, const Record& record, const QString& attribute) {
+  const QString path = record.entityName() + QLatin1Char('.') + attribute;
+  if (treeKeys().contains(path)) collected.tree = true;
+  if (viewKeys().contains(path) || path.startsWith(QLatin1String("SettingsSchema.s"))) collected.view = true;
+  if (badgeKeys().contains(path)) collected.badge = true;
+  if (documentCountKeys().contains(path)) collected.documentCount = true;
+  if (pdfKeys().contains(path)) collected.pdfView = true;
+  if (tableCellKeys().contains(path) &&
+      std::find(collected.tableCells.begin(), collected.tableCells.end(), record.objectId()) ==
+          collected.tableCells.end()) {
+    collected.tableCells.push_back(record.objectId());
+  }
+}
+
+std::optional<QString> textOf(const Value& value) {
+  if (!value.isString()) return std::nullopt;
+  return value.toString();
+}
+
+// The duplicate cache follows a document's files: a changed asset URL moves its entry, and
+// marking a document deleted releases both of its files' entries.
+void tellDuplicateCache(AssetKeyObserver& cache, const BaseSchema& record, const QString& attribute,
+                        const Value& current, const Value& previous) {
+  if (attribute == QLatin1String("asset") || attribute == QLatin1String("assetOriginal")) {
+    cache.update(textOf(current), textOf(previous), record.objectId());
+  } else if (attribute == QLatin1String("deleted_") && record.entityName() == DocumentSchema::kEntityName) {
+    const std::optional<ObjectId> owner =
+        current.isBool() && current.toBool() ? std::nullopt : std::optional<ObjectId>(record.objectId());
+    cache.set(record.text(QStringLiteral("asset")), owner);
+    cache.set(record.text(QStringLiteral("assetOriginal")), owner);
+  }
+}
+
+// The version a change of the record carries; nothing once the version cannot grow.
+std::optional<int64_t> nextVersion(const BaseSchema& record) {
+  const int64_t version = syncTime(record);
+  if (version == std::numeric_limits<int64_t>::max()) {
+    LumoLogger::log().error(QStringLiteral("🕵🏻‍♂️ Version cannot grow, change not written: ") + record.uid());
+    return std::nullopt;
+  }
+  return version + 1;
+}
+
+void collectDeleted(CollectedChanges& collected, const RecordChange& change, bool remote) {
+  auto* record = dynamic_cast<BaseSchema*>(change.record.get());
+  if (!record) return;
+  if (record->entityName() == DocumentSchema::kEntityName) collected.documentCount = true;
+  if (remote) return;
+  const std::optional<int64_t> version = nextVersion(*record);
+  if (!version) return;
+  collected.changes.push_back(
+      Value(deletionChangeRecord(changeKindMapper().toExternal(record->entityName()), record->uid(), *version)));
+  setSyncTime(*record, *version);
+}
+
+void collectChanged(CollectedChanges& collected, const RecordChange& change, bool remote,
+                    const CollectorInput& input) {
+  auto* record = dynamic_cast<BaseSchema*>(change.record.get());
+  if (!record) return;
+  if (record->isInserted()) collected.documentCount = true;
+  for (const auto& [attribute, previous] : change.previousValues) noteViews(collected, *record, attribute);
+  if (remote) return;
+
+  const std::optional<int64_t> version = nextVersion(*record);
+  if (!version) return;
+  ValueObject changeRecord =
+      changeRecordHeader(changeKindMapper().toExternal(record->entityName()), record->uid(), *version);
+  const size_t headerSize = changeRecord.size();
+  SyncHistory history = SyncHistory::of(*record);
+  for (const auto& [attribute, previous] : change.previousValues) {
+    const Value current = record->primitiveValue(attribute);
+    if (input.duplicateCache) tellDuplicateCache(*input.duplicateCache, *record, attribute, current, previous);
+    addChangedAttribute(changeRecord, history, attribute, current, previous, *version, input.writer);
+  }
+  if (changeRecord.size() <= headerSize) return;  // only bookkeeping changed
+
+  record->setSilentPrimitiveValue(QStringLiteral("dateUpdated"), Value(input.now));
+  setSyncTime(*record, *version);
+  history.storeInto(*record);
+  LumoLogger::log().info(QStringLiteral("Changed object: ") + stableJSONString(Value(changeRecord)));
+  collected.changes.push_back(Value(std::move(changeRecord)));
+}
+
+}  // namespace
+
+CollectedChanges collectChanges(const ChangeNotification& report, const CollectorInput& input) {
+  CollectedChanges collected;
+  const bool remote = report.fromSync;
+  for (const RecordChange& change : report.deleted) collectDeleted(collected, change, remote);
+  for (const std::vector<RecordChange>* set : {&report.updated, &report.inserted}) {
+    for (const RecordChange& change : *set) collectChanged(collected, change, remote, input);
+  }
+  return collected;
+}
+
+void postInterfaceUpdates(const CollectedChanges& collected) {
+  NotificationCenter& center = NotificationCenter::defaultCenter();
+  if (collected.tree) center.post(QStringLiteral("NOTIFICATION_shouldUpdateTree"));
+  if (collected.badge) center.post(QStringLiteral("NOTIFICATION_shouldUpdateBadge"));
+  if (collected.pdfView) center.post(QStringLiteral("NOTIFICATION_shouldUpdatePDFView"));
+  for (const ObjectId& id : collected.tableCells) {
+    center.post(QStringLiteral("NOTIFICATION_shouldUpdateTableCell"), nullptr,
+                ValueObject{{QStringLiteral("entity"), Value(static_cast<int64_t>(id.entity))},
+                            {QStringLiteral("row"), Value(id.row)}});
+  }
+  if (collected.documentCount) center.post(QStringLiteral("NOTIFICATION_shouldCheckDocumentCount"));
+  if (collected.view) center.post(QStringLiteral("NOTIFICATION_shouldUpdateView"));
+}
+
+}  // namespace qd

@@ -1,0 +1,106 @@
+#include "sync/local_change_log.h"
+
+#include "foundation/logger.h"
+#include "foundation/uid.h"
+#include "sync/coordinated_file.h"
+
+#include <QFileInfo>
+
+namespace qd {
+
+LocalChangeLog::LocalChangeLog(LocalChangeLogLocation location, SyncStatus status, SerialQueue& queue)
+    : location_(std::move(location)), queue_(queue), status_(std::move(status)) {
+  const int64_t next = firstFreeIndex(status_.localIndex);
+  if (next != status_.localIndex) {
+    LumoLogger::log().warn(QStringLiteral("#sync own transaction files found past the status, next index %1 not %2")
+                               .arg(next)
+                               .arg(status_.localIndex));
+    status_.localIndex = next;
+  }
+}
+
+void LocalChangeLog::setWrittenHandler(WrittenHandler handler) { written_ = std::move(handler); }
+
+QUrl LocalChangeLog::fileUrl(int64_t index) const {
+  return numberedFolderURL(location_.localChangesFolderUrl, index, true, location_.extForStorage);
+}
+
+int64_t LocalChangeLog::firstFreeIndex(int64_t from) const {
+  int64_t index = from;
+  while (QFileInfo::exists(fileUrl(index).toLocalFile())) ++index;
+  return index;
+}
+
+void LocalChangeLog::append(QByteArray transaction) {
+  {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(transaction));
+  }
+  queue_.async([this] { writePending(); });
+}
+
+// Writes the pending files in order and stops at the first that fails, so a later list
+// never takes the index of an earlier one.
+void LocalChangeLog::writePending() {
+  for (;;) {
+    QByteArray bytes;
+    int64_t index = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (pending_.empty()) return;
+      bytes = pending_.front();
+      index = status_.localIndex;
+    }
+    // Only this queue writes here while the library is open (its local storage is locked),
+    // so a file in the way was written by an earlier opening whose status did not count it.
+    const int64_t free = firstFreeIndex(index);
+    if (free != index) {
+      LumoLogger::log().warn(QStringLiteral("#sync transaction file exists already, skipping index %1").arg(index));
+      index = free;
+    }
+    if (!qyWriteData(bytes, fileUrl(index))) {
+      LumoLogger::log().warn(QStringLiteral("#sync transaction %1 stays pending").arg(index));
+      return;
+    }
+    if (written_) written_(index, bytes);
+    SyncStatus snapshot;
+    {
+      std::lock_guard lock(mutex_);
+      pending_.pop_front();
+      status_.localIndex = index + 1;
+      snapshot = status_;
+    }
+    writeSyncStatus(location_.statusFileUrl, snapshot);
+  }
+}
+
+void LocalChangeLog::changeStatus(std::function<void(SyncStatus&)> change) {
+  queue_.async([this, change = std::move(change)] {
+    SyncStatus snapshot;
+    {
+      std::lock_guard lock(mutex_);
+      change(status_);
+      snapshot = status_;
+    }
+    writeSyncStatus(location_.statusFileUrl, snapshot);
+  });
+}
+
+void LocalChangeLog::drain() {
+  queue_.sync([this] { writePending(); });
+  if (const size_t left = pendingCount()) {
+    LumoLogger::log().error(QStringLiteral("#sync %1 transaction files could not be written").arg(left));
+  }
+}
+
+SyncStatus LocalChangeLog::status() const {
+  std::lock_guard lock(mutex_);
+  return status_;
+}
+
+size_t LocalChangeLog::pendingCount() const {
+  std::lock_guard lock(mutex_);
+  return pending_.size();
+}
+
+}  // namespace qd

@@ -1,0 +1,141 @@
+#include "sync/sync_data_observer.h"
+
+#include "foundation/logger.h"
+#include "foundation/main_thread.h"
+#include "platform/kit/dates.h"
+#include "platform/kit/user_defaults.h"
+#include "sync/change_record.h"
+#include "sync/info_file.h"
+#include "sync/local_change_collector.h"
+#include "sync/transaction.h"
+
+#include <QDir>
+
+namespace qd {
+namespace {
+
+constexpr double kLazySyncDelaySeconds = 0.5;
+
+QUrl subfolderUrl(const QUrl& folder, const QString& name) {
+  return QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(name) + QLatin1Char('/'));
+}
+
+// The path of a folder URL with its trailing "/", so that a prefix test never matches a
+// sibling whose name merely begins alike.
+QString folderPath(const QUrl& folder) {
+  QString path = QDir::cleanPath(folder.toLocalFile());
+  return path + QLatin1Char('/');
+}
+
+}  // namespace
+
+SyncDataObserverCRDT::SyncDataObserverCRDT(SyncObserverSetup setup, ObjectContext& moc, SerialQueue& queue)
+    : moc_(moc),
+      queue_(queue),
+      libraryUrl_(setup.libraryUrl),
+      workspaceId_(setup.workspaceId),
+      localClientId_(setup.status.localClientId),
+      statusFileUrl_(setup.statusFileUrl),
+      extForStorage_(setup.extForStorage),
+      transactionsFolderUrl_(subfolderUrl(setup.libraryUrl, kTransactionsFolderName)),
+      filesFolderUrl_(subfolderUrl(setup.libraryUrl, kAssetsFolderName)),
+      localChangesFolderUrl_(subfolderUrl(transactionsFolderUrl_, localClientId_)),
+      localFilesFolderUrl_(subfolderUrl(filesFolderUrl_, localClientId_)),
+      freshBuild_(setup.freshBuild),
+      changeLog_(LocalChangeLogLocation{localChangesFolderUrl_, statusFileUrl_, extForStorage_},
+                 std::move(setup.status), queue),
+      syncQueue_(QStringLiteral("com.vxledra.sync.read")) {
+  LumoLogger::log().info(QStringLiteral("#sync observer ready url=%1, workspaceId=%2, client=%3, next index %4")
+                             .arg(libraryUrl_.toString(), workspaceId_, localClientId_)
+                             .arg(changeLog_.status().localIndex));
+}
+
+SyncDataObserverCRDT::~SyncDataObserverCRDT() {
+  removeObservers();
+  syncQueue_.barrier();
+}
+
+const QYStringMapper& SyncDataObserverCRDT::mapKind() const { return changeKindMapper(); }
+const QYStringMapper& SyncDataObserverCRDT::mapFieldRead() const { return fieldReadMapper(); }
+const QYStringMapper& SyncDataObserverCRDT::mapFieldWrite() const { return fieldWriteMapper(); }
+
+void SyncDataObserverCRDT::addObservers() {
+  QD_SOFT_ASSERT(isMainThread());
+  if (!changeObserverId_) {
+    changeObserverId_ =
+        moc_.addChangeObserver([this](const ChangeNotification& report) { collectLocalChanges(report); });
+  }
+  std::lock_guard lock(debouncerMutex_);
+  debouncer_ = std::make_unique<QYDebouncer>(kLazySyncDelaySeconds);
+}
+
+void SyncDataObserverCRDT::removeObservers() {
+  {
+    std::lock_guard lock(debouncerMutex_);
+    debouncer_.reset();  // cancels what is pending
+  }
+  if (changeObserverId_) {
+    moc_.removeObserver(changeObserverId_);
+    changeObserverId_ = 0;
+  }
+  changeLog_.drain();
+}
+
+void SyncDataObserverCRDT::setSyncRun(SyncRun run) {
+  std::lock_guard lock(runMutex_);
+  run_ = std::move(run);
+}
+
+void SyncDataObserverCRDT::queueSyncRun() {
+  ++syncRunsQueued_;
+  syncQueue_.async([this] {
+    SyncRun run;
+    {
+      std::lock_guard lock(runMutex_);
+      run = run_;
+    }
+    if (run) run(*this);
+  });
+}
+
+void SyncDataObserverCRDT::triggerSync() {
+  ++lazyGeneration_;
+  queueSyncRun();
+}
+
+void SyncDataObserverCRDT::triggerLazySync(const std::optional<QUrl>& url) {
+  if (UserDefaults::standard().boolValue(QStringLiteral("SyncIgnoreFileChanges"))) return;
+  const LumoLogger& log = LumoLogger::log();
+  if (url && url->isLocalFile()) {
+    const QString path = QDir::cleanPath(url->toLocalFile()) + QLatin1Char('/');
+    if (path.startsWith(folderPath(transactionsFolderUrl_)) && !path.startsWith(folderPath(localChangesFolderUrl_))) {
+      log.info(QStringLiteral("Skip changed folder: ") + url->toString());
+      return;
+    }
+  }
+  log.info(QStringLiteral("🔫 triggerLazySync"));
+  std::lock_guard lock(debouncerMutex_);
+  if (!debouncer_) return;
+  const uint64_t generation = lazyGeneration_.load();
+  debouncer_->call([this, generation] {
+    if (generation != lazyGeneration_.load()) return;  // a direct trigger came after it
+    LumoLogger::log().info(QStringLiteral("🧨 Performing lazy sync"));
+    queueSyncRun();
+  });
+}
+
+void SyncDataObserverCRDT::collectLocalChanges(const ChangeNotification& report) {
+  const LumoLogger& log = LumoLogger::log();
+  log.info(QStringLiteral("🕵🏻‍♂️ Collecting changes isRemote=") +
+           (report.fromSync ? QStringLiteral("true") : QStringLiteral("false")));
+  if (!isMainThread()) {
+    log.warn(QStringLiteral("🕵🏻‍♂️ Not on main thread"));
+    return;
+  }
+  const QDateTime now = Clock::now();
+  const CollectedChanges collected = collectChanges(report, CollectorInput{localClientId_, now, duplicateCache_});
+  if (!collected.changes.empty()) changeLog_.append(encodeTransaction(collected.changes, now.toSecsSinceEpoch()));
+  postInterfaceUpdates(collected);
+}
+
+}  // namespace qd
