@@ -1,10 +1,10 @@
 #include "app/command_line.h"
 
-#include "library/vx_ledra_library.h"
-
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include "library/vx_ledra_library.h"
 
 namespace qd {
 
@@ -16,7 +16,7 @@ int runCommandLine(QCoreApplication& app) {
   const QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Opens the library package."),
                                 QStringLiteral("package"));
   const QCommandLineOption dumpState(QStringLiteral("dump-state"),
-                                    QStringLiteral("Prints the library's currency and document count."));
+                                     QStringLiteral("Prints the library's currency and document count."));
   const QCommandLineOption quit(QStringLiteral("quit"), QStringLiteral("Closes the library and ends."));
   parser.addOptions({open, dumpState, quit});
   QTextStream err(stderr);
@@ -33,15 +33,17 @@ int runCommandLine(QCoreApplication& app) {
 
   const QString packagePath = QFileInfo(parser.value(open)).absoluteFilePath();
   std::shared_ptr<VXLedraLibrary> library = VXLedraLibrary::create();
-  if (std::optional<DocumentReadError> error = library->read(QUrl::fromLocalFile(packagePath + QLatin1Char('/')))) {
-    err << "Cannot open " << packagePath << ": " << documentReadErrorName(*error) << " (code " << errorCode(*error)
-        << ")\n";
+  if (std::optional<DocumentReadError> error =
+          library->read(QUrl::fromLocalFile(packagePath + QLatin1Char('/')))) {
+    err << "Cannot open " << packagePath << ": " << documentReadErrorName(*error) << " (code "
+        << errorCode(*error) << ")\n";
     return 1;
   }
   if (parser.isSet(dumpState)) {
     library->handleDocumentsCount();
     QTextStream out(stdout);
-    out << "currency: " << library->libraryCurrencyCode() << '\n' << "documents: " << library->count() << '\n';
+    out << "currency: " << library->libraryCurrencyCode() << '\n'
+        << "documents: " << library->count() << '\n';
   }
   if (parser.isSet(quit)) {
     library->close();

@@ -1,12 +1,11 @@
-#include "app/command_line.h"
-#include "foundation/app_info.h"
-#include "import/commands/scripting_commands.h"
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
-
 #include <memory>
+
+#include "app/command_line.h"
+#include "foundation/app_info.h"
+#include "import/commands/scripting_commands.h"
 
 int main(int argc, char** argv) {
   // Without arguments the program only names itself; opening a library needs the full

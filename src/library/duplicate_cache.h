@@ -14,15 +14,14 @@
 #ifndef QUILLDESK_LIBRARY_DUPLICATE_CACHE_H_
 #define QUILLDESK_LIBRARY_DUPLICATE_CACHE_H_
 
-#include "platform/store/object_id.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QUrl>
-
 #include <mutex>
 #include <optional>
+
+#include "platform/store/object_id.h"
 
 namespace qd {
 

@@ -1,14 +1,14 @@
 // The library's stored document files and its temporary folder.
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "foundation/logger.h"
 #include "foundation/uid.h"
 #include "library/vx_ledra_library.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/files.h"
 #include "sync/asset_url.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace qd {
 namespace {
@@ -24,7 +24,8 @@ void VXLedraLibrary::setAssetFolder(std::optional<AssetFolder> folder) {
   assetFolder_ = std::move(folder);
 }
 
-std::optional<QString> VXLedraLibrary::assetStoreLocally(const QByteArray& data, const std::optional<QString>& name,
+std::optional<QString> VXLedraLibrary::assetStoreLocally(const QByteArray& data,
+                                                         const std::optional<QString>& name,
                                                          const std::optional<QString>& type) {
   const LumoLogger& log = LumoLogger::log();
   LibrarySyncState* state = syncState();
@@ -66,8 +67,9 @@ std::optional<QUrl> VXLedraLibrary::fileUrlForAssetUrl(const QString& assetUrlTe
 std::optional<QUrl> VXLedraLibrary::tempFolderUrl() const {
   LibrarySyncState* state = syncState();
   if (!state || fileURL().isEmpty()) return std::nullopt;
-  const QString path = QDir(privateSupportFolder())
-                           .filePath(QStringLiteral("tmp/") + localStorageName(state->workspaceId(), fileURL()));
+  const QString path =
+      QDir(privateSupportFolder())
+          .filePath(QStringLiteral("tmp/") + localStorageName(state->workspaceId(), fileURL()));
   makeDirs(path);
   return QUrl::fromLocalFile(path + QLatin1Char('/'));
 }

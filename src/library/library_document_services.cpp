@@ -1,5 +1,7 @@
 #include "library/library_document_services.h"
 
+#include <mutex>
+
 #include "foundation/main_thread.h"
 #include "import/transformers/vx_date_transformers.h"
 #include "import/transformers/vx_decimal_transformers.h"
@@ -7,8 +9,6 @@
 #include "model/document_schema.h"
 #include "model/document_services.h"
 #include "sync/asset_url.h"
-
-#include <mutex>
 
 namespace qd {
 namespace {

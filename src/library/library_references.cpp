@@ -1,14 +1,13 @@
 // The library's currency list and its document reference numbers.
 
+#include <QDateTime>
+#include <algorithm>
+#include <limits>
+
 #include "library/currency_codes.h"
 #include "library/vx_ledra_library.h"
 #include "model/document_schema.h"
 #include "platform/store/context_operations.h"
-
-#include <QDateTime>
-
-#include <algorithm>
-#include <limits>
 
 namespace qd {
 namespace {
@@ -23,7 +22,9 @@ ReferenceTemplateRenderer& referenceRenderer() {
 
 }  // namespace
 
-void setReferenceTemplateRenderer(ReferenceTemplateRenderer renderer) { referenceRenderer() = std::move(renderer); }
+void setReferenceTemplateRenderer(ReferenceTemplateRenderer renderer) {
+  referenceRenderer() = std::move(renderer);
+}
 
 QStringList VXLedraLibrary::supportedCurrencies() const {
   const QString libraryCurrency = currency();
@@ -32,7 +33,8 @@ QStringList VXLedraLibrary::supportedCurrencies() const {
     const std::optional<std::vector<RecordPtr>> documents = qyFetch(
         *context, DocumentSchema::kEntityName,
         Predicate::format(
-            QStringLiteral("(deleted_ <> TRUE AND archived <> TRUE) AND currencyCode <> %@ AND confirmed == TRUE"),
+            QStringLiteral(
+                "(deleted_ <> TRUE AND archived <> TRUE) AND currencyCode <> %@ AND confirmed == TRUE"),
             {Value(libraryCurrency)}));
     for (const RecordPtr& document : documents.value_or(std::vector<RecordPtr>())) {
       const Value code = document->value(QStringLiteral("currencyCode"));

@@ -10,7 +10,9 @@ LibrarySyncObserverFactory& factory() {
 
 }  // namespace
 
-void setLibrarySyncObserverFactory(LibrarySyncObserverFactory newFactory) { factory() = std::move(newFactory); }
+void setLibrarySyncObserverFactory(LibrarySyncObserverFactory newFactory) {
+  factory() = std::move(newFactory);
+}
 
 const LibrarySyncObserverFactory& librarySyncObserverFactory() { return factory(); }
 

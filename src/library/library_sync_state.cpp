@@ -1,11 +1,11 @@
 #include "library/library_sync_state.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "foundation/logger.h"
 #include "foundation/uid.h"
 #include "sync/info_file.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace qd {
 namespace {
@@ -72,7 +72,8 @@ std::unique_ptr<LibrarySyncState> LibrarySyncState::open(const QUrl& libraryUrl,
   state->transactionsFolderUrl_ = folderUrl(libraryUrl, kTransactionsFolderName);
   state->filesFolderUrl_ = folderUrl(libraryUrl, kAssetsFolderName);
   state->localFilesFolderUrl_ = folderUrl(state->filesFolderUrl_, state->status_.localClientId);
-  log.info(QStringLiteral("#sync init ready url=%1, forceRebuild=%2, workspaceId=%3, localStorageUrl=%4, status=%5")
+  log.info(QStringLiteral(
+               "#sync init ready url=%1, forceRebuild=%2, workspaceId=%3, localStorageUrl=%4, status=%5")
                .arg(libraryUrl.toString(), forceRebuild ? QStringLiteral("true") : QStringLiteral("false"),
                     state->workspaceId_, state->localStorageUrl_.toString(), describeStatus(state->status_)));
   return state;

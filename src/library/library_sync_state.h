@@ -14,14 +14,13 @@
 #ifndef QUILLDESK_LIBRARY_LIBRARY_SYNC_STATE_H_
 #define QUILLDESK_LIBRARY_LIBRARY_SYNC_STATE_H_
 
+#include <QString>
+#include <QUrl>
+#include <memory>
+
 #include "platform/kit/serial_queue.h"
 #include "sync/local_storage.h"
 #include "sync/sync_status.h"
-
-#include <QString>
-#include <QUrl>
-
-#include <memory>
 
 namespace qd {
 

@@ -99,14 +99,25 @@ class Reader {
 void writeValue(QXmlStreamWriter& xml, const Value& value) {
   switch (value.kind()) {
     case Value::Kind::Missing:
-    case Value::Kind::Null: return;
-    case Value::Kind::Bool: xml.writeEmptyElement(value.toBool() ? "true" : "false"); return;
-    case Value::Kind::Int: xml.writeTextElement("integer", QString::number(value.toInt())); return;
+    case Value::Kind::Null:
+      return;
+    case Value::Kind::Bool:
+      xml.writeEmptyElement(value.toBool() ? "true" : "false");
+      return;
+    case Value::Kind::Int:
+      xml.writeTextElement("integer", QString::number(value.toInt()));
+      return;
     case Value::Kind::Double:
-    case Value::Kind::Decimal: xml.writeTextElement("real", QString::number(value.toDouble(), 'g', 17)); return;
+    case Value::Kind::Decimal:
+      xml.writeTextElement("real", QString::number(value.toDouble(), 'g', 17));
+      return;
     case Value::Kind::String:
-    case Value::Kind::Url: xml.writeTextElement("string", value.toString()); return;
-    case Value::Kind::Bytes: xml.writeTextElement("data", QString::fromLatin1(value.toBytes().toBase64())); return;
+    case Value::Kind::Url:
+      xml.writeTextElement("string", value.toString());
+      return;
+    case Value::Kind::Bytes:
+      xml.writeTextElement("data", QString::fromLatin1(value.toBytes().toBase64()));
+      return;
     case Value::Kind::Date:
       xml.writeTextElement("date", value.toDate().toUTC().toString(Qt::ISODate));
       return;
@@ -129,7 +140,9 @@ void writeValue(QXmlStreamWriter& xml, const Value& value) {
 
 }  // namespace
 
-std::optional<Value> readPropertyList(const QByteArray& xml, QString* error) { return Reader(xml).read(error); }
+std::optional<Value> readPropertyList(const QByteArray& xml, QString* error) {
+  return Reader(xml).read(error);
+}
 
 QByteArray writePropertyList(const Value& value) {
   QByteArray bytes;
@@ -137,8 +150,9 @@ QByteArray writePropertyList(const Value& value) {
   xml.setAutoFormatting(true);
   xml.setAutoFormattingIndent(-1);  // tabs, as property lists are usually indented
   xml.writeStartDocument();
-  xml.writeDTD(QStringLiteral(
-      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
+  xml.writeDTD(
+      QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
   xml.writeStartElement("plist");
   xml.writeAttribute("version", "1.0");
   writeValue(xml, value);

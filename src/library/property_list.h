@@ -8,12 +8,11 @@
 #ifndef QUILLDESK_LIBRARY_PROPERTY_LIST_H_
 #define QUILLDESK_LIBRARY_PROPERTY_LIST_H_
 
-#include "platform/kit/value.h"
-
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
+
+#include "platform/kit/value.h"
 
 namespace qd {
 

@@ -1,5 +1,12 @@
 #include "library/vx_ledra_library.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QWindow>
+#include <atomic>
+#include <mutex>
+
 #include "foundation/logger.h"
 #include "foundation/uid.h"
 #include "library/library_document_services.h"
@@ -12,14 +19,6 @@
 #include "uikit/current_library.h"
 #include "uikit/localize.h"
 #include "uikit/string_table.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QWindow>
-
-#include <atomic>
-#include <mutex>
 
 namespace qd {
 namespace {
@@ -168,9 +167,10 @@ void VXLedraLibrary::startTriggers() {
   syncTimer_->start();
   // Without a GUI application (the command line, tests) no window ever becomes active.
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    windowActiveConnection_ = QObject::connect(gui, &QGuiApplication::focusWindowChanged, [this](QWindow* window) {
-      if (window) triggerWindowActiveSync();
-    });
+    windowActiveConnection_ =
+        QObject::connect(gui, &QGuiApplication::focusWindowChanged, [this](QWindow* window) {
+          if (window) triggerWindowActiveSync();
+        });
   }
 }
 
@@ -263,8 +263,8 @@ void VXLedraLibrary::triggerWindowActiveSync() {
   LumoLogger::log().info(QStringLiteral("#lib #sync sync trigger window active"));
   ++windowActiveCount_;
   // The first activation is the library window appearing, just after the opening's own run.
-  if (windowActiveCount_ >= 2 && !UserDefaults::standard().boolValue(QStringLiteral("SyncIgnoreWindowActive")) &&
-      sync_)
+  if (windowActiveCount_ >= 2 &&
+      !UserDefaults::standard().boolValue(QStringLiteral("SyncIgnoreWindowActive")) && sync_)
     sync_->triggerSync();
 }
 

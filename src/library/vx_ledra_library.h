@@ -13,6 +13,16 @@
 #ifndef QUILLDESK_LIBRARY_VX_LEDRA_LIBRARY_H_
 #define QUILLDESK_LIBRARY_VX_LEDRA_LIBRARY_H_
 
+#include <QMetaObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
 #include "library/document_read_error.h"
 #include "library/duplicate_cache.h"
 #include "library/library_sync_observer.h"
@@ -21,17 +31,6 @@
 #include "model/exchange_rate_service.h"
 #include "model/local_schema.h"
 #include "model/settings_schema.h"
-
-#include <QMetaObject>
-#include <QString>
-#include <QStringList>
-#include <QTimer>
-#include <QUrl>
-
-#include <cstdint>
-#include <memory>
-#include <mutex>
-#include <optional>
 
 namespace qd {
 
@@ -161,7 +160,8 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
 
 // Renders a reference template (its serialized text) against {"counter", "today"}; the
 // template tokens install it. Nothing installed: references render empty.
-using ReferenceTemplateRenderer = std::function<QString(const QString& templateText, const ValueObject& record)>;
+using ReferenceTemplateRenderer =
+    std::function<QString(const QString& templateText, const ValueObject& record)>;
 void setReferenceTemplateRenderer(ReferenceTemplateRenderer renderer);
 
 }  // namespace qd

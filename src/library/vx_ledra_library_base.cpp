@@ -1,11 +1,11 @@
 #include "library/vx_ledra_library_base.h"
 
+#include <map>
+
 #include "foundation/logger.h"
 #include "foundation/main_thread.h"
 #include "model/document_schema.h"
 #include "platform/store/context_operations.h"
-
-#include <map>
 
 namespace qd {
 namespace {
@@ -61,12 +61,12 @@ void VXLedraLibraryBase::saveDocument() {
 void VXLedraLibraryBase::vxDocumentLoad() {
   QD_SOFT_ASSERT_MSG(isMainThread(), QStringLiteral("Code running outside of main thread."));
   NotificationCenter& center = NotificationCenter::defaultCenter();
-  observers_.push_back(center.addObserver(kShouldSaveDocumentNotification, nullptr,
-                                          [this](const Notification&) { saveDocument(); },
-                                          NotificationCenter::Delivery::MainThread));
-  observers_.push_back(center.addObserver(kShouldCheckDocumentCountNotification, nullptr,
-                                          [this](const Notification&) { handleDocumentsCount(); },
-                                          NotificationCenter::Delivery::MainThread));
+  observers_.push_back(center.addObserver(
+      kShouldSaveDocumentNotification, nullptr, [this](const Notification&) { saveDocument(); },
+      NotificationCenter::Delivery::MainThread));
+  observers_.push_back(center.addObserver(
+      kShouldCheckDocumentCountNotification, nullptr, [this](const Notification&) { handleDocumentsCount(); },
+      NotificationCenter::Delivery::MainThread));
   for (const auto& [id, factory] : moduleFactories()) modules_.push_back(factory());
 }
 

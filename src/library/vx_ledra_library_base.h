@@ -12,16 +12,15 @@
 #ifndef QUILLDESK_LIBRARY_VX_LEDRA_LIBRARY_BASE_H_
 #define QUILLDESK_LIBRARY_VX_LEDRA_LIBRARY_BASE_H_
 
-#include "library/vx_ledra_util.h"
-#include "platform/kit/notification_center.h"
-#include "platform/store/object_context.h"
-
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "library/vx_ledra_util.h"
+#include "platform/kit/notification_center.h"
+#include "platform/store/object_context.h"
 
 namespace qd {
 
@@ -29,7 +28,8 @@ inline const QString kShouldSaveDocumentNotification = QStringLiteral("NOTIFICAT
 inline const QString kShouldCheckDocumentCountNotification =
     QStringLiteral("NOTIFICATION_shouldCheckDocumentCount");
 // Posted with the new count under "object".
-inline const QString kDidChangeDocumentCountNotification = QStringLiteral("NOTIFICATION_didChangeDocumentCount");
+inline const QString kDidChangeDocumentCountNotification =
+    QStringLiteral("NOTIFICATION_didChangeDocumentCount");
 // Neither deleted nor archived: what the library shows.
 inline const QString kVisibleDocumentsFormat = QStringLiteral("(deleted_ <> TRUE AND archived <> TRUE)");
 

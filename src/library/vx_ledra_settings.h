@@ -9,14 +9,13 @@
 #ifndef QUILLDESK_LIBRARY_VX_LEDRA_SETTINGS_H_
 #define QUILLDESK_LIBRARY_VX_LEDRA_SETTINGS_H_
 
-#include "platform/kit/value.h"
-
 #include <QRecursiveMutex>
 #include <QString>
 #include <QUrl>
-
 #include <functional>
 #include <optional>
+
+#include "platform/kit/value.h"
 
 namespace qd {
 

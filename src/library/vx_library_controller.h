@@ -8,14 +8,13 @@
 #ifndef QUILLDESK_LIBRARY_VX_LIBRARY_CONTROLLER_H_
 #define QUILLDESK_LIBRARY_VX_LIBRARY_CONTROLLER_H_
 
-#include "library/vx_ledra_library.h"
-
 #include <QUrl>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "library/vx_ledra_library.h"
 
 namespace qd {
 

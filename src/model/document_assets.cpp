@@ -1,13 +1,13 @@
 // A document's stored files: its main file and the file as received, kept as assets of the
 // current library and named by their asset URLs.
 
+#include <QFile>
+#include <QMimeDatabase>
+
 #include "foundation/logger.h"
 #include "model/document_schema.h"
 #include "model/document_services.h"
 #include "platform/kit/atomic_file.h"
-
-#include <QFile>
-#include <QMimeDatabase>
 
 namespace qd {
 namespace {
@@ -59,7 +59,8 @@ std::optional<QUrl> DocumentSchema::qyAssetOriginalFileUrl() const { return loca
 
 void DocumentSchema::qyAssetSetWithData(const QByteArray& data, const std::optional<QString>& name,
                                         const std::optional<QString>& mime) {
-  if (std::optional<QString> assetUrl = documentServices()->storeAsset(data, name, mime)) setQyAsset(assetUrl);
+  if (std::optional<QString> assetUrl = documentServices()->storeAsset(data, name, mime))
+    setQyAsset(assetUrl);
 }
 
 void DocumentSchema::qyAssetOriginalSetWithData(const QByteArray& data, const std::optional<QString>& name,
@@ -70,7 +71,9 @@ void DocumentSchema::qyAssetOriginalSetWithData(const QByteArray& data, const st
 
 std::optional<QByteArray> DocumentSchema::qyAssetData() const { return readLocalFile(qyAsset()); }
 
-std::optional<QByteArray> DocumentSchema::qyAssetOriginalData() const { return readLocalFile(qyAssetOriginal()); }
+std::optional<QByteArray> DocumentSchema::qyAssetOriginalData() const {
+  return readLocalFile(qyAssetOriginal());
+}
 
 void DocumentSchema::copyFileToPath(const QUrl& destination) const { copyLocalFile(qyAsset(), destination); }
 

@@ -1,10 +1,9 @@
-#include "library_test_support.h"
-
-#include "platform/store/context_operations.h"
+#include <gtest/gtest.h>
 
 #include <QProcess>
 
-#include <gtest/gtest.h>
+#include "library_test_support.h"
+#include "platform/store/context_operations.h"
 
 namespace qd::testing {
 namespace {
@@ -36,8 +35,8 @@ TEST(CommandLineTest, DumpsCurrencyAndDocumentCountOfAPackage) {
     ASSERT_TRUE(qySaveAndHandleError(*library->moc()));
     library->close();
   }
-  const ProgramRun run = runProgram({QStringLiteral("--open"), package.path(), QStringLiteral("--dump-state"),
-                              QStringLiteral("--quit")});
+  const ProgramRun run = runProgram(
+      {QStringLiteral("--open"), package.path(), QStringLiteral("--dump-state"), QStringLiteral("--quit")});
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(run.out, QStringLiteral("currency: EUR\ndocuments: 3\n"));
 }
@@ -45,8 +44,8 @@ TEST(CommandLineTest, DumpsCurrencyAndDocumentCountOfAPackage) {
 TEST(CommandLineTest, APackageThatIsNoLibraryFailsWithItsCode) {
   TestPackage package;
   QFile::remove(package.path() + kInfoFileName);
-  const ProgramRun run = runProgram({QStringLiteral("--open"), package.path(), QStringLiteral("--dump-state"),
-                              QStringLiteral("--quit")});
+  const ProgramRun run = runProgram(
+      {QStringLiteral("--open"), package.path(), QStringLiteral("--dump-state"), QStringLiteral("--quit")});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.err.contains(QStringLiteral("invalidFormat (code 1)"))) << run.err.toStdString();
   EXPECT_TRUE(run.out.isEmpty());

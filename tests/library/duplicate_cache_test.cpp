@@ -1,14 +1,13 @@
 #include "library/duplicate_cache.h"
 
-#include "sync/asset_url.h"
+#include <gtest/gtest.h>
 
 #include <QByteArray>
-
 #include <atomic>
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "sync/asset_url.h"
 
 namespace qd {
 namespace {
@@ -17,8 +16,11 @@ const ObjectId kFirst{0, 1};
 const ObjectId kSecond{0, 2};
 
 QString url(const char* client, int index, int size, const char* checksum) {
-  return QStringLiteral("asset:///%1/%2/a.pdf?t=application/pdf&s=%3&d=%4").arg(client).arg(index).arg(size).arg(
-      checksum);
+  return QStringLiteral("asset:///%1/%2/a.pdf?t=application/pdf&s=%3&d=%4")
+      .arg(client)
+      .arg(index)
+      .arg(size)
+      .arg(checksum);
 }
 
 TEST(DuplicateCacheTest, EightThreadsLookingUpNewContentGetExactlyOneMiss) {

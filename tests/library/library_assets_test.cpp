@@ -1,16 +1,15 @@
-#include "library_test_support.h"
-
-#include "sync/asset_url.h"
-#include "sync/checksum.h"
-#include "sync/local_storage.h"
-#include "sync/sync_status.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "library_test_support.h"
+#include "sync/asset_url.h"
+#include "sync/checksum.h"
+#include "sync/local_storage.h"
+#include "sync/sync_status.h"
 
 namespace qd::testing {
 namespace {
@@ -22,7 +21,8 @@ class LibraryAssetsTest : public ::testing::Test {
     if (library_) library_->close();
   }
   QString clientFolder() const {
-    return package_.path() + QStringLiteral("assets/") + library_->syncState()->localClientId() + QLatin1Char('/');
+    return package_.path() + QStringLiteral("assets/") + library_->syncState()->localClientId() +
+           QLatin1Char('/');
   }
 
   TestPackage package_;
@@ -31,8 +31,8 @@ class LibraryAssetsTest : public ::testing::Test {
 
 TEST_F(LibraryAssetsTest, StoresUnderTheNextIndexAndNamesTheBytesWritten) {
   const QByteArray pdf("%PDF-1.4 first");
-  const std::optional<QString> first = library_->assetStoreLocally(pdf, QStringLiteral("a b.pdf"),
-                                                                   QStringLiteral("application/pdf"));
+  const std::optional<QString> first =
+      library_->assetStoreLocally(pdf, QStringLiteral("a b.pdf"), QStringLiteral("application/pdf"));
   ASSERT_TRUE(first);
   EXPECT_EQ(*first, QStringLiteral("asset:///%1/0/a%20b.pdf?t=application/pdf&s=%2&d=%3")
                         .arg(library_->syncState()->localClientId())
@@ -58,7 +58,8 @@ TEST_F(LibraryAssetsTest, IndexThousandGoesToAThreeLevelPathAndSurvivesReopening
   library_->close();
   library_ = openLibrary(package_);
   EXPECT_EQ(library_->syncState()->status().localAssetIndex, 1001);
-  EXPECT_EQ(assetInfoFromAssetUrl(library_->assetStoreLocally("next", std::nullopt, std::nullopt))->index, 1001);
+  EXPECT_EQ(assetInfoFromAssetUrl(library_->assetStoreLocally("next", std::nullopt, std::nullopt))->index,
+            1001);
 }
 
 TEST_F(LibraryAssetsTest, NeverOverwritesAnExistingAssetFile) {
@@ -79,8 +80,9 @@ TEST_F(LibraryAssetsTest, NeverOverwritesAnExistingAssetFile) {
 TEST_F(LibraryAssetsTest, AssetUrlsThatNameNoFileGiveNoFile) {
   EXPECT_FALSE(library_->fileUrlForAssetUrl(QStringLiteral("file:///etc/passwd")));
   EXPECT_FALSE(library_->fileUrlForAssetUrl(QStringLiteral("asset:///c/-3/x?t=a&s=1&d=K")));
-  EXPECT_EQ(library_->fileUrlForAssetUrl(QStringLiteral("asset:///other/1234567/x?t=a&s=1&d=K"))->toLocalFile(),
-            package_.path() + QStringLiteral("assets/other/3/1/234/567.dat"));
+  EXPECT_EQ(
+      library_->fileUrlForAssetUrl(QStringLiteral("asset:///other/1234567/x?t=a&s=1&d=K"))->toLocalFile(),
+      package_.path() + QStringLiteral("assets/other/3/1/234/567.dat"));
 }
 
 TEST_F(LibraryAssetsTest, DocumentsStoreReadAndCopyTheirFiles) {
@@ -90,7 +92,8 @@ TEST_F(LibraryAssetsTest, DocumentsStoreReadAndCopyTheirFiles) {
   EXPECT_EQ(document->qyAssetOriginalPathExtension(), QStringLiteral("bin"));
 
   document->qyAssetSetWithData("%PDF main", QStringLiteral("scan.pdf"), QStringLiteral("application/pdf"));
-  document->qyAssetOriginalSetWithData("\xFF\xD8 jpeg", QStringLiteral("scan.jpg"), QStringLiteral("image/jpeg"));
+  document->qyAssetOriginalSetWithData("\xFF\xD8 jpeg", QStringLiteral("scan.jpg"),
+                                       QStringLiteral("image/jpeg"));
   EXPECT_EQ(document->qyAssetData(), QByteArray("%PDF main"));
   EXPECT_EQ(document->qyAssetOriginalData(), QByteArray("\xFF\xD8 jpeg"));
   EXPECT_EQ(document->qyAssetOriginalPathExtension(), QStringLiteral("jpg"));

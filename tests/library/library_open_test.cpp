@@ -1,16 +1,15 @@
-#include "library_test_support.h"
-
-#include "foundation/json.h"
-#include "library/vx_ledra_library.h"
-#include "platform/store/context_operations.h"
-#include "sync/local_storage.h"
-#include "sync/sync_status.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <gtest/gtest.h>
+#include "foundation/json.h"
+#include "library/vx_ledra_library.h"
+#include "library_test_support.h"
+#include "platform/store/context_operations.h"
+#include "sync/local_storage.h"
+#include "sync/sync_status.h"
 
 namespace qd::testing {
 namespace {
@@ -60,14 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
                     DocumentReadError::shouldNotOpen},
         RefusalCase{"NoInfoFile", [](TestPackage& p) { QFile::remove(p.path() + kInfoFileName); },
                     DocumentReadError::invalidFormat},
-        RefusalCase{"InfoFileNotJson", [](TestPackage& p) { writeFile(p.path() + kInfoFileName, "{not json"); },
+        RefusalCase{"InfoFileNotJson",
+                    [](TestPackage& p) { writeFile(p.path() + kInfoFileName, "{not json"); },
                     DocumentReadError::invalidFormat},
         RefusalCase{"EmptyWorkspaceId",
                     [](TestPackage& p) { rewriteInfo(p, [](SyncInfoFile& i) { i.workspaceId.clear(); }); },
                     DocumentReadError::invalidFormat},
-        RefusalCase{"OtherWorkspaceType",
-                    [](TestPackage& p) { rewriteInfo(p, [](SyncInfoFile& i) { i.workspaceType = "ledra"; }); },
-                    DocumentReadError::invalidFormat},
+        RefusalCase{
+            "OtherWorkspaceType",
+            [](TestPackage& p) { rewriteInfo(p, [](SyncInfoFile& i) { i.workspaceType = "ledra"; }); },
+            DocumentReadError::invalidFormat},
         RefusalCase{"NewerApiVersion",
                     [](TestPackage& p) { rewriteInfo(p, [](SyncInfoFile& i) { i.apiVersion = 4; }); },
                     DocumentReadError::newerVersionRequired}),
@@ -218,7 +219,8 @@ TEST(LibraryOpenTest, ClosesObserversTimerModulesAndContextInOrder) {
     observer = made.get();
     return made;
   });
-  const int module = VXLedraLibraryBase::registerModuleFactory([&] { return std::make_shared<ProbeModule>(probe); });
+  const int module =
+      VXLedraLibraryBase::registerModuleFactory([&] { return std::make_shared<ProbeModule>(probe); });
   TestPackage package;
   probe.library = openLibrary(package);
   setLibrarySyncObserverFactory(nullptr);
@@ -231,8 +233,8 @@ TEST(LibraryOpenTest, ClosesObserversTimerModulesAndContextInOrder) {
   ASSERT_TRUE(QFileInfo::exists(probe.tempFolder));
 
   probe.library->close();
-  EXPECT_EQ(probe.events, (std::vector<std::string>{"observer added", "module attached", "observer removed timer moc",
-                                                    "module detached moc"}));
+  EXPECT_EQ(probe.events, (std::vector<std::string>{"observer added", "module attached",
+                                                    "observer removed timer moc", "module detached moc"}));
   EXPECT_FALSE(QFileInfo::exists(probe.tempFolder));
   EXPECT_TRUE(probe.library->modules().empty());
 }

@@ -1,12 +1,11 @@
-#include "library_test_support.h"
-
-#include "library/currency_codes.h"
-#include "model/currency.h"
-#include "platform/store/context_operations.h"
+#include <gtest/gtest.h>
 
 #include <limits>
 
-#include <gtest/gtest.h>
+#include "library/currency_codes.h"
+#include "library_test_support.h"
+#include "model/currency.h"
+#include "platform/store/context_operations.h"
 
 namespace qd::testing {
 namespace {

@@ -1,13 +1,13 @@
 #include "library_test_support.h"
 
-#include "foundation/uid.h"
+#include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 
-#include <gtest/gtest.h>
+#include "foundation/uid.h"
 
 namespace qd::testing {
 
@@ -29,7 +29,8 @@ TestPackage::TestPackage(const SyncInfoFile& info) {
 
 QStringList TestPackage::listing() const {
   QStringList entries;
-  QDirIterator it(path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+  QDirIterator it(path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                  QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QFileInfo file(it.next());
     entries << QStringLiteral("%1 %2 %3")
@@ -44,7 +45,8 @@ QStringList TestPackage::listing() const {
 std::shared_ptr<VXLedraLibrary> openLibrary(const TestPackage& package) {
   std::shared_ptr<VXLedraLibrary> library = VXLedraLibrary::create();
   const std::optional<DocumentReadError> error = library->read(package.url());
-  EXPECT_FALSE(error.has_value()) << documentReadErrorName(error.value_or(DocumentReadError::shouldNotOpen)).toStdString();
+  EXPECT_FALSE(error.has_value())
+      << documentReadErrorName(error.value_or(DocumentReadError::shouldNotOpen)).toStdString();
   return library;
 }
 

@@ -4,17 +4,16 @@
 #ifndef QUILLDESK_TESTS_LIBRARY_LIBRARY_TEST_SUPPORT_H_
 #define QUILLDESK_TESTS_LIBRARY_LIBRARY_TEST_SUPPORT_H_
 
-#include "library/vx_ledra_library.h"
-#include "model/document_schema.h"
-#include "sync/info_file.h"
-
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
-
 #include <memory>
 #include <ostream>
+
+#include "library/vx_ledra_library.h"
+#include "model/document_schema.h"
+#include "sync/info_file.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

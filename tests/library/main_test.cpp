@@ -1,8 +1,8 @@
-#include "foundation/app_info.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
-#include <gtest/gtest.h>
+#include "foundation/app_info.h"
 
 // Tests run with a QCoreApplication so queues, timers and settings behave as in the program.
 // They carry the program's name, so that the program run by the command-line tests finds

@@ -1,12 +1,13 @@
-#include "library/property_list.h"
 #include "library/vx_ledra_settings.h"
+
+#include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "library/property_list.h"
 
 namespace qd {
 namespace {
@@ -48,8 +49,9 @@ TEST(PropertyListTest, RefusesWhatIsNoPropertyList) {
   for (int i = 0; i < 300; ++i) deep += "<array>";
   for (int i = 0; i < 300; ++i) deep += "</array>";
   deep += "</plist>";
-  for (const QByteArray& bad : {QByteArray("bplist00\x01"), QByteArray("<plist><dict><integer>1</integer></dict></plist>"),
-                                QByteArray("<plist><integer>x</integer></plist>"), QByteArray("<html/>"), deep}) {
+  for (const QByteArray& bad :
+       {QByteArray("bplist00\x01"), QByteArray("<plist><dict><integer>1</integer></dict></plist>"),
+        QByteArray("<plist><integer>x</integer></plist>"), QByteArray("<html/>"), deep}) {
     QString error;
     EXPECT_FALSE(readPropertyList(bad, &error)) << bad.left(40).toStdString();
     EXPECT_FALSE(error.isEmpty());

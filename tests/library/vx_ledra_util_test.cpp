@@ -1,8 +1,8 @@
-#include "library_test_support.h"
-
 #include "library/vx_ledra_util.h"
 
 #include <gtest/gtest.h>
+
+#include "library_test_support.h"
 
 namespace qd::testing {
 namespace {

@@ -1,12 +1,12 @@
-#include "library_test_support.h"
-
 #include "library/vx_library_controller.h"
-#include "platform/kit/user_defaults.h"
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <gtest/gtest.h>
+#include "library_test_support.h"
+#include "platform/kit/user_defaults.h"
 
 namespace qd::testing {
 namespace {
