@@ -8,6 +8,7 @@
 #include "platform/kit/user_defaults.h"
 #include "uikit/vx_view.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -219,6 +220,19 @@ TEST(LibraryWindowTargets, ARegisteredControllerAnswersOnlyWhileItsViewIsInAWind
   window->unregisterSupplementalTarget(&inspector);
   EXPECT_EQ(window->supplementalTargetForAction("doPayment", nullptr), nullptr);
   inspector.view()->setParent(nullptr);
+}
+
+TEST(LibraryWindowShare, TheShareButtonActsAsTheMouseGoesDownAndOnlyThen) {
+  VXLedraWindowController controller;
+  controller.libraryWindow()->show();
+  auto* share = controller.libraryWindow()->findChild<QAbstractButton*>(QStringLiteral("shareButton"));
+  ASSERT_NE(share, nullptr);
+  int clicks = 0;
+  QObject::connect(share, &QAbstractButton::clicked, [&] { ++clicks; });
+  QTest::mousePress(share, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
+  QTest::mouseRelease(share, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST(LibraryWindowKeys, AModifierKeyAsksForTheConfirmButtonToUpdate) {

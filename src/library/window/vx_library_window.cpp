@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace qd {
@@ -77,10 +78,7 @@ void VXLibraryWindow::awakeFromForm() {
   allowContinuity_ = false;
   VXWindow::awakeFromForm();
   titleText_ = windowTitle();
-  // The share menu opens as the button goes down, like a menu, not on release.
-  if (shareButton_) {
-    connect(shareButton_, &QAbstractButton::pressed, shareButton_.data(), &QAbstractButton::click);
-  }
+  if (shareButton_) shareButton_->installEventFilter(this);
   setAcceptDrops(true);
   doUpdateWindowTitle(nullptr);
 }
@@ -120,6 +118,20 @@ QObject* VXLibraryWindow::supplementalTargetForAction(const QByteArray& action, 
     }
   }
   return nullptr;
+}
+
+bool VXLibraryWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The share button acts as the mouse goes down, like a menu, not on release; the release that
+  // follows does nothing more.
+  if (watched == shareButton_ && shareButton_->isEnabled()) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+      Q_EMIT shareButton_->clicked(false);
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) return true;
+  }
+  return VXWindow::eventFilter(watched, event);
 }
 
 void VXLibraryWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -78,6 +78,7 @@ class VXLibraryWindow : public VXWindow {
   void doUpdateWindowTitle(QObject* sender);
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
