@@ -1,6 +1,7 @@
 #include "library/library_sync_state.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "foundation/logger.h"
@@ -9,6 +10,9 @@
 
 namespace qd {
 namespace {
+
+// The name LocalStorageLock gives its file in the local storage folder.
+const QString kLockFileName = QStringLiteral("library.lock");
 
 QUrl folderUrl(const QUrl& parent, const QString& name) {
   QString path = parent.toLocalFile();
@@ -23,6 +27,20 @@ QString describeStatus(const SyncStatus& status) {
       .arg(status.localAssetIndex)
       .arg(status.remoteClientIndex.size())
       .arg(status.databaseVersion);
+}
+
+// The store and the status go together: a new client id never reuses an old store. The
+// lock file stays, so the lock held on it stays meaningful.
+void removeAllButLock(const QUrl& localStorageUrl) {
+  QDir folder(localStorageUrl.toLocalFile());
+  for (const QFileInfo& entry :
+       folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    if (entry.fileName() == kLockFileName) continue;
+    if (entry.isDir() && !entry.isSymLink())
+      QDir(entry.filePath()).removeRecursively();
+    else
+      QFile::remove(entry.filePath());
+  }
 }
 
 }  // namespace
@@ -42,6 +60,10 @@ std::unique_ptr<LibrarySyncState> LibrarySyncState::open(const QUrl& libraryUrl,
 
   state->localStorageUrl_ = qd::localStorageUrl(state->workspaceId_, libraryUrl);
   state->statusFileUrl_ = qd::statusFileUrl(state->workspaceId_, libraryUrl);
+  // The lock comes first: another opening of this library must not see its store deleted
+  // by a rebuild decided here.
+  state->lock_ = LocalStorageLock::acquire(state->localStorageUrl_, error);
+  if (!state->lock_) return nullptr;
   std::optional<SyncStatus> status = readSyncStatus(state->statusFileUrl_);
   if (status) {
     if (status->databaseVersion < kDatabaseVersion) {
@@ -59,13 +81,8 @@ std::unique_ptr<LibrarySyncState> LibrarySyncState::open(const QUrl& libraryUrl,
   if (!status) {
     state->freshBuild_ = true;
     log.info(QStringLiteral("Force rebuild"));
-    // The store and the status go together: a new client id never reuses an old store.
-    QDir(state->localStorageUrl_.toLocalFile()).removeRecursively();
+    removeAllButLock(state->localStorageUrl_);
   }
-  // The lock comes after the folder was emptied: deleting a locked file would let a second
-  // opening take a lock of its own on a new file.
-  state->lock_ = LocalStorageLock::acquire(state->localStorageUrl_, error);
-  if (!state->lock_) return nullptr;
   state->status_ = status ? *status : newSyncStatus(state->statusFileUrl_, libraryUrl);
 
   if (!info) createInfoFile(infoFileUrl(libraryUrl), state->workspaceId_, state->status_.localClientId);

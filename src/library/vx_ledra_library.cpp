@@ -136,7 +136,7 @@ std::optional<DocumentReadError> VXLedraLibrary::read(const QUrl& url, const QSt
 std::optional<DocumentReadError> VXLedraLibrary::openStore() {
   const LumoLogger& log = LumoLogger::log();
   for (bool forceRebuild : {false, true}) {
-    // The previous state holds the lock on the folder a rebuild deletes.
+    // The previous state holds the lock the next one takes.
     syncState_.reset();
     QString lockError;
     syncState_ = LibrarySyncState::open(fileURL_, forceRebuild, &lockError);
