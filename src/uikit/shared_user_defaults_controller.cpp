@@ -1,10 +1,5 @@
 #include "uikit/shared_user_defaults_controller.h"
 
-#include "foundation/json.h"
-#include "foundation/logger.h"
-#include "platform/kit/user_defaults.h"
-#include "platform/kit/value_text.h"
-
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -12,6 +7,11 @@
 #include <QPointer>
 #include <QSpinBox>
 #include <QWidget>
+
+#include "foundation/json.h"
+#include "foundation/logger.h"
+#include "platform/kit/user_defaults.h"
+#include "platform/kit/value_text.h"
 
 namespace qd {
 
@@ -27,11 +27,15 @@ QVariant itemDataOf(const Value& value) {
 
 Value valueOfItemData(const QVariant& data) {
   switch (data.typeId()) {
-    case QMetaType::Bool: return Value(data.toBool());
+    case QMetaType::Bool:
+      return Value(data.toBool());
     case QMetaType::Int:
-    case QMetaType::LongLong: return Value(int64_t(data.toLongLong()));
-    case QMetaType::Double: return Value(data.toDouble());
-    default: return Value(data.toString());
+    case QMetaType::LongLong:
+      return Value(int64_t(data.toLongLong()));
+    case QMetaType::Double:
+      return Value(data.toDouble());
+    default:
+      return Value(data.toString());
   }
 }
 
@@ -117,13 +121,17 @@ void AppSharedUserDefaultsController::bindWidget(QWidget* widget, const QString&
 }
 
 const QStringList& dumpedUserDefaultsKeys() {
-  static const QStringList keys{
-      QStringLiteral("AppUserDefaultsVersion"), QStringLiteral("VisionLanguage"),
-      QStringLiteral("VisionBest"),             QStringLiteral("VisionLangCorrection"),
-      QStringLiteral("languages"),              QStringLiteral("OCREngine"),
-      QStringLiteral("SqueezeMode"),            QStringLiteral("InsertNewPagesOnTop"),
-      QStringLiteral("LimitPageSize"),          QStringLiteral("SaveAsPDFA"),
-      QStringLiteral("SaveAsPDFLinearized")};
+  static const QStringList keys{QStringLiteral("AppUserDefaultsVersion"),
+                                QStringLiteral("VisionLanguage"),
+                                QStringLiteral("VisionBest"),
+                                QStringLiteral("VisionLangCorrection"),
+                                QStringLiteral("languages"),
+                                QStringLiteral("OCREngine"),
+                                QStringLiteral("SqueezeMode"),
+                                QStringLiteral("InsertNewPagesOnTop"),
+                                QStringLiteral("LimitPageSize"),
+                                QStringLiteral("SaveAsPDFA"),
+                                QStringLiteral("SaveAsPDFLinearized")};
   return keys;
 }
 

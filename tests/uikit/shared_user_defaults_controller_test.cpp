@@ -1,7 +1,6 @@
 #include "uikit/shared_user_defaults_controller.h"
 
-#include "platform/kit/user_defaults.h"
-#include "uikit_test_support.h"
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,7 +9,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include <gtest/gtest.h>
+#include "platform/kit/user_defaults.h"
+#include "uikit_test_support.h"
 
 namespace qd {
 namespace {

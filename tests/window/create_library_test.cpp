@@ -1,9 +1,6 @@
 #include "library/new_library/create_library.h"
 
-#include "foundation/device_id.h"
-#include "library/new_library/initial_records.h"
-#include "sync/info_file.h"
-#include "sync/transaction.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,7 +8,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "foundation/device_id.h"
+#include "library/new_library/initial_records.h"
+#include "sync/info_file.h"
+#include "sync/transaction.h"
 
 namespace qd {
 namespace {
@@ -50,8 +50,8 @@ TEST_F(CreateLibraryTest, WritesExactlyTheInfoFileAndTheInitialRecords) {
   const std::optional<SyncInfoFile> info = readInfoFile(packageUrl());
   ASSERT_TRUE(info);
   const QString client = info->createClientId;
-  EXPECT_EQ(filesBelow(packagePath()),
-            (QStringList{QStringLiteral("info.json"), QStringLiteral("transactions/%1/1/0.dat").arg(client)}));
+  EXPECT_EQ(filesBelow(packagePath()), (QStringList{QStringLiteral("info.json"),
+                                                    QStringLiteral("transactions/%1/1/0.dat").arg(client)}));
   EXPECT_NE(info->workspaceId, client);
 
   const std::optional<DecodedTransaction> file =
@@ -63,10 +63,10 @@ TEST_F(CreateLibraryTest, WritesExactlyTheInfoFileAndTheInitialRecords) {
   EXPECT_EQ(keysOf(settings).size(), 23);
   EXPECT_EQ(keysOf(local),
             (QStringList{"_deleted", "_id", "_type", "_v", "created", "lExportPDF", "lExportXLS"}));
-  for (const char* key : {"sShowTitle", "sShowTax", "sShowContact", "sShowCategory", "sShowTag", "sShowNotes",
-                          "sShowPayment", "sShowBank", "sTemplateBankReason", "sTemplateExport",
-                          "sTemplatePDFBottomLeft", "sTemplatePDFBottomRight", "sTemplatePDFTopLeft",
-                          "sTemplatePDFTopRight", "sTemplateReference"}) {
+  for (const char* key :
+       {"sShowTitle", "sShowTax", "sShowContact", "sShowCategory", "sShowTag", "sShowNotes", "sShowPayment",
+        "sShowBank", "sTemplateBankReason", "sTemplateExport", "sTemplatePDFBottomLeft",
+        "sTemplatePDFBottomRight", "sTemplatePDFTopLeft", "sTemplatePDFTopRight", "sTemplateReference"}) {
     EXPECT_TRUE(keysOf(settings).contains(QLatin1String(key))) << key;
   }
   EXPECT_EQ(settings[QStringLiteral("_id")].toString(), kSharedSettingsUid);
@@ -127,8 +127,8 @@ TEST_F(CreateLibraryTest, AnExistingLibraryThatCannotBeTrashedIsLeftAsItWas) {
 TEST_F(CreateLibraryTest, AFolderThatCannotBeMadeIsReported) {
   const QString file = dir_.filePath(QStringLiteral("plain"));
   QFile(file).open(QIODevice::WriteOnly);
-  const std::optional<QString> error =
-      createLibraryPackage(QUrl::fromLocalFile(file + QStringLiteral("/Books.quilldesk")), QStringLiteral("EUR"), {});
+  const std::optional<QString> error = createLibraryPackage(
+      QUrl::fromLocalFile(file + QStringLiteral("/Books.quilldesk")), QStringLiteral("EUR"), {});
   ASSERT_TRUE(error);
   EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("/Books.quilldesk")));
 }

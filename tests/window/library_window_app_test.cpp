@@ -1,17 +1,17 @@
 #include "library/window/library_window_app.h"
 
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
 #include "library/new_library/create_library.h"
 #include "library/vx_ledra_library.h"
 #include "library/window/vx_ledra_window_controller.h"
 #include "library/window/vx_library_window.h"
 #include "platform/kit/user_defaults.h"
 #include "sync/info_file.h"
-
-#include <QDir>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace qd {
 namespace {
@@ -38,7 +38,9 @@ class LibraryWindowAppTest : public ::testing::Test {
     EXPECT_EQ(opened.size(), 1);
     return std::nullopt;
   }
-  QString documentsLibrary() const { return home_.filePath(QStringLiteral("Documents/Quilldesk Library.quilldesk")); }
+  QString documentsLibrary() const {
+    return home_.filePath(QStringLiteral("Documents/Quilldesk Library.quilldesk"));
+  }
 
   QTemporaryDir home_;
   QByteArray savedHome_;
@@ -81,8 +83,8 @@ TEST_F(LibraryWindowAppTest, ALibraryThatDoesNotOpenIsReported) {
   QTemporaryDir other;
   QDir().mkpath(other.filePath(QStringLiteral("Broken.quilldesk")));
   LibraryWindowApp app;
-  const std::optional<QString> error =
-      finish(app, [&] { app.openLibrary(QUrl::fromLocalFile(other.filePath(QStringLiteral("Broken.quilldesk")))); });
+  const std::optional<QString> error = finish(
+      app, [&] { app.openLibrary(QUrl::fromLocalFile(other.filePath(QStringLiteral("Broken.quilldesk")))); });
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->contains(QStringLiteral("invalidFormat"))) << error->toStdString();
   EXPECT_EQ(app.document(), nullptr);

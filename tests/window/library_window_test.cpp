@@ -1,12 +1,4 @@
-#include "library/new_library/create_library.h"
-#include "library/vx_ledra_library.h"
-#include "library/window/library_window_document.h"
-#include "library/window/vx_ledra_window_controller.h"
-#include "library/window/vx_library_window.h"
-#include "platform/kit/log.h"
-#include "platform/kit/notification_center.h"
-#include "platform/kit/user_defaults.h"
-#include "uikit/vx_view.h"
+#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,7 +9,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <gtest/gtest.h>
+#include "library/new_library/create_library.h"
+#include "library/vx_ledra_library.h"
+#include "library/window/library_window_document.h"
+#include "library/window/vx_ledra_window_controller.h"
+#include "library/window/vx_library_window.h"
+#include "platform/kit/log.h"
+#include "platform/kit/notification_center.h"
+#include "platform/kit/user_defaults.h"
+#include "uikit/vx_view.h"
 
 namespace qd {
 namespace {
@@ -31,7 +31,9 @@ class LogCapture {
     });
   }
   ~LogCapture() { LumoLog::shared().removeHandler(id_); }
-  QStringList matching(const QString& start) const { return messages_.filter(QRegularExpression("^" + start)); }
+  QStringList matching(const QString& start) const {
+    return messages_.filter(QRegularExpression("^" + start));
+  }
 
  private:
   int id_ = 0;
@@ -41,7 +43,8 @@ class LogCapture {
 class LibraryWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(createLibraryPackage(url(), QStringLiteral("EUR"), {{QStringLiteral("19"), {19}}}), std::nullopt);
+    ASSERT_EQ(createLibraryPackage(url(), QStringLiteral("EUR"), {{QStringLiteral("19"), {19}}}),
+              std::nullopt);
   }
   QUrl url() const { return QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Books.quilldesk"))); }
   // Reads the package as the library controller does and shows it.
@@ -62,7 +65,8 @@ TEST_F(LibraryWindowTest, OpeningFinishesLoadingOnceAndShowsTheMainView) {
   std::unique_ptr<LibraryWindowDocument> document = open();
   ASSERT_TRUE(document);
   VXLedraWindowController* controller = document->windowController();
-  EXPECT_EQ(info.matching(QStringLiteral("#win finish loading")), QStringList{QStringLiteral("#win finish loading 0")});
+  EXPECT_EQ(info.matching(QStringLiteral("#win finish loading")),
+            QStringList{QStringLiteral("#win finish loading 0")});
   EXPECT_TRUE(controller->didFinishLoading());
   EXPECT_EQ(controller->loadingOverlay(), nullptr);
   ASSERT_NE(controller->mainViewController(), nullptr);
@@ -165,7 +169,8 @@ TEST(LibraryWindowDrop, AnUnsupportedDragIsRefusedAndItsTypesLogged) {
 
 TEST(LibraryWindowServices, OfferedImagesAreTakenOnlyWhileContinuityIsOn) {
   int taken = 0;
-  setLibraryPasteboardReader([&](const QMimeData&, const std::shared_ptr<VXLedraLibrary>&) { return ++taken > 0; });
+  setLibraryPasteboardReader(
+      [&](const QMimeData&, const std::shared_ptr<VXLedraLibrary>&) { return ++taken > 0; });
   VXLedraWindowController controller;
   VXLibraryWindow* window = controller.libraryWindow();
   std::shared_ptr<VXLedraLibrary> library = VXLedraLibrary::create();

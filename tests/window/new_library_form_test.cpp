@@ -1,8 +1,4 @@
-#include "library/new_library/library_create_view.h"
-#include "library/new_library/new_library_panel.h"
-#include "library/new_library/state_create.h"
-#include "platform/kit/log.h"
-#include "uikit/string_table.h"
+#include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -11,7 +7,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
+#include "library/new_library/library_create_view.h"
+#include "library/new_library/new_library_panel.h"
+#include "library/new_library/state_create.h"
+#include "platform/kit/log.h"
+#include "uikit/string_table.h"
 
 namespace qd {
 namespace {

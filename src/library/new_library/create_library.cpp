@@ -1,5 +1,10 @@
 #include "library/new_library/create_library.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "foundation/device_id.h"
 #include "foundation/logger.h"
 #include "foundation/uid.h"
@@ -7,11 +12,6 @@
 #include "sync/info_file.h"
 #include "sync/initial_changes.h"
 #include "uikit/localize.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 namespace qd {
 
@@ -39,7 +39,8 @@ bool moveToTrash(const QString& path) {
 
 }  // namespace
 
-std::optional<QString> createLibraryPackage(const QUrl& url, const QString& currency, const TaxRateMap& taxRates) {
+std::optional<QString> createLibraryPackage(const QUrl& url, const QString& currency,
+                                            const TaxRateMap& taxRates) {
   const QString path = url.toLocalFile();
   if (path.isEmpty()) return localize(QStringLiteral("A library can only be created in a local folder."));
   const QFileInfo existing(path);
@@ -52,14 +53,15 @@ std::optional<QString> createLibraryPackage(const QUrl& url, const QString& curr
     }
   }
   if (!QDir().mkpath(path)) {
-    return localize(QStringLiteral("The folder \"%1\" could not be created.")).arg(QDir::toNativeSeparators(path));
+    return localize(QStringLiteral("The folder \"%1\" could not be created."))
+        .arg(QDir::toNativeSeparators(path));
   }
   const QString workspaceId = qyUUID();
   const QString clientId = qyUUID();  // names the folder of the initial records only
   createInfoFile(infoFileUrl(url), workspaceId, clientId);
-  transactionWriteInitalChanges(url, workspaceId, clientId,
-                                {Value(initialSettingsRecord(currency, taxRates)),
-                                 Value(initialLocalRecord(currentDeviceId()))});
+  transactionWriteInitalChanges(
+      url, workspaceId, clientId,
+      {Value(initialSettingsRecord(currency, taxRates)), Value(initialLocalRecord(currentDeviceId()))});
   if (!readInfoFile(url)) {
     return localize(QStringLiteral("The library \"%1\" could not be written.")).arg(existing.fileName());
   }

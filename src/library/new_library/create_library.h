@@ -9,12 +9,11 @@
 #ifndef QUILLDESK_LIBRARY_NEW_LIBRARY_CREATE_LIBRARY_H_
 #define QUILLDESK_LIBRARY_NEW_LIBRARY_CREATE_LIBRARY_H_
 
-#include "foundation/tax_rate.h"
-
 #include <QString>
 #include <QUrl>
-
 #include <optional>
+
+#include "foundation/tax_rate.h"
 
 namespace qd {
 
@@ -22,7 +21,8 @@ namespace qd {
 inline const QString kLibraryPackageSuffix = QStringLiteral("quilldesk");
 
 // Nothing on success; otherwise the message to show the user, and nothing (new) on disk.
-std::optional<QString> createLibraryPackage(const QUrl& url, const QString& currency, const TaxRateMap& taxRates);
+std::optional<QString> createLibraryPackage(const QUrl& url, const QString& currency,
+                                            const TaxRateMap& taxRates);
 
 }  // namespace qd
 

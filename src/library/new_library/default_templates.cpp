@@ -4,9 +4,10 @@
 
 namespace qd {
 
-Value templateToken(const QString& className, const QString& title, const QString& key, const QString& option) {
-  ValueObject token{{QStringLiteral("class"), className}, {QStringLiteral("key"), key},
-                    {QStringLiteral("title"), title}};
+Value templateToken(const QString& className, const QString& title, const QString& key,
+                    const QString& option) {
+  ValueObject token{
+      {QStringLiteral("class"), className}, {QStringLiteral("key"), key}, {QStringLiteral("title"), title}};
   if (!option.isEmpty()) token[QStringLiteral("option")] = option;
   return Value(std::move(token));
 }
@@ -19,7 +20,9 @@ QString serializeTemplate(const ValueArray& elements) {
 namespace {
 
 // Token titles are stored as shown when the token was made, in English, like the standard tokens.
-Value titleToken() { return templateToken(QStringLiteral("VXToken"), QStringLiteral("Title"), QStringLiteral("title")); }
+Value titleToken() {
+  return templateToken(QStringLiteral("VXToken"), QStringLiteral("Title"), QStringLiteral("title"));
+}
 Value isoDateToken() {
   return templateToken(QStringLiteral("VXTokenDate"), QStringLiteral("Date"), QStringLiteral("date"),
                        QStringLiteral("iso"));
@@ -52,8 +55,8 @@ QString makeDefaultReferenceNameTemplate() {
 QString makeDefaultDateTemplate() { return serializeTemplate({isoDateToken()}); }
 
 QString makeDefaultCounterTemplate() {
-  return serializeTemplate(
-      {templateToken(QStringLiteral("VXTokenCounter"), QStringLiteral("Counter"), QStringLiteral("counter"))});
+  return serializeTemplate({templateToken(QStringLiteral("VXTokenCounter"), QStringLiteral("Counter"),
+                                          QStringLiteral("counter"))});
 }
 
 }  // namespace qd

@@ -8,9 +8,9 @@
 #ifndef QUILLDESK_LIBRARY_NEW_LIBRARY_DEFAULT_TEMPLATES_H_
 #define QUILLDESK_LIBRARY_NEW_LIBRARY_DEFAULT_TEMPLATES_H_
 
-#include "platform/kit/value.h"
-
 #include <QString>
+
+#include "platform/kit/value.h"
 
 namespace qd {
 

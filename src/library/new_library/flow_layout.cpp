@@ -1,7 +1,6 @@
 #include "library/new_library/flow_layout.h"
 
 #include <QWidget>
-
 #include <algorithm>
 
 namespace qd {

@@ -1,10 +1,10 @@
 #include "library/new_library/initial_records.h"
 
-#include "library/new_library/default_templates.h"
-#include "model/schema_keys.h"
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "library/new_library/default_templates.h"
+#include "model/schema_keys.h"
 
 namespace qd {
 
@@ -23,8 +23,8 @@ ValueObject initialSettingsRecord(const QString& currency, const TaxRateMap& tax
                      {QStringLiteral("sTaxRates"), taxRateMapToValue(taxRates)}};
   record[validKey(QStringLiteral("sCurrency"), entity)] = currency;
   record[validKey(QStringLiteral("sShowReference"), entity)] = false;
-  for (const char* shown : {"sShowTitle", "sShowTax", "sShowContact", "sShowCategory", "sShowTag", "sShowNotes",
-                            "sShowPayment", "sShowBank"}) {
+  for (const char* shown : {"sShowTitle", "sShowTax", "sShowContact", "sShowCategory", "sShowTag",
+                            "sShowNotes", "sShowPayment", "sShowBank"}) {
     record[validKey(QLatin1String(shown), entity)] = true;
   }
   record[validKey(QStringLiteral("sTemplateBankReason"), entity)] = makeDefaultTitleTemplate();

@@ -4,10 +4,10 @@
 #ifndef QUILLDESK_LIBRARY_NEW_LIBRARY_INITIAL_RECORDS_H_
 #define QUILLDESK_LIBRARY_NEW_LIBRARY_INITIAL_RECORDS_H_
 
+#include <QString>
+
 #include "foundation/tax_rate.h"
 #include "platform/kit/value.h"
-
-#include <QString>
 
 namespace qd {
 

@@ -1,17 +1,17 @@
 #include "library/new_library/library_create_view.h"
 
-#include "foundation/tax_rate.h"
-#include "library/currency_codes.h"
-#include "library/new_library/flow_layout.h"
-#include "library/new_library/state_create.h"
-#include "uikit/localize.h"
-
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+
+#include "foundation/tax_rate.h"
+#include "library/currency_codes.h"
+#include "library/new_library/flow_layout.h"
+#include "library/new_library/state_create.h"
+#include "uikit/localize.h"
 
 namespace qd {
 
@@ -21,9 +21,9 @@ namespace {
 QWidget* capsule(QWidget* parent) {
   auto* frame = new QFrame(parent);
   frame->setObjectName(QStringLiteral("taxRateCapsule"));
-  frame->setStyleSheet(QStringLiteral(
-      "#taxRateCapsule { background: rgba(128, 128, 128, 51); border-radius: 10px; }"
-      "QToolButton, QLineEdit { border: none; background: transparent; }"));
+  frame->setStyleSheet(
+      QStringLiteral("#taxRateCapsule { background: rgba(128, 128, 128, 51); border-radius: 10px; }"
+                     "QToolButton, QLineEdit { border: none; background: transparent; }"));
   auto* layout = new QHBoxLayout(frame);
   layout->setContentsMargins(8, 3, 8, 3);
   layout->setSpacing(4);
@@ -74,7 +74,8 @@ void QyLibraryCreateView::addTypedTaxRate() {
 
 void QyLibraryCreateView::showCurrency() {
   currencyLabel_->setText(localize(QStringLiteral("Currency ")) + state_->currency());
-  if (currencyPicker_->currentText() != state_->currency()) currencyPicker_->setCurrentText(state_->currency());
+  if (currencyPicker_->currentText() != state_->currency())
+    currencyPicker_->setCurrentText(state_->currency());
 }
 
 void QyLibraryCreateView::showTaxRates() {
@@ -92,7 +93,8 @@ void QyLibraryCreateView::showTaxRates() {
     shown->layout()->addWidget(remove);
     connect(remove, &QToolButton::clicked, this, [this, key] {
       // The capsule goes with the redraw; let this click finish first.
-      QMetaObject::invokeMethod(this, [this, key] { state_->removeTaxRate(key); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, key] { state_->removeTaxRate(key); }, Qt::QueuedConnection);
     });
     ratesLayout_->addWidget(shown);
   }

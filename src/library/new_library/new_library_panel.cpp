@@ -1,15 +1,15 @@
 #include "library/new_library/new_library_panel.h"
 
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QStandardPaths>
+
 #include "foundation/logger.h"
 #include "library/new_library/create_library.h"
 #include "library/new_library/library_create_view.h"
 #include "library/new_library/state_create.h"
 #include "uikit/localize.h"
-
-#include <QFileDialog>
-#include <QGridLayout>
-#include <QMessageBox>
-#include <QStandardPaths>
 
 namespace qd {
 

@@ -7,7 +7,6 @@
 #define QUILLDESK_LIBRARY_NEW_LIBRARY_NEW_LIBRARY_PANEL_H_
 
 #include <QUrl>
-
 #include <functional>
 
 class QFileDialog;

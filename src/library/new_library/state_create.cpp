@@ -1,7 +1,6 @@
 #include "library/new_library/state_create.h"
 
 #include <QStringList>
-
 #include <algorithm>
 
 namespace qd {

@@ -5,11 +5,11 @@
 #ifndef QUILLDESK_LIBRARY_NEW_LIBRARY_STATE_CREATE_H_
 #define QUILLDESK_LIBRARY_NEW_LIBRARY_STATE_CREATE_H_
 
-#include "foundation/tax_rate.h"
-
 #include <QLocale>
 #include <QObject>
 #include <QString>
+
+#include "foundation/tax_rate.h"
 
 namespace qd {
 

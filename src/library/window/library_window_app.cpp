@@ -1,5 +1,13 @@
 #include "library/window/library_window_app.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStandardPaths>
+
 #include "foundation/logger.h"
 #include "library/new_library/create_library.h"
 #include "library/new_library/new_library_panel.h"
@@ -9,22 +17,14 @@
 #include "platform/kit/user_defaults.h"
 #include "uikit/localize.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QMenuBar>
-#include <QMessageBox>
-#include <QPointer>
-#include <QStandardPaths>
-
 namespace qd {
 
 namespace {
 
 QUrl documentsLibraryUrl() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return QUrl::fromLocalFile(
-      QDir(documents).filePath(localize(QStringLiteral("Quilldesk Library")) + QLatin1Char('.') + kLibraryPackageSuffix));
+  return QUrl::fromLocalFile(QDir(documents).filePath(localize(QStringLiteral("Quilldesk Library")) +
+                                                      QLatin1Char('.') + kLibraryPackageSuffix));
 }
 
 QString openFailureMessage(const QUrl& url, DocumentReadError error) {
@@ -102,12 +102,15 @@ void LibraryWindowApp::addMenus() {
 
 int runLibraryWindowApp() {
   LibraryWindowApp libraries;
-  QObject::connect(&libraries, &LibraryWindowApp::openFailed, qApp, [&libraries](const QString& message) {
-    LumoLogger::log().error(message);
-    QMessageBox::critical(nullptr, QStringLiteral("Quilldesk"), message);
-    // Without a library there is nothing to show, unless another one is open.
-    if (!libraries.document()) QCoreApplication::exit(1);
-  }, Qt::QueuedConnection);  // a failure before the loop runs ends it as soon as it starts
+  QObject::connect(
+      &libraries, &LibraryWindowApp::openFailed, qApp,
+      [&libraries](const QString& message) {
+        LumoLogger::log().error(message);
+        QMessageBox::critical(nullptr, QStringLiteral("Quilldesk"), message);
+        // Without a library there is nothing to show, unless another one is open.
+        if (!libraries.document()) QCoreApplication::exit(1);
+      },
+      Qt::QueuedConnection);  // a failure before the loop runs ends it as soon as it starts
   QObject::connect(&libraries, &LibraryWindowApp::lastWindowClosed, qApp, &QCoreApplication::quit);
   libraries.openDefaultLibrary();
   return QApplication::exec();

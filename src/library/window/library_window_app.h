@@ -7,14 +7,13 @@
 #ifndef QUILLDESK_LIBRARY_WINDOW_LIBRARY_WINDOW_APP_H_
 #define QUILLDESK_LIBRARY_WINDOW_LIBRARY_WINDOW_APP_H_
 
-#include "library/vx_library_controller.h"
-#include "library/window/library_window_document.h"
-
 #include <QObject>
 #include <QString>
 #include <QUrl>
-
 #include <memory>
+
+#include "library/vx_library_controller.h"
+#include "library/window/library_window_document.h"
 
 namespace qd {
 

@@ -1,10 +1,10 @@
 #include "library/window/library_window_document.h"
 
+#include <QEvent>
+
 #include "library/vx_ledra_library.h"
 #include "library/window/vx_ledra_window_controller.h"
 #include "library/window/vx_library_window.h"
-
-#include <QEvent>
 
 namespace qd {
 
@@ -24,8 +24,8 @@ LibraryWindowDocument::LibraryWindowDocument(std::shared_ptr<VXLedraLibrary> lib
   window->setTitleText(library_->displayName());
   window->installEventFilter(this);
   firstSyncObserver_ = NotificationCenter::defaultCenter().addObserver(
-      kLibraryDidFinishFirstSyncNotification, library_.get(), [this](const Notification&) { firstSyncDidFinish(); },
-      NotificationCenter::Delivery::MainThread);
+      kLibraryDidFinishFirstSyncNotification, library_.get(),
+      [this](const Notification&) { firstSyncDidFinish(); }, NotificationCenter::Delivery::MainThread);
   window->show();
 }
 

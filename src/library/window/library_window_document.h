@@ -10,11 +10,10 @@
 #ifndef QUILLDESK_LIBRARY_WINDOW_LIBRARY_WINDOW_DOCUMENT_H_
 #define QUILLDESK_LIBRARY_WINDOW_LIBRARY_WINDOW_DOCUMENT_H_
 
-#include "platform/kit/notification_center.h"
-
 #include <QObject>
-
 #include <memory>
+
+#include "platform/kit/notification_center.h"
 
 namespace qd {
 

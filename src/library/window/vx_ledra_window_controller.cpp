@@ -1,20 +1,19 @@
 #include "library/window/vx_ledra_window_controller.h"
 
-#include "foundation/logger.h"
-#include "library/window/library_panes_view_controller.h"
-#include "library/window/vx_library_window.h"
-#include "platform/kit/notification_center.h"
-#include "uikit/form_loading.h"
-#include "uikit/responder_chain.h"
-#include "uikit/vx_view.h"
-
-#include "ui_vx_ledra_library.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QProgressBar>
+
+#include "foundation/logger.h"
+#include "library/window/library_panes_view_controller.h"
+#include "library/window/vx_library_window.h"
+#include "platform/kit/notification_center.h"
+#include "ui_vx_ledra_library.h"
+#include "uikit/form_loading.h"
+#include "uikit/responder_chain.h"
+#include "uikit/vx_view.h"
 
 namespace qd {
 
@@ -33,7 +32,9 @@ std::unique_ptr<VXViewController> makeMainViewController() {
 
 }  // namespace
 
-void setMainViewControllerFactory(MainViewControllerFactory factory) { installedFactory() = std::move(factory); }
+void setMainViewControllerFactory(MainViewControllerFactory factory) {
+  installedFactory() = std::move(factory);
+}
 
 VXLedraWindowController::VXLedraWindowController(QObject* parent)
     : VXWindowController(parent), importMenu_(std::make_unique<QMenu>()) {
@@ -60,7 +61,9 @@ VXLedraWindowController::~VXLedraWindowController() {
   if (mainView_) mainView_->setViewController(nullptr);
 }
 
-VXLibraryWindow* VXLedraWindowController::libraryWindow() const { return static_cast<VXLibraryWindow*>(window()); }
+VXLibraryWindow* VXLedraWindowController::libraryWindow() const {
+  return static_cast<VXLibraryWindow*>(window());
+}
 
 void VXLedraWindowController::finishLoading() {
   LumoLogger::log().info(QStringLiteral("#win finish loading %1").arg(int(didFinishLoading_)));
@@ -95,7 +98,8 @@ bool VXLedraWindowController::eventFilter(QObject* watched, QEvent* event) {
   if (watched == searchField_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
-      const QByteArray action = key == Qt::Key_Up ? QByteArrayLiteral("doMoveUp") : QByteArrayLiteral("doMoveDown");
+      const QByteArray action =
+          key == Qt::Key_Up ? QByteArrayLiteral("doMoveUp") : QByteArrayLiteral("doMoveDown");
       // The document list is not in the field's chain; it is one of the window's supplemental targets.
       QObject* target = targetForAction(action);
       if (!target) target = libraryWindow()->supplementalTargetForAction(action, this);

@@ -6,17 +6,16 @@
 #ifndef QUILLDESK_LIBRARY_WINDOW_VX_LEDRA_WINDOW_CONTROLLER_H_
 #define QUILLDESK_LIBRARY_WINDOW_VX_LEDRA_WINDOW_CONTROLLER_H_
 
-#include "uikit/vx_view.h"
-#include "uikit/vx_view_controller.h"
-#include "uikit/vx_window_controller.h"
-
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QString>
-
 #include <functional>
 #include <memory>
+
+#include "uikit/vx_view.h"
+#include "uikit/vx_view_controller.h"
+#include "uikit/vx_window_controller.h"
 
 class QMenu;
 
@@ -25,7 +24,8 @@ namespace qd {
 class VXLibraryWindow;
 
 inline const QString kShouldSelectTreeNodeNotification = QStringLiteral("NOTIFICATION_shouldSelectTreeNode");
-inline const QString kDidChangeSearchStringNotification = QStringLiteral("NOTIFICATION_didChangeSearchString");
+inline const QString kDidChangeSearchStringNotification =
+    QStringLiteral("NOTIFICATION_didChangeSearchString");
 
 // Makes the main view controller of a library window; the main window installs its own. Without
 // one the window shows the four panes empty.

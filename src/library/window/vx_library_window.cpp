@@ -1,12 +1,5 @@
 #include "library/window/vx_library_window.h"
 
-#include "foundation/logger.h"
-#include "platform/kit/notification_center.h"
-#include "platform/kit/user_defaults.h"
-#include "uikit/responder_chain.h"
-#include "uikit/vx_view.h"
-#include "uikit/vx_view_controller.h"
-
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -17,6 +10,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
+
+#include "foundation/logger.h"
+#include "platform/kit/notification_center.h"
+#include "platform/kit/user_defaults.h"
+#include "uikit/responder_chain.h"
+#include "uikit/vx_view.h"
+#include "uikit/vx_view_controller.h"
 
 namespace qd {
 
@@ -105,7 +105,9 @@ void VXLibraryWindow::registerSupplementalTarget(QObject* target) {
   if (target && !supplementalTargets_.contains(target)) supplementalTargets_.append(target);
 }
 
-void VXLibraryWindow::unregisterSupplementalTarget(QObject* target) { supplementalTargets_.removeAll(target); }
+void VXLibraryWindow::unregisterSupplementalTarget(QObject* target) {
+  supplementalTargets_.removeAll(target);
+}
 
 QObject* VXLibraryWindow::supplementalTargetForAction(const QByteArray& action, QObject* sender) const {
   for (const QPointer<QObject>& target : supplementalTargets_) {
@@ -155,12 +157,14 @@ void VXLibraryWindow::dropEvent(QDropEvent* event) {
 
 void VXLibraryWindow::keyPressEvent(QKeyEvent* event) {
   VXWindow::keyPressEvent(event);
-  if (isModifierKey(event->key())) NotificationCenter::defaultCenter().post(kShouldUpdateConfirmButtonNotification);
+  if (isModifierKey(event->key()))
+    NotificationCenter::defaultCenter().post(kShouldUpdateConfirmButtonNotification);
 }
 
 void VXLibraryWindow::keyReleaseEvent(QKeyEvent* event) {
   VXWindow::keyReleaseEvent(event);
-  if (isModifierKey(event->key())) NotificationCenter::defaultCenter().post(kShouldUpdateConfirmButtonNotification);
+  if (isModifierKey(event->key()))
+    NotificationCenter::defaultCenter().post(kShouldUpdateConfirmButtonNotification);
 }
 
 void VXLibraryWindow::closeEvent(QCloseEvent* event) {

@@ -10,16 +10,15 @@
 #ifndef QUILLDESK_LIBRARY_WINDOW_VX_LIBRARY_WINDOW_H_
 #define QUILLDESK_LIBRARY_WINDOW_VX_LIBRARY_WINDOW_H_
 
-#include "uikit/vx_view.h"
-#include "uikit/vx_window.h"
-
 #include <QAbstractButton>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
+
+#include "uikit/vx_view.h"
+#include "uikit/vx_window.h"
 
 class QMimeData;
 
@@ -33,7 +32,8 @@ inline const QString kShowWindowTitleDefaultsKey = QStringLiteral("showWindowTit
 
 // Reads dropped or offered data into a library (a new document for each file); true when
 // something was taken. The import subsystem installs it; until then nothing is accepted.
-using LibraryPasteboardReader = std::function<bool(const QMimeData& data, const std::shared_ptr<VXLedraLibrary>&)>;
+using LibraryPasteboardReader =
+    std::function<bool(const QMimeData& data, const std::shared_ptr<VXLedraLibrary>&)>;
 void setLibraryPasteboardReader(LibraryPasteboardReader reader);
 
 class VXLibraryWindow : public VXWindow {
