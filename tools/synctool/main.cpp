@@ -5,7 +5,13 @@
 //   quilldesk-synctool decode FILE           a transaction file's header and records; on a
 //                                            damaged file the error's name, exit status 1
 //   quilldesk-synctool asset-url parse URL   the parts of an asset URL, exit status 1 if invalid
+//   quilldesk-synctool crash-loop --kills N [--seed S] PKG
+//                                            edits PKG in a child process killed N times at
+//                                            random moments (crash_loop.h)
+//   quilldesk-synctool verify-log PKG        checks the change log: no gaps, every file decodes,
+//                                            acknowledged files present and unchanged
 
+#include "crash_loop.h"
 #include "foundation/json.h"
 #include "foundation/uid.h"
 #include "platform/kit/atomic_file.h"
@@ -14,11 +20,16 @@
 #include "sync/info_file.h"
 #include "sync/initial_changes.h"
 #include "sync/transaction.h"
+#include "verify_log.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
+
+#include <map>
+#include <optional>
+#include <random>
 
 namespace {
 
@@ -38,7 +49,9 @@ QTextStream& err() {
 int usage() {
   err() << "usage: quilldesk-synctool init PKG\n"
            "       quilldesk-synctool decode FILE\n"
-           "       quilldesk-synctool asset-url parse URL\n";
+           "       quilldesk-synctool asset-url parse URL\n"
+           "       quilldesk-synctool crash-loop --kills N [--seed S] PKG\n"
+           "       quilldesk-synctool verify-log PKG\n";
   return kUsage;
 }
 
@@ -94,6 +107,49 @@ int parseAssetUrl(const QString& text) {
   return 0;
 }
 
+// "--name value" options before one package argument; nothing when they do not parse.
+struct PackageCommand {
+  QString package;
+  std::map<QString, int64_t> options;
+};
+
+std::optional<PackageCommand> packageCommand(const QStringList& args) {
+  PackageCommand command;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (args[i].startsWith(QLatin1String("--")) && i + 1 < args.size()) {
+      bool ok = false;
+      const int64_t value = args[i + 1].toLongLong(&ok);
+      if (!ok) return std::nullopt;
+      command.options[args[i].mid(2)] = value;
+      ++i;
+    } else if (command.package.isEmpty() && i + 1 == args.size()) {
+      command.package = args[i];
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (command.package.isEmpty()) return std::nullopt;
+  return command;
+}
+
+int crashLoopCommand(const QStringList& args, bool child) {
+  const std::optional<PackageCommand> command = packageCommand(args);
+  const char* count = child ? "edits" : "kills";
+  if (!command || !command->options.count(QString::fromLatin1(count))) return usage();
+  const int64_t n = command->options.at(QString::fromLatin1(count));
+  const auto seed = static_cast<uint32_t>(command->options.count(QStringLiteral("seed"))
+                                              ? command->options.at(QStringLiteral("seed"))
+                                              : std::random_device()());
+  if (child) return qd::synctool::crashChild(command->package, static_cast<int>(n), seed);
+  if (n < 0) return usage();
+  if (!QFileInfo::exists(qd::infoFileUrl(QUrl::fromLocalFile(QFileInfo(command->package).absoluteFilePath()))
+                             .toLocalFile())) {
+    if (const int status = initPackage(command->package)) return status;
+  }
+  out() << "seed " << seed << Qt::endl;
+  return qd::synctool::crashLoop(command->package, static_cast<int>(n), seed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,5 +162,9 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == QLatin1String("asset-url") && args[1] == QLatin1String("parse")) {
     return parseAssetUrl(args[2]);
   }
+  if (!args.isEmpty() && args[0] == QLatin1String("crash-loop")) return crashLoopCommand(args.mid(1), false);
+  // The crash loop's child process.
+  if (!args.isEmpty() && args[0] == QLatin1String("crash-child")) return crashLoopCommand(args.mid(1), true);
+  if (args.size() == 2 && args[0] == QLatin1String("verify-log")) return qd::synctool::verifyLog(args[1]);
   return usage();
 }
