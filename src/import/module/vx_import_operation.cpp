@@ -1,6 +1,7 @@
 #include "import/module/vx_import_operation.h"
 
 #include "foundation/logger.h"
+#include "import/js/embedded_invoice.h"
 #include "import/js/javascript_einvoice_api.h"
 #include "import/js/javascript_features_api.h"
 #include "import/module/import_candidates.h"
@@ -58,6 +59,18 @@ FeatureLibrarySettings featureSettings(VXLedraLibrary& library) {
   return settings;
 }
 
+// One engine of each script per import thread, kept for the thread's next imports: making
+// an engine and evaluating its script costs more than a whole recognition.
+JavascriptFeaturesAPI& featuresAPI() {
+  thread_local JavascriptFeaturesAPI api;
+  return api;
+}
+
+JavascriptEInvoiceAPI& eInvoiceAPI() {
+  thread_local JavascriptEInvoiceAPI api;
+  return api;
+}
+
 }  // namespace
 
 struct VXImportOperation::Run {
@@ -78,6 +91,8 @@ struct VXImportOperation::Run {
   QStringList storedAssets;            // asset URLs this run recorded in the duplicate cache
   std::optional<FeatureLibrarySettings> settings;
 };
+
+void VXImportOperation::inContext(Run& run, const std::function<void()>& work) { run.moc->performAndWait(work); }
 
 VXImportOperation::VXImportOperation(std::weak_ptr<VXLedraLibrary> library, VXImportSessionPtr session)
     : library_(std::move(library)), session_(std::move(session)) {}
@@ -114,13 +129,15 @@ void VXImportOperation::main() {
   run.moc = privateMOC.get();
   std::optional<ObjectId> importedId;
   QString importedUid;
+  // The body runs on this queue's thread, whose script engines stay for the next import;
+  // every step on the record hops into the context's own queue.
+  std::optional<QString> failure;
+  try {
+    failure = mainImport(run);
+  } catch (const std::exception& error) {
+    failure = QString::fromUtf8(error.what());
+  }
   privateMOC->performAndWait([&] {
-    std::optional<QString> failure;
-    try {
-      failure = mainImport(run);
-    } catch (const std::exception& error) {
-      failure = QString::fromUtf8(error.what());
-    }
     if (isCancelled()) {
       undoRecord(run);
       qySaveToParent(*run.moc);
@@ -176,7 +193,7 @@ void VXImportOperation::finishFailed(Run& run, const QString& message) {
 
 std::optional<QString> VXImportOperation::mainImport(Run& run) {
   if (objectID_) {
-    run.doc = std::dynamic_pointer_cast<DocumentSchema>(run.moc->existingObject(*objectID_));
+    inContext(run, [&] { run.doc = std::dynamic_pointer_cast<DocumentSchema>(run.moc->existingObject(*objectID_)); });
     if (!run.doc) return localize(QStringLiteral("Did not find object to update."));
     run.applyValues = false;
   }
@@ -187,13 +204,17 @@ std::optional<QString> VXImportOperation::mainImport(Run& run) {
   if (isCancelled()) return std::nullopt;
   if (run.duplicateCheck && isDuplicate(run)) return std::nullopt;
 
-  makeRecord(run);
-  if (!run.doc) return std::nullopt;
-  run.doc->setValue(QStringLiteral("busy"), true);
-  if (!run.doc->text(QStringLiteral("urlString")) && run.assetOriginal.isEmpty() && run.remote)
-    run.doc->setValue(QStringLiteral("urlString"), url_.toString());
-  qySaveToParent(*run.moc);
-  if (isCancelled()) return std::nullopt;
+  bool made = false;
+  inContext(run, [&] {
+    makeRecord(run);
+    if (!run.doc) return;
+    made = true;
+    run.doc->setValue(QStringLiteral("busy"), true);
+    if (!run.doc->text(QStringLiteral("urlString")) && run.assetOriginal.isEmpty() && run.remote)
+      run.doc->setValue(QStringLiteral("urlString"), url_.toString());
+    qySaveToParent(*run.moc);
+  });
+  if (!made || isCancelled()) return std::nullopt;
 
   if (std::optional<QString> failure = convertByKind(run)) return failure;
   if (run.data.isEmpty()) return localize(QStringLiteral("File has no content"));
@@ -205,7 +226,7 @@ std::optional<QString> VXImportOperation::mainImport(Run& run) {
   if (isCancelled()) return std::nullopt;
   if (run.data.isEmpty()) return localize(QStringLiteral("File has no content"));
   if (std::optional<QString> failure = storeFiles(run)) return failure;
-  run.doc->setValue(QStringLiteral("busy"), false);
+  inContext(run, [&] { run.doc->setValue(QStringLiteral("busy"), false); });
   if (isCancelled()) return std::nullopt;
 
   if (session_ && session_->deleteAfterImport() && !run.assetOriginal.isEmpty())
@@ -255,15 +276,19 @@ bool VXImportOperation::isDuplicate(Run& run) {
     return false;
   }
   if (session_ && session_->sourceID()) return true;
-  auto document = std::dynamic_pointer_cast<DocumentSchema>(run.moc->existingObject(*existing));
-  if (!document) return true;
+  inContext(run, [&] { markDuplicate(run, *existing); });
+  return true;
+}
+
+void VXImportOperation::markDuplicate(Run& run, ObjectId existing) {
+  auto document = std::dynamic_pointer_cast<DocumentSchema>(run.moc->existingObject(existing));
+  if (!document) return;
   if (document->isArchived() && session_ && session_->isManualMode())
     document->setValue(QStringLiteral("archived"), false);
   document->setValue(QStringLiteral("importGroupDate"), session_ ? session_->date() : QDateTime::currentDateTime());
   document->setValue(QStringLiteral("statusCode"), kDuplicateStatusCode);
   qySaveToParent(*run.moc);
   postToMain([] { NotificationCenter::defaultCenter().post(kShouldUpdateViewNotification); });
-  return true;
 }
 
 void VXImportOperation::makeRecord(Run& run) {
@@ -286,29 +311,26 @@ std::optional<QString> VXImportOperation::convertImageToPDF(Run& run) {
   // Bytes that do not convert leave no content, and the import fails for that.
   run.data = convertToPDF(run.data, run.uti).value_or(QByteArray());
   if (!run.data.isEmpty()) run.uti = kPdfType;
-  run.doc->setValue(QStringLiteral("ocr"), true);
+  inContext(run, [&] { run.doc->setValue(QStringLiteral("ocr"), true); });
   return std::nullopt;
 }
 
 std::optional<QString> VXImportOperation::convertByKind(Run& run) {
   if (run.remote) return localize(kNotYetImportable);
   if (conformsToTypes(run.uti, {kPdfType})) {
-    if (std::optional<EInvoiceReading> invoice = JavascriptEInvoiceAPI().parseEInvoice(run.originalData)) {
-      qyTagsSetByString(*run.doc, {kEInvoiceTag});
-      if (invoice->values && run.applyValues) importPopulateDocWithInfo(*invoice->values, *run.doc);
-      run.applyValues = false;
-    }
+    // Most PDFs carry no invoice file: no script engine is needed to know that.
+    if (!embeddedInvoiceFileName(run.originalData)) return std::nullopt;
+    if (std::optional<EInvoiceReading> invoice = eInvoiceAPI().parseEInvoice(run.originalData))
+      applyEInvoice(run, invoice->values);
     return std::nullopt;
   }
   if (conformsToTypes(run.uti, {kHtmlType}) || conformsToTypes(run.uti, {kMailType})) return localize(kNotYetImportable);
   if (conformsToTypes(run.uti, {kXmlType, QStringLiteral("text/xml")})) {
-    std::optional<EInvoiceRendering> rendering = JavascriptEInvoiceAPI().pdfFromXml(QString::fromUtf8(run.originalData));
+    std::optional<EInvoiceRendering> rendering = eInvoiceAPI().pdfFromXml(QString::fromUtf8(run.originalData));
     run.data = rendering ? rendering->pdf : QByteArray();
     if (!run.data.isEmpty()) {
       run.uti = kPdfType;
-      qyTagsSetByString(*run.doc, {kEInvoiceTag});
-      if (rendering->values && run.applyValues) importPopulateDocWithInfo(*rendering->values, *run.doc);
-      run.applyValues = false;
+      applyEInvoice(run, rendering->values);
     }
     return std::nullopt;
   }
@@ -316,8 +338,16 @@ std::optional<QString> VXImportOperation::convertByKind(Run& run) {
   return localize(kUnsupported);
 }
 
+void VXImportOperation::applyEInvoice(Run& run, const std::optional<RecognisedValues>& values) {
+  inContext(run, [&] {
+    qyTagsSetByString(*run.doc, {kEInvoiceTag});
+    if (values && run.applyValues) importPopulateDocWithInfo(*values, *run.doc);
+  });
+  run.applyValues = false;
+}
+
 void VXImportOperation::recognise(Run& run) {
-  JavascriptFeaturesAPI features;
+  JavascriptFeaturesAPI& features = featuresAPI();
   std::optional<Value> answer = features.parseFeaturesForImportWithData(run.data, run.settings);
   if (isCancelled()) return;
   if (conformsToTypes(run.uti, {kPdfType})) {
@@ -330,12 +360,17 @@ void VXImportOperation::recognise(Run& run) {
   if (isCancelled() || !answer) return;
   const QString text = (*answer)["text"].toString();
   if (text.trimmed().size() < kLeastTextLength) return;
+  inContext(run, [&] { applyFeatures(run, *answer); });
+}
+
+void VXImportOperation::applyFeatures(Run& run, const Value& answer) {
+  const QString text = answer["text"].toString();
   if (run.doc->text(QStringLiteral("content")).value_or(QString()).isEmpty()) {
     run.doc->setValue(QStringLiteral("content"), text);
     run.doc->setValue(QStringLiteral("metaData"), VXClassifier::tokenStringForContent(text));
   }
   if (!run.applyValues) return;
-  if (std::optional<RecognisedValues> values = recognisedValuesFromAnswer(answer)) {
+  if (std::optional<RecognisedValues> values = recognisedValuesFromAnswer(std::optional<Value>(answer))) {
     // The whole text of the PDF stays the content; the script's text covers only its pages.
     values->content.reset();
     importPopulateDocWithInfo(*values, *run.doc);
@@ -349,7 +384,8 @@ std::optional<QString> VXImportOperation::storeFiles(Run& run) {
   std::optional<QString> asset;
   std::optional<QString> original;
   const std::shared_ptr<VXLedraLibrary> library = run.library;
-  const ObjectId id = run.doc->objectId();
+  ObjectId id;
+  inContext(run, [&] { id = run.doc->objectId(); });
   runOnMainAndWait([&] {
     asset = library->assetStoreLocally(run.data, name, kPdfType);
     if (asset && storeOriginal) original = library->assetStoreLocally(run.originalData, name, run.originalUTI);
@@ -362,10 +398,12 @@ std::optional<QString> VXImportOperation::storeFiles(Run& run) {
   });
   if (!asset || (storeOriginal && !original)) return localize(QStringLiteral("The file could not be stored in the library"));
   run.reservedKey.reset();
-  run.doc->setValue(QStringLiteral("asset"), *asset);
-  if (!run.remote && !run.assetOriginal.isEmpty())
-    run.doc->setValue(QStringLiteral("urlString"), QUrl::fromLocalFile(run.assetOriginal).toString());
-  if (original) run.doc->setValue(QStringLiteral("assetOriginal"), *original);
+  inContext(run, [&] {
+    run.doc->setValue(QStringLiteral("asset"), *asset);
+    if (!run.remote && !run.assetOriginal.isEmpty())
+      run.doc->setValue(QStringLiteral("urlString"), QUrl::fromLocalFile(run.assetOriginal).toString());
+    if (original) run.doc->setValue(QStringLiteral("assetOriginal"), *original);
+  });
   return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 #ifndef QUILLDESK_IMPORT_MODULE_VX_IMPORT_OPERATION_H_
 #define QUILLDESK_IMPORT_MODULE_VX_IMPORT_OPERATION_H_
 
+#include "import/js/recognised_values.h"
 #include "import/module/vx_import_session.h"
 #include "model/document_schema.h"
 #include "platform/kit/operation.h"
@@ -21,6 +22,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,6 +59,11 @@ class VXImportOperation : public Operation {
   std::optional<QString> mainImport(Run& run);
   std::optional<QString> resolveItem(Run& run);
   bool isDuplicate(Run& run);
+  void markDuplicate(Run& run, ObjectId existing);
+  void applyEInvoice(Run& run, const std::optional<RecognisedValues>& values);
+  void applyFeatures(Run& run, const Value& answer);
+  // Runs work on the private context's queue; every touch of the record goes through it.
+  static void inContext(Run& run, const std::function<void()>& work);
   void makeRecord(Run& run);
   std::optional<QString> convertByKind(Run& run);
   std::optional<QString> convertImageToPDF(Run& run);
