@@ -48,6 +48,9 @@ class VXLedraLibraryBase {
   static void unregisterModuleFactory(int id);
 
   ObjectContext* moc() const { return moc_.get(); }
+  // Opening hands the library its context here; work on a store without a package (the
+  // record tests, reading a store of another library) does the same.
+  void setMoc(std::unique_ptr<ObjectContext> moc);
   const std::vector<std::shared_ptr<VXLedraUtil>>& modules() const { return modules_; }
   // The documents shown: all records of the store at opening, then the visible ones.
   int64_t count() const { return count_; }
@@ -60,7 +63,6 @@ class VXLedraLibraryBase {
  protected:
   // Drops the settings caches of the subclass with the context they belong to.
   virtual void contextWillChange() {}
-  void setMoc(std::unique_ptr<ObjectContext> moc);
   void setCount(int64_t count) { count_ = count; }
   // Registers the save and count notifications and makes the modules, detached.
   void vxDocumentLoad();
