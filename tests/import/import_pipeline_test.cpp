@@ -2,9 +2,14 @@
 #include "text_pdf.h"
 
 #include "model/document_display_values.h"
+#include "import/module/vx_import_operation.h"
+#include "model/document_tags.h"
+#include "platform/kit/notification_center.h"
 #include "sync/asset_url.h"
 
 #include <QBuffer>
+
+#include <atomic>
 #include <QImage>
 
 namespace qd::test {
@@ -102,6 +107,58 @@ TEST_F(ImportPipelineTest, AnImageIsStoredAsPdfWithTheImageAsOriginal) {
   EXPECT_EQ(asset->name, QStringLiteral("scan.png"));
   EXPECT_EQ(original->type, QStringLiteral("image/png"));
   EXPECT_EQ(original->size, png.size());
+}
+
+TEST_F(ImportPipelineTest, AnEInvoiceXmlBecomesItsRenderedPdfWithTheXmlAsOriginal) {
+  QFile fixture(QStringLiteral(QUILLDESK_SHARED_FIXTURES "/einvoice/01.01a-INVOICE_ubl.xml"));
+  ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+  const QByteArray xml = fixture.readAll();
+  const QString path = write(QStringLiteral("invoice.xml"), xml);
+  ASSERT_TRUE(importAndWait({path}));
+  const auto docs = documents();
+  ASSERT_EQ(docs.size(), 1u);
+  const DocumentSchema& doc = *docs.front();
+  EXPECT_EQ(qyTagsAsCommaSeparatedString(doc), QStringLiteral("e-invoice"));
+  EXPECT_TRUE(doc.qyGross().has_value());
+  const std::optional<AssetInfo> asset = assetInfoFromAssetUrl(doc.text(QStringLiteral("asset")));
+  const std::optional<AssetInfo> original = assetInfoFromAssetUrl(doc.text(QStringLiteral("assetOriginal")));
+  ASSERT_TRUE(asset && original);
+  EXPECT_EQ(asset->type, QStringLiteral("application/pdf"));
+  EXPECT_EQ(original->size, xml.size());
+  EXPECT_TRUE(original->type.contains(QStringLiteral("xml")));
+}
+
+TEST_F(ImportPipelineTest, ACancelledImportLeavesNothing) {
+  import_->importQueue().suspend();
+  auto session = std::make_shared<VXImportSession>();
+  bool completed = false;
+  import_->importFiles({write(QStringLiteral("invoice.pdf"), invoicePdf())}, session, [&] { completed = true; });
+  std::atomic<bool> drained = false;
+  import_->stopAllWithCompletionBlock([&drained] { drained = true; });
+  import_->kickOffImports();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drained.load(); }, 60000));
+  QTest::qWait(50);
+  // The batch's completion was stopped with it.
+  EXPECT_FALSE(completed);
+  EXPECT_TRUE(documents().empty());
+  EXPECT_EQ(session->importCount(), 0);
+  EXPECT_TRUE(session->errorMessages().isEmpty());
+}
+
+TEST_F(ImportPipelineTest, EachImportedDocumentIsAnnounced) {
+  QList<ValueObject> announced;
+  const auto observer = NotificationCenter::defaultCenter().addObserver(
+      kDidImportItemNotification, nullptr, [&](const Notification& note) { announced.append(note.userInfo); },
+      NotificationCenter::Delivery::MainThread);
+  ASSERT_TRUE(importAndWait({write(QStringLiteral("a.pdf"), invoicePdf(QStringLiteral("First Supplier Ltd"), 1)),
+                             write(QStringLiteral("b.pdf"), invoicePdf(QStringLiteral("Second Supplier Ltd"), 2))}));
+  QTest::qWait(50);
+  NotificationCenter::defaultCenter().removeObserver(observer);
+  ASSERT_EQ(announced.size(), 2);
+  for (const ValueObject& info : announced) {
+    EXPECT_TRUE(info.count(QStringLiteral("docID")));
+    EXPECT_TRUE(info.at(QStringLiteral("docUID")).isString());
+  }
 }
 
 TEST_F(ImportPipelineTest, UnsupportedFilesEndSilently) {
