@@ -156,9 +156,9 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
     }
     items.emplace_back(path);
   }
-  // Files given on the command line are the user's own: their folders count as inside home.
-  if (importCandidates(items, QStringLiteral("/")).items.empty()) {
-    err << "Nothing to import\n";
+  // The same expansion as the import's own: a folder outside the home folder gives nothing.
+  if (importCandidates(items).items.empty()) {
+    err << "Nothing to import (folders are imported from inside the home folder only)\n";
     return 1;
   }
   std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, err);
