@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "foundation/app_info.h"
 #include "import/commands/scripting_commands.h"
+#include "library/library_sync_engine.h"
 
 int main(int argc, char** argv) {
   // Without arguments the program only names itself; opening a library needs the full
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   if (scripting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
+  qd::installLibrarySyncEngine();
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;
   return qd::runCommandLine(app);
 }

@@ -75,6 +75,8 @@ void SyncDataObserverCRDT::removeObservers() {
     debouncer_.reset();  // cancels what is pending
   }
   if (changeObserverId_) {
+    // Changes made just before closing are not reported yet; they belong in the log too.
+    if (isMainThread()) moc_.processPendingChanges();
     moc_.removeObserver(changeObserverId_);
     changeObserverId_ = 0;
   }
