@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "library/library_sync_observer.h"
 #include "library/new_library/create_library.h"
 #include "library/vx_ledra_library.h"
 #include "library/window/library_window_document.h"
@@ -87,6 +88,29 @@ TEST_F(LibraryWindowTest, OpeningFinishesLoadingOnceAndShowsTheMainView) {
   document->close();
   EXPECT_EQ(VXLedraLibrary::currentLibrary(), nullptr);
   EXPECT_EQ(VXLedraLibrary::currency(), QStringLiteral("USD"));
+}
+
+// An attached sync observer that runs nothing; the test posts the end of the first round itself.
+class IdleSync : public LibrarySyncObserver {
+ public:
+  void addObservers() override {}
+  void removeObservers() override {}
+  void triggerSync() override {}
+};
+
+TEST_F(LibraryWindowTest, WithSyncRunsTheWindowWaitsForTheFirstRound) {
+  setLibrarySyncObserverFactory([](VXLedraLibrary&) { return std::make_unique<IdleSync>(); });
+  setSyncRunsFinishLoading(true);
+  std::unique_ptr<LibraryWindowDocument> document = open();
+  setSyncRunsFinishLoading(false);
+  setLibrarySyncObserverFactory(nullptr);
+  ASSERT_TRUE(document);
+  VXLedraWindowController* controller = document->windowController();
+  EXPECT_FALSE(controller->didFinishLoading());
+  EXPECT_NE(controller->loadingOverlay(), nullptr);
+  NotificationCenter::defaultCenter().post(kLibraryDidFinishFirstSyncNotification, document->library().get());
+  EXPECT_TRUE(controller->didFinishLoading());
+  EXPECT_EQ(controller->loadingOverlay(), nullptr);
 }
 
 TEST_F(LibraryWindowTest, TheOverlayStaysUntilTheFirstRoundHasFinished) {

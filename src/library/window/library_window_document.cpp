@@ -8,9 +8,17 @@
 
 namespace qd {
 
+namespace {
+
+bool syncRunsFinishLoading = false;
+
+}  // namespace
+
+void setSyncRunsFinishLoading(bool posts) { syncRunsFinishLoading = posts; }
+
 std::unique_ptr<LibraryWindowDocument> LibraryWindowDocument::show(std::shared_ptr<VXLedraLibrary> library) {
   std::unique_ptr<LibraryWindowDocument> document(new LibraryWindowDocument(std::move(library)));
-  if (!document->library_->syncObserver()) {
+  if (!syncRunsFinishLoading || !document->library_->syncObserver()) {
     document->library_->finishLoading();
     document->firstSyncDidFinish();
   }

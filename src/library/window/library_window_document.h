@@ -2,9 +2,10 @@
 // library's first sync round has finished, then the main view. Closing the window closes the
 // library.
 //
-// The first sync round ends with the notification below, posted by the sync engine with the
-// library as sender after the library's own finishLoading(). A library opened without a sync
-// engine has no round to wait for: its loading counts as finished once it has been read.
+// The first sync round ends with the notification below, posted by the sync run with the library
+// as sender after the library's own finishLoading(). Until sync runs announce it (see
+// setSyncRunsFinishLoading), there is no round to wait for: loading counts as finished once the
+// library has been read.
 // Main thread only.
 
 #ifndef QUILLDESK_LIBRARY_WINDOW_LIBRARY_WINDOW_DOCUMENT_H_
@@ -22,6 +23,10 @@ class VXLedraWindowController;
 
 inline const QString kLibraryDidFinishFirstSyncNotification =
     QStringLiteral("NOTIFICATION_libraryDidFinishFirstSync");
+
+// Whether the first sync run of an opened library posts the notification above; false until the
+// sync run says so when it is installed. Main thread, at start.
+void setSyncRunsFinishLoading(bool posts);
 
 class LibraryWindowDocument : public QObject {
   Q_OBJECT
