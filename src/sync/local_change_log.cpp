@@ -4,7 +4,9 @@
 #include "foundation/uid.h"
 #include "sync/coordinated_file.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace qd {
 
@@ -16,6 +18,24 @@ LocalChangeLog::LocalChangeLog(LocalChangeLogLocation location, SyncStatus statu
                                .arg(next)
                                .arg(status_.localIndex));
     status_.localIndex = next;
+  }
+  removeKilledWrites(next);
+}
+
+// A write killed between its temporary file and the rename leaves the temporary file in the
+// folder of the index it wrote, the next one or the one before; another device would sync
+// it for nothing.
+void LocalChangeLog::removeKilledWrites(int64_t next) const {
+  QSet<QString> folders;
+  for (int64_t index : {next - 1, next}) {
+    if (index >= 0) folders.insert(QFileInfo(fileUrl(index).toLocalFile()).absolutePath());
+  }
+  for (const QString& folder : folders) {
+    QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden)) {
+      LumoLogger::log().info(QStringLiteral("#sync removing an interrupted write: ") + dir.filePath(name));
+      dir.remove(name);
+    }
   }
 }
 

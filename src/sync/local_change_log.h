@@ -44,7 +44,7 @@ class LocalChangeLog {
   using WrittenHandler = std::function<void(int64_t index, const QByteArray& bytes)>;
 
   // Looks for files at and past status.localIndex (on the calling thread) and moves the
-  // next index past them, logged.
+  // next index past them, logged; removes the temporary files of writes a crash cut short.
   LocalChangeLog(LocalChangeLogLocation location, SyncStatus status, SerialQueue& queue);
   LocalChangeLog(const LocalChangeLog&) = delete;
   LocalChangeLog& operator=(const LocalChangeLog&) = delete;
@@ -66,6 +66,7 @@ class LocalChangeLog {
  private:
   void writePending();
   int64_t firstFreeIndex(int64_t from) const;
+  void removeKilledWrites(int64_t next) const;
   QUrl fileUrl(int64_t index) const;
 
   const LocalChangeLogLocation location_;

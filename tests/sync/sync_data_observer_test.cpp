@@ -11,6 +11,7 @@
 #include "platform/store/context_operations.h"
 #include "sync/coordinated_file.h"
 #include "sync/transaction.h"
+#include "sync_record_fixture.h"
 #include "sync_test_support.h"
 
 #include <QCoreApplication>
@@ -231,6 +232,47 @@ TEST_F(SyncDataObserverTest, OwnFileAheadOfTheStatusIsNeverOverwritten) {
   EXPECT_EQ(*readWholeFile(leftOver), earlier);
   EXPECT_EQ(changesOf(1).size(), 1u);
   EXPECT_EQ(localIndexOnDisk(), 2);
+}
+
+TEST_F(SyncDataObserverTest, InterruptedWriteLeavesNoTemporaryFileAfterReopening) {
+  open();
+  const QString folder = QFileInfo(transactionPath(0)).absolutePath();
+  observer_->removeObservers();
+  observer_.reset();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString temporary = folder + QStringLiteral("/.0.dat.tmp-Ab12");
+  testing::writeBytes(temporary, "half a file");
+  open();
+  EXPECT_FALSE(QFileInfo::exists(temporary));
+  EXPECT_EQ(observer_->changeLog().status().localIndex, 0);
+}
+
+TEST_F(SyncDataObserverTest, DuplicateCacheFollowsAssetsAndDeletion) {
+  auto document = insert<DocumentSchema>();
+  document->setQyAsset(QStringLiteral("asset-a"));
+  document->setQyAssetOriginal(QStringLiteral("asset-o"));
+  ASSERT_FALSE(moc_->save());
+  open();
+  testing::RecordingAssetKeys cache;
+  observer_->setDuplicateCache(&cache);
+  document->setQyAsset(QStringLiteral("asset-b"));
+  report();
+  ASSERT_EQ(cache.updates.size(), 1u);
+  EXPECT_EQ(cache.updates[0].assetUrl, QStringLiteral("asset-b"));
+  EXPECT_EQ(cache.updates[0].oldAssetUrl, QStringLiteral("asset-a"));
+  EXPECT_EQ(cache.updates[0].objectId, document->objectId());
+
+  document->setKVOPrimitiveValue(QStringLiteral("deleted_"), Value(true));
+  report();
+  ASSERT_EQ(cache.sets.size(), 2u);
+  EXPECT_EQ(cache.sets[0].assetUrl, QStringLiteral("asset-b"));
+  EXPECT_EQ(cache.sets[1].assetUrl, QStringLiteral("asset-o"));
+  EXPECT_FALSE(cache.sets[0].objectId);
+  document->setKVOPrimitiveValue(QStringLiteral("deleted_"), Value(false));
+  report();
+  ASSERT_EQ(cache.sets.size(), 4u);
+  EXPECT_EQ(cache.sets[3].objectId, document->objectId());
+  observer_->setDuplicateCache(nullptr);
 }
 
 TEST_F(SyncDataObserverTest, FailedWriteStaysPendingAtItsIndexUntilItSucceeds) {
