@@ -27,8 +27,8 @@ class LibrarySyncEngine : public LibrarySyncObserver {
  public:
   LibrarySyncEngine(VXLedraLibrary& library, LibrarySyncState& state, ObjectContext& moc)
       : duplicateKeys_(library.duplicatesCache()),
-        observer_(SyncObserverSetup{library.fileURL(), state.workspaceId(), state.status(), state.statusFileUrl(),
-                                    state.extForStorage(), state.freshBuild()},
+        observer_(SyncObserverSetup{library.fileURL(), state.workspaceId(), state.status(),
+                                    state.statusFileUrl(), state.extForStorage(), state.freshBuild()},
                   moc, state.queue()) {
     observer_.setDuplicateCache(&duplicateKeys_);
   }
@@ -49,7 +49,8 @@ std::unique_ptr<LibrarySyncObserver> makeLibrarySyncEngine(VXLedraLibrary& libra
   LibrarySyncState* state = library.syncState();
   ObjectContext* moc = library.moc();
   if (!state || !moc) {
-    LumoLogger::log().warn(library.logPrefix() + QStringLiteral(" no sync state or context, no sync observer"));
+    LumoLogger::log().warn(library.logPrefix() +
+                           QStringLiteral(" no sync state or context, no sync observer"));
     return nullptr;
   }
   return std::make_unique<LibrarySyncEngine>(library, *state, *moc);

@@ -10,8 +10,8 @@ namespace qd {
 namespace {
 
 void logWriteError(const QUrl& url, const QString& error) {
-  LumoLogger::log().warn(QStringLiteral("🪵 Error writing file ") + url.toString() + QStringLiteral("\nError: ") +
-                         error);
+  LumoLogger::log().warn(QStringLiteral("🪵 Error writing file ") + url.toString() +
+                         QStringLiteral("\nError: ") + error);
 }
 
 }  // namespace

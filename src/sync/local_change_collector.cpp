@@ -18,29 +18,42 @@ namespace {
 
 // Entity name, ".", attribute: which views a changed attribute concerns.
 const QSet<QString>& treeKeys() {
-  static const QSet<QString> keys = {
-      "DocumentSchema.date",         "DocumentSchema.paymentDate",      "DocumentSchema.archived",
-      "DocumentSchema.deleted_",     "ContactSchema.title",             "ContactSchema.archived",
-      "ContactSchema.deleted_",      "CategorySchema.title",            "CategorySchema.archived",
-      "CategorySchema.deleted_",     "TagSchema.title",                 "TagSchema.archived",
-      "TagSchema.deleted_",          "DocumentTypeSchema.title",        "DocumentTypeSchema.archived",
-      "DocumentTypeSchema.deleted_", "SettingsSchema.sImportDateRecent", "LocalSchema.lShowArchived"};
+  static const QSet<QString> keys = {"DocumentSchema.date",
+                                     "DocumentSchema.paymentDate",
+                                     "DocumentSchema.archived",
+                                     "DocumentSchema.deleted_",
+                                     "ContactSchema.title",
+                                     "ContactSchema.archived",
+                                     "ContactSchema.deleted_",
+                                     "CategorySchema.title",
+                                     "CategorySchema.archived",
+                                     "CategorySchema.deleted_",
+                                     "TagSchema.title",
+                                     "TagSchema.archived",
+                                     "TagSchema.deleted_",
+                                     "DocumentTypeSchema.title",
+                                     "DocumentTypeSchema.archived",
+                                     "DocumentTypeSchema.deleted_",
+                                     "SettingsSchema.sImportDateRecent",
+                                     "LocalSchema.lShowArchived"};
   return keys;
 }
 
 const QSet<QString>& viewKeys() {
   static const QSet<QString> keys = {
-      "DocumentSchema.doctype",     "DocumentSchema.archived",          "DocumentSchema.deleted_",
-      "ContactSchema.deleted_",     "CategorySchema.deleted_",          "TagSchema.deleted_",
-      "SettingsSchema.sShowContact", "SettingsSchema.sShowCategory",     "SettingsSchema.sShowTag",
-      "SettingsSchema.sJournalViewPerYear", "SettingsSchema.sFinancialYearDay",
-      "SettingsSchema.sFinancialYearMonth"};
+      "DocumentSchema.doctype",           "DocumentSchema.archived",
+      "DocumentSchema.deleted_",          "ContactSchema.deleted_",
+      "CategorySchema.deleted_",          "TagSchema.deleted_",
+      "SettingsSchema.sShowContact",      "SettingsSchema.sShowCategory",
+      "SettingsSchema.sShowTag",          "SettingsSchema.sJournalViewPerYear",
+      "SettingsSchema.sFinancialYearDay", "SettingsSchema.sFinancialYearMonth"};
   return keys;
 }
 
 const QSet<QString>& badgeKeys() {
-  static const QSet<QString> keys = {"DocumentSchema.confirmed", "DocumentSchema.star", "DocumentSchema.asset",
-                                     "DocumentSchema.archived", "DocumentSchema.deleted_"};
+  static const QSet<QString> keys = {"DocumentSchema.confirmed", "DocumentSchema.star",
+                                     "DocumentSchema.asset", "DocumentSchema.archived",
+                                     "DocumentSchema.deleted_"};
   return keys;
 }
 
@@ -69,9 +82,8 @@ void noteViews(CollectedChanges& collected, const Record& record, const QString&
   if (badgeKeys().contains(path)) collected.badge = true;
   if (documentCountKeys().contains(path)) collected.documentCount = true;
   if (pdfKeys().contains(path)) collected.pdfView = true;
-  if (tableCellKeys().contains(path) &&
-      std::find(collected.tableCells.begin(), collected.tableCells.end(), record.objectId()) ==
-          collected.tableCells.end()) {
+  if (tableCellKeys().contains(path) && std::find(collected.tableCells.begin(), collected.tableCells.end(),
+                                                  record.objectId()) == collected.tableCells.end()) {
     collected.tableCells.push_back(record.objectId());
   }
 }
@@ -99,7 +111,8 @@ void tellDuplicateCache(AssetKeyObserver& cache, const BaseSchema& record, const
 std::optional<int64_t> nextVersion(const BaseSchema& record) {
   const int64_t version = syncTime(record);
   if (version == std::numeric_limits<int64_t>::max()) {
-    LumoLogger::log().error(QStringLiteral("🕵🏻‍♂️ Version cannot grow, change not written: ") + record.uid());
+    LumoLogger::log().error(QStringLiteral("🕵🏻‍♂️ Version cannot grow, change not written: ") +
+                            record.uid());
     return std::nullopt;
   }
   return version + 1;
@@ -112,8 +125,8 @@ void collectDeleted(CollectedChanges& collected, const RecordChange& change, boo
   if (remote) return;
   const std::optional<int64_t> version = nextVersion(*record);
   if (!version) return;
-  collected.changes.push_back(
-      Value(deletionChangeRecord(changeKindMapper().toExternal(record->entityName()), record->uid(), *version)));
+  collected.changes.push_back(Value(
+      deletionChangeRecord(changeKindMapper().toExternal(record->entityName()), record->uid(), *version)));
   setSyncTime(*record, *version);
 }
 
@@ -133,7 +146,8 @@ void collectChanged(CollectedChanges& collected, const RecordChange& change, boo
   SyncHistory history = SyncHistory::of(*record);
   for (const auto& [attribute, previous] : change.previousValues) {
     const Value current = record->primitiveValue(attribute);
-    if (input.duplicateCache) tellDuplicateCache(*input.duplicateCache, *record, attribute, current, previous);
+    if (input.duplicateCache)
+      tellDuplicateCache(*input.duplicateCache, *record, attribute, current, previous);
     addChangedAttribute(changeRecord, history, attribute, current, previous, *version, input.writer);
   }
   if (changeRecord.size() <= headerSize) return;  // only bookkeeping changed

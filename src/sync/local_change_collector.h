@@ -36,8 +36,8 @@ struct CollectedChanges {
 };
 
 struct CollectorInput {
-  QString writer;  // this device's client id, noted in the histories
-  QDateTime now;   // the time of the change: dateUpdated, and the file's time
+  QString writer;                              // this device's client id, noted in the histories
+  QDateTime now;                               // the time of the change: dateUpdated, and the file's time
   AssetKeyObserver* duplicateCache = nullptr;  // told of asset URL and deletion changes
 };
 

@@ -14,9 +14,10 @@ LocalChangeLog::LocalChangeLog(LocalChangeLogLocation location, SyncStatus statu
     : location_(std::move(location)), queue_(queue), status_(std::move(status)) {
   const int64_t next = firstFreeIndex(status_.localIndex);
   if (next != status_.localIndex) {
-    LumoLogger::log().warn(QStringLiteral("#sync own transaction files found past the status, next index %1 not %2")
-                               .arg(next)
-                               .arg(status_.localIndex));
+    LumoLogger::log().warn(
+        QStringLiteral("#sync own transaction files found past the status, next index %1 not %2")
+            .arg(next)
+            .arg(status_.localIndex));
     status_.localIndex = next;
   }
   removeKilledWrites(next);
@@ -75,7 +76,8 @@ void LocalChangeLog::writePending() {
     // so a file in the way was written by an earlier opening whose status did not count it.
     const int64_t free = firstFreeIndex(index);
     if (free != index) {
-      LumoLogger::log().warn(QStringLiteral("#sync transaction file exists already, skipping index %1").arg(index));
+      LumoLogger::log().warn(
+          QStringLiteral("#sync transaction file exists already, skipping index %1").arg(index));
       index = free;
     }
     if (!qyWriteData(bytes, fileUrl(index))) {
@@ -104,6 +106,10 @@ void LocalChangeLog::changeStatus(std::function<void(SyncStatus&)> change) {
     }
     writeSyncStatus(location_.statusFileUrl, snapshot);
   });
+}
+
+void LocalChangeLog::retryPending() {
+  if (pendingCount()) queue_.async([this] { writePending(); });
 }
 
 void LocalChangeLog::drain() {

@@ -55,6 +55,8 @@ class LocalChangeLog {
   void append(QByteArray transaction);
   // Queues a change of the status; the status is written after it.
   void changeStatus(std::function<void(SyncStatus&)> change);
+  // Queues another try of the files that could not be written yet.
+  void retryPending();
   // Blocks until all queued work has run, trying pending files once more. Not on the queue.
   void drain();
 
@@ -72,9 +74,9 @@ class LocalChangeLog {
   const LocalChangeLogLocation location_;
   SerialQueue& queue_;
   mutable std::mutex mutex_;
-  SyncStatus status_;              // changed on the queue only; read under mutex_
-  std::deque<QByteArray> pending_; // guarded by mutex_
-  WrittenHandler written_;         // set before the first append
+  SyncStatus status_;               // changed on the queue only; read under mutex_
+  std::deque<QByteArray> pending_;  // guarded by mutex_
+  WrittenHandler written_;          // set before the first append
 };
 
 }  // namespace qd

@@ -45,9 +45,10 @@ SyncDataObserverCRDT::SyncDataObserverCRDT(SyncObserverSetup setup, ObjectContex
       changeLog_(LocalChangeLogLocation{localChangesFolderUrl_, statusFileUrl_, extForStorage_},
                  std::move(setup.status), queue),
       syncQueue_(QStringLiteral("com.vxledra.sync.read")) {
-  LumoLogger::log().info(QStringLiteral("#sync observer ready url=%1, workspaceId=%2, client=%3, next index %4")
-                             .arg(libraryUrl_.toString(), workspaceId_, localClientId_)
-                             .arg(changeLog_.status().localIndex));
+  LumoLogger::log().info(
+      QStringLiteral("#sync observer ready url=%1, workspaceId=%2, client=%3, next index %4")
+          .arg(libraryUrl_.toString(), workspaceId_, localClientId_)
+          .arg(changeLog_.status().localIndex));
 }
 
 SyncDataObserverCRDT::~SyncDataObserverCRDT() {
@@ -102,6 +103,9 @@ void SyncDataObserverCRDT::queueSyncRun() {
 
 void SyncDataObserverCRDT::triggerSync() {
   ++lazyGeneration_;
+  // The library's timer calls here every few seconds: a file that failed to write (a full
+  // disk, a folder the drive had locked) gets its next try without waiting for a change.
+  changeLog_.retryPending();
   queueSyncRun();
 }
 
@@ -110,7 +114,8 @@ void SyncDataObserverCRDT::triggerLazySync(const std::optional<QUrl>& url) {
   const LumoLogger& log = LumoLogger::log();
   if (url && url->isLocalFile()) {
     const QString path = QDir::cleanPath(url->toLocalFile()) + QLatin1Char('/');
-    if (path.startsWith(folderPath(transactionsFolderUrl_)) && !path.startsWith(folderPath(localChangesFolderUrl_))) {
+    if (path.startsWith(folderPath(transactionsFolderUrl_)) &&
+        !path.startsWith(folderPath(localChangesFolderUrl_))) {
       log.info(QStringLiteral("Skip changed folder: ") + url->toString());
       return;
     }
@@ -135,8 +140,10 @@ void SyncDataObserverCRDT::collectLocalChanges(const ChangeNotification& report)
     return;
   }
   const QDateTime now = Clock::now();
-  const CollectedChanges collected = collectChanges(report, CollectorInput{localClientId_, now, duplicateCache_});
-  if (!collected.changes.empty()) changeLog_.append(encodeTransaction(collected.changes, now.toSecsSinceEpoch()));
+  const CollectedChanges collected =
+      collectChanges(report, CollectorInput{localClientId_, now, duplicateCache_});
+  if (!collected.changes.empty())
+    changeLog_.append(encodeTransaction(collected.changes, now.toSecsSinceEpoch()));
   postInterfaceUpdates(collected);
 }
 

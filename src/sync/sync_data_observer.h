@@ -41,7 +41,7 @@ struct SyncObserverSetup {
   QString workspaceId;
   SyncStatus status;
   QUrl statusFileUrl;
-  QString extForStorage;  // ".dat" or ""
+  QString extForStorage;    // ".dat" or ""
   bool freshBuild = false;  // the local store starts empty and is filled from the package
 };
 
@@ -64,7 +64,8 @@ class SyncDataObserverCRDT {
   // collected change is written (closing and quitting lose nothing). Safe to call twice.
   void removeObservers();
 
-  // Queues a sync run now; a lazy request still waiting is dropped.
+  // Queues a sync run now; a lazy request still waiting is dropped. Files that could not be
+  // written yet get another try.
   void triggerSync();
   // Asks for a sync run 0.5 seconds after the last such request. Nothing when the user
   // default SyncIgnoreFileChanges is set, for an item in another device's transaction
@@ -100,7 +101,7 @@ class SyncDataObserverCRDT {
 
   bool freshBuild() const { return freshBuild_; }
   void setFreshBuild(bool fresh) { freshBuild_ = fresh; }
-  std::atomic<int64_t> syncRound{0};   // apply runs started
+  std::atomic<int64_t> syncRound{0};    // apply runs started
   std::atomic<bool> syncActive{false};  // an apply run is in progress
   // Sync runs queued so far (lazy ones when they fire).
   int64_t syncRunsQueued() const { return syncRunsQueued_; }

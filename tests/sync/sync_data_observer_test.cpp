@@ -46,9 +46,12 @@ class SyncDataObserverTest : public ::testing::Test {
   }
 
   void open() {
-    SyncObserverSetup setup{packageUrl_, QStringLiteral("WORKSPACE"), readSyncStatus(statusUrl_).value_or(
-                                                                          newSyncStatus(statusUrl_, packageUrl_)),
-                            statusUrl_, QStringLiteral(".dat"), false};
+    SyncObserverSetup setup{packageUrl_,
+                            QStringLiteral("WORKSPACE"),
+                            readSyncStatus(statusUrl_).value_or(newSyncStatus(statusUrl_, packageUrl_)),
+                            statusUrl_,
+                            QStringLiteral(".dat"),
+                            false};
     clientId_ = setup.status.localClientId;
     observer_ = std::make_unique<SyncDataObserverCRDT>(std::move(setup), *moc_, queue_);
     observer_->addObservers();
@@ -66,7 +69,8 @@ class SyncDataObserverTest : public ::testing::Test {
   }
 
   QString transactionPath(int64_t index) const {
-    return numberedFolderURL(observer_->localChangesFolderUrl(), index, true, QStringLiteral(".dat")).toLocalFile();
+    return numberedFolderURL(observer_->localChangesFolderUrl(), index, true, QStringLiteral(".dat"))
+        .toLocalFile();
   }
 
   ValueArray changesOf(int64_t index) const {
@@ -101,9 +105,10 @@ class SyncDataObserverTest : public ::testing::Test {
 class PostedNotifications {
  public:
   PostedNotifications() {
-    id_ = NotificationCenter::defaultCenter().addObserver(QString(), nullptr, [this](const Notification& note) {
-      if (note.name.startsWith(QLatin1String("NOTIFICATION_should"))) names.push_back(note.name);
-    });
+    id_ =
+        NotificationCenter::defaultCenter().addObserver(QString(), nullptr, [this](const Notification& note) {
+          if (note.name.startsWith(QLatin1String("NOTIFICATION_should"))) names.push_back(note.name);
+        });
   }
   ~PostedNotifications() { NotificationCenter::defaultCenter().removeObserver(id_); }
   std::vector<QString> names;
@@ -125,24 +130,28 @@ TEST_F(SyncDataObserverTest, DocumentLifeBecomesConsecutiveTransactionFiles) {
   report();
   const QString id = document->uid();
   const int64_t created = document->date(QStringLiteral("dateCreated"))->toSecsSinceEpoch();
-  ValueObject first{{"_deleted", Value(false)}, {"_id", Value(id)},       {"_type", Value("doc")},
-                    {"_v", Value(1)},           {"busy", Value(false)},   {"confirmed", Value(false)},
-                    {"created", Value(created)}, {"credit", Value(false)}, {"currency", Value("USD")},
-                    {"gross", parsed("10")}, {"hide", Value(false)},   {"ocr", Value(false)},
-                    {"star", Value(false)},     {"title", Value("")}};
+  ValueObject first{{"_deleted", Value(false)},  {"_id", Value(id)},
+                    {"_type", Value("doc")},     {"_v", Value(1)},
+                    {"busy", Value(false)},      {"confirmed", Value(false)},
+                    {"created", Value(created)}, {"credit", Value(false)},
+                    {"currency", Value("USD")},  {"gross", parsed("10")},
+                    {"hide", Value(false)},      {"ocr", Value(false)},
+                    {"star", Value(false)},      {"title", Value("")}};
   EXPECT_EQ(changesOf(0), (ValueArray{Value(first)}));
 
   document->setQyGross(Decimal::fromString(QStringLiteral("12.5")));
   report();
-  EXPECT_EQ(changesOf(1), (ValueArray{parsed(qPrintable(
-                              QStringLiteral(R"({"_id":"%1","_type":"doc","_v":2,"gross":12.5})").arg(id)))}));
+  EXPECT_EQ(changesOf(1),
+            (ValueArray{parsed(
+                qPrintable(QStringLiteral(R"({"_id":"%1","_type":"doc","_v":2,"gross":12.5})").arg(id)))}));
 
   qySetTag(*document, tag->uid(), true);
   document->setKVOPrimitiveValue(QStringLiteral("archived"), Value(true));
   report();
-  EXPECT_EQ(changesOf(2), (ValueArray{parsed(qPrintable(
-                              QStringLiteral(R"({"_id":"%1","_type":"doc","_v":3,"hide":true,"tags":{"%2":true}})")
-                                  .arg(id, tag->uid())))}));
+  EXPECT_EQ(changesOf(2),
+            (ValueArray{parsed(qPrintable(
+                QStringLiteral(R"({"_id":"%1","_type":"doc","_v":3,"hide":true,"tags":{"%2":true}})")
+                    .arg(id, tag->uid())))}));
 
   EXPECT_FALSE(QFileInfo::exists(transactionPath(3)));
   EXPECT_EQ(localIndexOnDisk(), 3);
@@ -178,10 +187,10 @@ TEST_F(SyncDataObserverTest, RemoteChangesUpdateTheViewsButWriteNothing) {
   EXPECT_FALSE(QFileInfo::exists(transactionPath(0)));
   EXPECT_EQ(observer_->changeLog().status().localIndex, 0);
   EXPECT_EQ(syncTime(*document), 0);
-  EXPECT_EQ(posted.names, (std::vector<QString>{"NOTIFICATION_shouldUpdateTree", "NOTIFICATION_shouldUpdateBadge",
-                                                "NOTIFICATION_shouldUpdatePDFView",
-                                                "NOTIFICATION_shouldCheckDocumentCount",
-                                                "NOTIFICATION_shouldUpdateView"}));
+  EXPECT_EQ(posted.names,
+            (std::vector<QString>{"NOTIFICATION_shouldUpdateTree", "NOTIFICATION_shouldUpdateBadge",
+                                  "NOTIFICATION_shouldUpdatePDFView", "NOTIFICATION_shouldCheckDocumentCount",
+                                  "NOTIFICATION_shouldUpdateView"}));
 
   // The next local change takes index 0: remote changes moved no index.
   document->setQyGross(Decimal::fromString(QStringLiteral("4")));
@@ -197,7 +206,8 @@ TEST_F(SyncDataObserverTest, ClearedPaymentDateUpdatesTreeAndItsTableCell) {
   PostedNotifications posted;
   document->setQyPaymentDate(std::nullopt);
   report();
-  EXPECT_EQ(posted.names, (std::vector<QString>{"NOTIFICATION_shouldUpdateTree", "NOTIFICATION_shouldUpdateTableCell"}));
+  EXPECT_EQ(posted.names,
+            (std::vector<QString>{"NOTIFICATION_shouldUpdateTree", "NOTIFICATION_shouldUpdateTableCell"}));
   const ValueArray changes = changesOf(0);
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_TRUE(changes[0].toObject().at(QStringLiteral("paymentDate")).isNull());
@@ -210,8 +220,9 @@ TEST_F(SyncDataObserverTest, RemovedRecordIsWrittenAsDeletion) {
   const QString id = document->uid();
   moc_->deleteObject(document);
   report();
-  EXPECT_EQ(changesOf(0), (ValueArray{parsed(qPrintable(
-                              QStringLiteral(R"({"_deleted":true,"_id":"%1","_type":"doc","_v":1})").arg(id)))}));
+  EXPECT_EQ(changesOf(0),
+            (ValueArray{parsed(qPrintable(
+                QStringLiteral(R"({"_deleted":true,"_id":"%1","_type":"doc","_v":1})").arg(id)))}));
 }
 
 // A run that died after writing its file but before its status leaves the file ahead of
@@ -291,7 +302,8 @@ TEST_F(SyncDataObserverTest, FailedWriteStaysPendingAtItsIndexUntilItSucceeds) {
     EXPECT_EQ(observer_->changeLog().status().localIndex, 0);
     EXPECT_EQ(localIndexOnDisk(), 0);
   }
-  observer_->changeLog().drain();
+  observer_->triggerSync();
+  observer_->queue().barrier();
   EXPECT_EQ(observer_->changeLog().pendingCount(), 0u);
   EXPECT_EQ(changesOf(0)[0].toObject().at(QStringLiteral("_v")), Value(1));
   EXPECT_EQ(changesOf(1)[0].toObject().at(QStringLiteral("_v")), Value(2));
@@ -331,7 +343,8 @@ class SyncTriggerTest : public SyncDataObserverTest {
     return runs_.load();
   }
   QUrl inTransactions(const QString& client) const {
-    return QUrl::fromLocalFile(observer_->transactionsFolderUrl().toLocalFile() + client + QStringLiteral("/1/0.dat"));
+    return QUrl::fromLocalFile(observer_->transactionsFolderUrl().toLocalFile() + client +
+                               QStringLiteral("/1/0.dat"));
   }
   std::atomic<int> runs_{0};
 };

@@ -82,7 +82,8 @@ void edit(ObjectContext& moc, std::mt19937& random) {
   const std::vector<RecordPtr> documents = moc.execute(request, &error).value_or(std::vector<RecordPtr>{});
   const int kind = documents.empty() ? 0 : static_cast<int>(random() % 5);
   if (kind == 0) {
-    auto document = std::dynamic_pointer_cast<DocumentSchema>(moc.insertNewObject(DocumentSchema::kEntityName));
+    auto document =
+        std::dynamic_pointer_cast<DocumentSchema>(moc.insertNewObject(DocumentSchema::kEntityName));
     document->setQyGross(Decimal::fromString(QString::number(random() % 100000) + QStringLiteral(".25")));
     return;
   }

@@ -21,7 +21,7 @@ namespace qd::synctool {
 namespace {
 
 struct ClientLog {
-  int64_t files = 0;           // indexes 0 to files - 1 are present
+  int64_t files = 0;                     // indexes 0 to files - 1 are present
   std::map<int64_t, QString> checksums;  // of each file's bytes
 };
 
@@ -101,7 +101,8 @@ class Verifier {
   }
 
   void checkAcknowledgements() {
-    const std::optional<QByteArray> bytes = readWholeFile(QDir(packageUrl_.toLocalFile()).filePath(kAckLogName));
+    const std::optional<QByteArray> bytes =
+        readWholeFile(QDir(packageUrl_.toLocalFile()).filePath(kAckLogName));
     if (!bytes) return;
     const QList<QByteArray> lines = bytes->split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -114,10 +115,12 @@ class Verifier {
       }
       ++acks_;
       const ValueObject& fields = ack->toObject();
-      const QString client = fields.count(QStringLiteral("client")) ? fields.at(QStringLiteral("client")).toString()
-                                                                     : QString();
-      const int64_t index = fields.count(QStringLiteral("index")) ? fields.at(QStringLiteral("index")).toInt() : -1;
-      const QString sha = fields.count(QStringLiteral("sha")) ? fields.at(QStringLiteral("sha")).toString() : QString();
+      const QString client =
+          fields.count(QStringLiteral("client")) ? fields.at(QStringLiteral("client")).toString() : QString();
+      const int64_t index =
+          fields.count(QStringLiteral("index")) ? fields.at(QStringLiteral("index")).toInt() : -1;
+      const QString sha =
+          fields.count(QStringLiteral("sha")) ? fields.at(QStringLiteral("sha")).toString() : QString();
       const auto log = logs_.find(client);
       if (log == logs_.end() || !log->second.checksums.count(index)) {
         fail(QStringLiteral("acknowledged file %1 of client %2 is missing").arg(index).arg(client));
