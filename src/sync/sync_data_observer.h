@@ -52,7 +52,8 @@ class SyncDataObserverCRDT {
 
   // moc is the library's main context and queue its write queue; both outlive the observer.
   SyncDataObserverCRDT(SyncObserverSetup setup, ObjectContext& moc, SerialQueue& queue);
-  // Stops observing and waits for queued writes and runs.
+  // Stops observing and waits for queued writes and runs on the main thread, so a sync run
+  // must never block waiting for the main thread.
   ~SyncDataObserverCRDT();
   SyncDataObserverCRDT(const SyncDataObserverCRDT&) = delete;
   SyncDataObserverCRDT& operator=(const SyncDataObserverCRDT&) = delete;
