@@ -5,10 +5,14 @@
 
 #include "foundation/logger.h"
 #include "foundation/uid.h"
+#include "library/library_sync_engine.h"
 #include "library/vx_ledra_library.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/files.h"
 #include "sync/asset_url.h"
+#include "sync/sync_data_observer.h"
+
+#include <algorithm>
 
 namespace qd {
 namespace {
@@ -45,8 +49,15 @@ std::optional<QString> VXLedraLibrary::assetStoreLocally(const QByteArray& data,
     if (!QFileInfo::exists(path)) break;
     log.warn(QStringLiteral("Asset file exists already, skipping index %1: %2").arg(index).arg(path));
   }
+  // The change log owns the status file while its engine runs; writing the library's copy
+  // then would put back a stale count of transaction files.
   state->status().localAssetIndex = index + 1;
-  state->queueStatusWrite();
+  if (SyncDataObserverCRDT* engine = syncEngineOf(syncObserver())) {
+    engine->changeLog().changeStatus(
+        [next = index + 1](SyncStatus& status) { status.localAssetIndex = std::max(status.localAssetIndex, next); });
+  } else {
+    state->queueStatusWrite();
+  }
   QString error;
   if (!writeFileAtomically(path, data, &error)) {
     log.warn(QStringLiteral("Error storing asset ") + error);

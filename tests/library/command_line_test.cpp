@@ -51,8 +51,8 @@ TEST(CommandLineTest, APackageThatIsNoLibraryFailsWithItsCode) {
   EXPECT_TRUE(run.out.isEmpty());
 }
 
-TEST(CommandLineTest, WithoutArgumentsNamesItself) {
-  const ProgramRun run = runProgram({});
+TEST(CommandLineTest, VersionNamesTheProgram) {
+  const ProgramRun run = runProgram({QStringLiteral("--version")});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.out.startsWith(QStringLiteral("Quilldesk "))) << run.out.toStdString();
 }
