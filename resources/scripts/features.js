@@ -223,16 +223,20 @@ var FeatureRecognition = (function () {
       'customer since', 'stand', 'as of', 'leistung', 'arrival', 'departure', 'check-in', 'check-out',
       'check in', 'check out']],
     // Totals.
-    ['gross', 3, 'part', ['gesamtbetrag', 'rechnungsbetrag', 'endbetrag', 'zahlbetrag', 'zahlungsbetrag',
-      'gesamtsumme', 'bruttobetrag', 'bruttosumme', 'gutschriftsbetrag', 'erstattungsbetrag', 'endsumme',
-      'rechnungssumme', 'gesamtpreis']],
-    ['gross', 3, 'word', ['zu zahlen', 'zu zahlender betrag', 'zu zahlende summe', 'bitte zahlen', 'grand total',
-      'amount due', 'total due', 'balance due', 'amount payable', 'total payable', 'total amount',
-      'invoice total', 'total to pay', 'to pay', 'total incl', 'total including', 'amount to pay',
-      'montant total', 'total ttc', 'net a payer', 'importe total', 'total a pagar', 'totale', 'totale fattura',
-      'importo totale', 'credit total', 'total credit', 'refund total', 'total refund', 'gutschrift gesamt',
-      'summe brutto', 'brutto summe', 'total brutto', 'gesamt brutto', 'brutto gesamt', 'total gross',
-      'gross total', 'gross amount']],
+    ['gross', 3, 'part', ['gesamtbetrag', 'rechnungsbetrag', 'endbetrag', 'gesamtsumme', 'bruttobetrag',
+      'bruttosumme', 'gutschriftsbetrag', 'erstattungsbetrag', 'endsumme', 'rechnungssumme', 'gesamtpreis']],
+    ['gross', 3, 'word', ['grand total', 'total amount', 'invoice total', 'total incl', 'total including',
+      'total with vat', 'total with tax', 'total incl vat', 'total including vat', 'total incl tax',
+      'total including tax', 'amount incl vat', 'amount including vat', 'gesamtbetrag inkl mwst',
+      'gesamt inkl mwst', 'summe inkl mwst', 'betrag inkl mwst', 'montant total', 'total ttc',
+      'importe total', 'totale', 'totale fattura', 'importo totale', 'credit total', 'total credit',
+      'refund total', 'total refund', 'gutschrift gesamt', 'summe brutto', 'brutto summe', 'total brutto',
+      'gesamt brutto', 'brutto gesamt', 'total gross', 'gross total', 'gross amount']],
+    // What is left to pay: the total less prepayments, so beside a grand total not the gross.
+    ['gross', 3, 'part', ['zahlbetrag', 'zahlungsbetrag'], 'due'],
+    ['gross', 3, 'word', ['zu zahlen', 'zu zahlender betrag', 'zu zahlende summe', 'bitte zahlen',
+      'amount due', 'total due', 'balance due', 'amount payable', 'total payable', 'total to pay', 'to pay',
+      'amount to pay', 'net a payer', 'total a pagar'], 'due'],
     ['gross', 1, 'word', ['summe', 'gesamt', 'total', 'brutto', 'gross', 'endpreis', 'importe', 'totaal']],
     ['gross', 0, 'word', ['betrag', 'amount', 'eur', 'euro']],
     ['net', 0, 'part', ['zwischensumme', 'nettobetrag', 'nettosumme', 'warenwert', 'nettopreis', 'teilsumme',
@@ -240,10 +244,16 @@ var FeatureRecognition = (function () {
     ['net', 0, 'word', ['netto', 'net', 'subtotal', 'sub-total', 'sub total', 'excl', 'exkl', 'excluding',
       'exklusive', 'ohne mwst', 'ohne ust', 'before tax', 'before vat', 'pre-tax', 'total ht', 'montant ht',
       'ht', 'base imponible', 'imponibile', 'netto gesamt', 'summe netto', 'total net', 'net total',
-      'net amount', 'bemessungsgrundlage', 'steuerpflichtig']],
+      'net amount', 'bemessungsgrundlage', 'steuerpflichtig', 'without vat', 'without tax', 'total excl vat',
+      'total excluding vat']],
     ['tax', 0, 'part', ['mehrwertsteuer', 'umsatzsteuer', 'vorsteuer', 'versicherungsteuer', 'mwst', 'ust']],
     ['tax', 0, 'word', ['mw st', 'mw.st', 'mw.-st', 'u.st', 'vat', 'tva', 'iva', 'tax', 'sales tax', 'gst', 'hst',
       'steuer', 'steuern', 'taxes', 'btw', 'moms']],
+    // Sums of the taxes, though they name a total.
+    ['tax', 0, 'word', ['total vat', 'vat total', 'total tax', 'tax total', 'total taxes', 'total sales tax',
+      'summe mwst', 'mwst summe', 'summe ust', 'ust summe', 'gesamt mwst', 'mwst gesamt', 'gesamt ust',
+      'ust gesamt', 'summe umsatzsteuer', 'umsatzsteuer gesamt', 'summe steuer', 'steuer gesamt', 'total tva',
+      'total iva']],
     ['incl', 0, 'word', ['inkl', 'incl', 'including', 'inklusive', 'enthalten', 'enthaltene', 'darin',
       'davon', 'contained', 'includes', 'included', 'inc', 'dont']],
     ['other', 0, 'part', ['rabatt', 'nachlass', 'skonto', 'versandkosten', 'anzahlung', 'ruckgeld', 'trinkgeld',
@@ -284,8 +294,8 @@ var FeatureRecognition = (function () {
       entry[3].forEach(function (phrase) {
         var view = labelView(phrase).text;
         var source = escapeRegExp(view).replace(/ /g, '[\\s.:-]{0,3}').replace(/\\\./g, '\\.?');
-        table.push({ kind: entry[0], weight: entry[1], part: entry[2] === 'part', phrase: phrase,
-                     regex: new RegExp(source, 'g') });
+        table.push({ kind: entry[0], weight: entry[1], part: entry[2] === 'part', due: entry[4] === 'due',
+                     phrase: phrase, regex: new RegExp(source, 'g') });
       });
     });
     return table;
@@ -311,8 +321,8 @@ var FeatureRecognition = (function () {
         // A label ending in a letter must end its word ("net" is not in "network").
         if (/[a-z]/.test(after) && /[a-z]/.test(view[e - 1])) continue;
         if (!label.part && /[a-z0-9]/.test(before)) continue;
-        hits.push({ kind: label.kind, weight: label.weight, phrase: label.phrase, vs: s, ve: e,
-                    start: line.labelMap[s], end: line.labelMap[e] });
+        hits.push({ kind: label.kind, weight: label.weight, due: label.due, phrase: label.phrase, vs: s,
+                    ve: e, start: line.labelMap[s], end: line.labelMap[e] });
       }
     });
     hits.sort(function (a, b) { return (b.ve - b.vs) - (a.ve - a.vs) || a.vs - b.vs; });
@@ -724,6 +734,7 @@ var FeatureRecognition = (function () {
         if (l.kind === 'gross' || l.kind === 'date') group.weight = Math.max(group.weight, l.weight);
       });
       group.role = roleOf(group);
+      group.due = group.labels.some(function (l) { return l.due; });
       group.rate = null;
       findRates(line).forEach(function (r) {
         if (r.start >= group.start && r.start < group.limit && group.rate === null) group.rate = r.rate;
@@ -765,12 +776,14 @@ var FeatureRecognition = (function () {
             amount.role = owner.role;
             amount.weight = owner.weight;
             amount.group = owner;
+            amount.due = owner.due;
           } else if (!owner || !owner.role) {
             var above = groupAbove(page, li, amount);
             if (above && above.role) {
               amount.role = above.role;
               amount.weight = above.weight - 1;
               amount.group = above;
+              amount.due = above.due;
               amount.below = true;
             }
           }
@@ -936,13 +949,25 @@ var FeatureRecognition = (function () {
     var nets = amounts.filter(function (a) { return a.role === 'net'; });
     var candidates = amounts.filter(function (a) { return a.role === 'gross'; });
     var count = amounts.length;
+    // How far the amount is from net + tax (null without both).
+    function misfit(a) {
+      if (taxTotal === null || !nets.length) return null;
+      return Math.min.apply(null, nets.map(function (n) { return Math.abs(n.cents + taxTotal - a.cents); }));
+    }
+    var grandTotals = candidates.filter(function (a) { return !a.due && a.weight >= 3; });
     var best = null;
     candidates.forEach(function (a, i) {
+      var others = grandTotals.filter(function (g) { return g.cents !== a.cents; });
+      // Left to pay after a prepayment, which may be negative: not the gross beside a grand total.
+      if (a.due && a.cents < 0 && others.some(function (g) { return g.cents > 0; })) return;
       var score = 10 + 2 * a.weight - (a.below ? 2 : 0);
       if (a.line.height > typical * 1.15) score += 2;
       if (a.currency) score += 1;
       if (taxTotal !== null) {
-        if (nets.some(function (n) { return near(n.cents + taxTotal, a.cents, 1.01); })) score += 6;
+        var off = misfit(a);
+        // An amount due a rounding away from net + tax loses to the grand total that fits as well.
+        var totalFitsBetter = a.due && others.some(function (g) { return misfit(g) <= off; });
+        if (off !== null && off <= 1.01 && !totalFitsBetter) score += 6;
         else if (Math.abs(taxTotal) >= Math.abs(a.cents)) score -= 6;
       }
       if (a.cents === 0) score -= 5;

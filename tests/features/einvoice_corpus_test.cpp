@@ -67,24 +67,8 @@ std::map<std::string, std::string> expectedFields(const InvoiceFacts& facts) {
 // Fields the feature script does not yet get right on a rendered invoice, with why; each is
 // reported, not asserted, and must still be listed while it misses.
 const std::map<std::pair<std::string, std::string>, const char*>& expectedMisses() {
-  static const char* totalVatAsTotal =
-      "\"Total VAT\" taken for the total label, \"Total with VAT\" not known as one";
-  static const char* amountDueOverGross = "the amount due is preferred over the grand total beside it";
-  static const std::map<std::pair<std::string, std::string>, const char*> misses{
-      {{"01.01a-INVOICE_ubl.xml en", "gross"}, totalVatAsTotal},
-      {{"01.01a-INVOICE_ubl.xml en", "tax"}, totalVatAsTotal},
-      {{"01.01a-INVOICE_uncefact.xml en", "gross"}, totalVatAsTotal},
-      {{"01.01a-INVOICE_uncefact.xml en", "tax"}, totalVatAsTotal},
-      // An amount due one cent above the grand total: net + tax fits the grand total only.
-      {{"01.17a-INVOICE_uncefact.xml de", "gross"}, amountDueOverGross},
-      {{"01.17a-INVOICE_uncefact.xml en", "gross"}, amountDueOverGross},
-      {{"01.17a-INVOICE_uncefact.xml en", "tax"}, "the \"Total with VAT\" amount read as the tax"},
-      // A negative amount due after prepayment; the tax is then dropped as larger than it.
-      {{"03.01a-INVOICE_ubl.xml en", "gross"}, amountDueOverGross},
-      {{"03.01a-INVOICE_ubl.xml en", "tax"}, amountDueOverGross},
-      {{"03.01a-INVOICE_uncefact.xml en", "gross"}, amountDueOverGross},
-      {{"03.01a-INVOICE_uncefact.xml en", "tax"}, amountDueOverGross},
-  };
+  // None at present: every field of every rendered invoice comes out as the XML states.
+  static const std::map<std::pair<std::string, std::string>, const char*> misses;
   return misses;
 }
 
