@@ -1,0 +1,200 @@
+#include "sync/remote_changes.h"
+
+#include "foundation/json.h"
+#include "foundation/logger.h"
+#include "foundation/uid.h"
+#include "platform/store/fetch_request.h"
+#include "platform/store/predicate.h"
+#include "sync/change_record.h"
+#include "sync/coordinated_file.h"
+#include "sync/sync_history.h"
+#include "sync/transaction.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <algorithm>
+
+#include <unordered_map>
+
+namespace qd {
+namespace {
+
+constexpr int kWarn = 2;
+constexpr int kInfo = 4;
+constexpr int kTrace = 16;
+
+// State of one apply run.
+struct ApplyRun {
+  SyncDataObserverCRDT& observer;
+  ObjectContext& moc;
+  AssetKeyObserver* duplicateCache;
+  bool freshBuild;
+  std::unordered_map<QString, BaseSchemaPtr> records;  // by uid, inserted ones included
+  std::map<QString, TaxDetail> legacyTaxValues;
+  int64_t raisedDates = 0;
+};
+
+// The record of the uid, tombstones (deleted_) included: a change that clears the mark
+// must reach the record the store holds, not a second one with the same uid.
+BaseSchemaPtr findRecord(ApplyRun& run, const QString& entityName, const QString& uid) {
+  if (auto cached = run.records.find(uid); cached != run.records.end()) return cached->second;
+  if (run.freshBuild) return nullptr;
+  FetchRequest request(entityName);
+  request.predicate = Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid);
+  request.fetchLimit = 1;
+  StoreError error;
+  const auto found = run.moc.execute(request, &error);
+  if (!found || found->empty()) return nullptr;
+  auto record = std::dynamic_pointer_cast<BaseSchema>(found->front());
+  if (record) run.records[uid] = record;
+  return record;
+}
+
+void applyRecord(ApplyRun& run, const ValueObject& change, const QString& clientId, int64_t time,
+                 QSet<QString>& affectedKeys) {
+  const LumoLogger& log = LumoLogger::log();
+  const Value& id = change.count(QStringLiteral("_id")) ? change.at(QStringLiteral("_id")) : Value();
+  const Value& type = change.count(QStringLiteral("_type")) ? change.at(QStringLiteral("_type")) : Value();
+  if (change.empty() || !id.isString() || !type.isString()) {
+    log.log(QStringLiteral("#sync #read Invalid change: ") + stableJSONString(Value(change)), kWarn);
+    return;
+  }
+  const QString kind = type.toString();
+  const QString uid = id.toString();
+  const QString entityName = run.observer.mapKind().toInternal(kind);
+  const int64_t version = changeVersion(change);
+  if (kind == QStringLiteral("taxvalue")) {
+    const Value percent = change.count(QStringLiteral("percent")) ? change.at(QStringLiteral("percent")) : Value();
+    const Value amount = change.count(QStringLiteral("amount")) ? change.at(QStringLiteral("amount")) : Value();
+    if (percent.isNumber() && amount.isNumber())
+      run.legacyTaxValues.insert_or_assign(uid, TaxDetail(percent.asDouble().value_or(0),
+                                                          Decimal::fromDouble(amount.asDouble().value_or(0))));
+    return;
+  }
+  if (kind == QStringLiteral("bank")) return;
+  if (!run.moc.model().entity(entityName)) {
+    log.log(QStringLiteral("#sync #read 💥 invalid or unsupported type=") + entityName, kWarn);
+    return;
+  }
+  BaseSchemaPtr record = findRecord(run, entityName, uid);
+  // "_deleted" is the tombstone flag, decided key by key like any other; a tombstone of a
+  // record this device never had creates nothing, so no empty record comes back to life.
+  const auto deleted = change.find(QStringLiteral("_deleted"));
+  if (!record && deleted != change.end() && deleted->second.isBool() && deleted->second.toBool()) return;
+  if (!record) {
+    record = std::dynamic_pointer_cast<BaseSchema>(run.moc.insertNewObject(entityName));
+    if (!record) return;
+    record->setSilentPrimitiveValue(QStringLiteral("uid"), Value(uid));
+    run.records[uid] = record;
+  }
+  SyncHistory history = SyncHistory::of(*record);
+  if (!run.freshBuild)
+    log.log(QStringLiteral("#sync #read 🔍 Applying change ") + entityName + QLatin1Char(' ') + uid +
+                QStringLiteral(" at time ") + QString::number(version) + QStringLiteral(" for history ") +
+                stableJSONString(Value(history.entries())),
+            kInfo);
+  RemoteChange remote{*record,
+                      entityName,
+                      uid,
+                      version,
+                      clientId,
+                      history,
+                      affectedKeys,
+                      run.observer.localClientId(),
+                      run.freshBuild,
+                      &run.observer.mapFieldRead(),
+                      run.duplicateCache,
+                      &run.legacyTaxValues};
+  applyRemoteKeys(remote, change);
+  if (!affectedKeys.isEmpty() && !change.count(QStringLiteral("updated"))) {
+    const std::optional<QDateTime> updated = record->date(QStringLiteral("dateUpdated"));
+    if ((updated ? updated->toSecsSinceEpoch() : 0) < time) {
+      record->setSilentPrimitiveValue(QStringLiteral("dateUpdated"),
+                                      Value(QDateTime::fromSecsSinceEpoch(time, QTimeZone::utc())));
+      ++run.raisedDates;
+    }
+  }
+  history.storeInto(*record);
+  setSyncTime(*record, std::max(syncTime(*record), version));
+}
+
+void applyFile(ApplyRun& run, const QString& clientId, int64_t index, const QUrl& url,
+               const DecodedTransaction& file) {
+  QSet<QString> affectedKeys;
+  const bool allObjects =
+      std::all_of(file.changes.begin(), file.changes.end(), [](const Value& change) { return change.isObject(); });
+  if (allObjects) {
+    // Records of other kinds first, so the tags, contacts and categories a document names
+    // exist when the document arrives.
+    std::vector<const ValueObject*> ordered;
+    for (int pass = 0; pass < 2; ++pass)
+      for (const Value& change : file.changes)
+        if ((change[QStringLiteral("_type")].toString() == QStringLiteral("doc")) == (pass == 1))
+          ordered.push_back(&change.toObject());
+    if (!run.freshBuild)
+      LumoLogger::log().log(QStringLiteral("#sync #read Applying ") + QString::number(ordered.size()) +
+                                QStringLiteral(" changes from ") + url.toString(),
+                            kInfo);
+    for (const ValueObject* change : ordered) applyRecord(run, *change, clientId, file.header.t, affectedKeys);
+  }
+  LumoLogger::log().log(QStringLiteral("#sync #read 🐜 Processed successfully cid=") + clientId +
+                            QStringLiteral(" index=") + QString::number(index) + QStringLiteral(" with ") +
+                            QString::number(file.changes.size()) + QStringLiteral(" changes. Affected keys: ") +
+                            QString::number(affectedKeys.size()),
+                        kInfo);
+}
+
+}  // namespace
+
+std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& observer, ObjectContext& moc,
+                                                     AssetKeyObserver* duplicateCache) {
+  const LumoLogger& log = LumoLogger::log();
+  if (observer.syncActive.exchange(true)) {
+    log.log(QStringLiteral("#sync #read is already active"), kWarn);
+    return std::nullopt;
+  }
+  log.log(QStringLiteral("#sync #read 🐝 Applying remote changes"), kTrace);
+  ++observer.syncRound;
+  ApplyRun run{observer, moc, duplicateCache, observer.freshBuild(), {}, {}, 0};
+  RemoteApplyOutcome outcome;
+  const SyncStatus status = observer.changeLog().status();
+  const QDir transactions(observer.transactionsFolderUrl().toLocalFile());
+  for (const QFileInfo& entry :
+       transactions.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    const QString clientId = entry.fileName();
+    if (clientId == observer.localClientId()) continue;
+    const auto known = status.remoteClientIndex.find(clientId);
+    int64_t index = known == status.remoteClientIndex.end() ? 0 : known->second;
+    const QUrl folder = QUrl::fromLocalFile(entry.absoluteFilePath() + QLatin1Char('/'));
+    while (entry.isDir()) {
+      const QUrl url = numberedFolderURL(folder, index, true, observer.extForStorage());
+      const std::optional<QByteArray> bytes = qyReadData(url);
+      if (!bytes) break;
+      TransactionDecodeError error;
+      const std::optional<DecodedTransaction> file = decodeTransaction(*bytes, &error);
+      if (!file) {
+        // This client waits at the file until it arrives whole; its later files wait behind it.
+        log.log(QStringLiteral("Error reading file: ") + url.toString() + QLatin1Char(' ') + error.description(),
+                kWarn);
+        break;
+      }
+      applyFile(run, clientId, index, url, *file);
+      ++index;
+      ++outcome.filesApplied;
+    }
+    outcome.remoteClientIndex[clientId] = index;
+  }
+  outcome.raisedDates = run.raisedDates;
+  if (run.raisedDates > 0)
+    log.log(QStringLiteral("#sync #read ✅ Applied ") + QString::number(run.raisedDates) +
+                QStringLiteral(" changes from remote sources. firstRun=") +
+                (run.freshBuild ? QStringLiteral("true") : QStringLiteral("false")),
+            kInfo);
+  observer.setFreshBuild(false);
+  observer.syncActive = false;
+  return outcome;
+}
+
+}  // namespace qd

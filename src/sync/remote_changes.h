@@ -1,0 +1,42 @@
+// Applying other devices' transaction files to this device's store: for every other
+// client, the files from the first one not yet applied, one after the other, each verified
+// whole before any of its records is applied with the per-key rule (remote_keys.h) to a
+// private child context of the library's main context.
+//
+// The apply run only changes the context it is given; it returns how far each client got
+// and leaves the status alone. The caller saves the context and only then records the
+// indexes, so a failed save or a crash before it never marks files as applied whose changes
+// the store does not hold; they are read again by the next run.
+//
+// Runs on the queue of the given context; sync runs call it one at a time.
+
+#ifndef QUILLDESK_SYNC_REMOTE_CHANGES_H_
+#define QUILLDESK_SYNC_REMOTE_CHANGES_H_
+
+#include "platform/store/object_context.h"
+#include "sync/sync_data_observer.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+namespace qd {
+
+struct RemoteApplyOutcome {
+  // Per client read: the index of its first file not applied (a file that failed its
+  // checks, or the first missing one).
+  std::map<QString, int64_t> remoteClientIndex;
+  int64_t filesApplied = 0;
+  int64_t raisedDates = 0;  // records whose update date the run raised
+};
+
+// Nothing when another apply run of the observer is in progress ("#sync #read is already
+// active"). Clears the observer's freshBuild at its end.
+std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& observer, ObjectContext& moc,
+                                                     AssetKeyObserver* duplicateCache = nullptr);
+
+}  // namespace qd
+
+#endif  // QUILLDESK_SYNC_REMOTE_CHANGES_H_

@@ -1,0 +1,46 @@
+#include "sync/sync_operation.h"
+
+#include "foundation/logger.h"
+#include "platform/kit/serial_queue.h"
+#include "platform/store/context_operations.h"
+
+#include <atomic>
+#include <memory>
+
+namespace qd {
+
+std::optional<RemoteApplyOutcome> performSyncRun(SyncDataObserverCRDT& observer, AssetKeyObserver* duplicateCache) {
+  std::unique_ptr<ObjectContext> child = observer.moc().newChildContext();
+  std::optional<RemoteApplyOutcome> outcome;
+  bool saved = true;
+  child->performAndWait([&] {
+    outcome = applyRemoteChanges(observer, *child, duplicateCache);
+    if (!outcome || !child->hasChanges()) return;
+    // The report that carries these changes into the main context says they came from sync.
+    child->setApplyingSync(true);
+    qySaveToParent(*child);
+    child->setApplyingSync(false);
+    saved = !child->hasChanges();
+  });
+  if (!outcome) return outcome;
+  if (!saved) {
+    // Left unrecorded: the next run reads the same files again.
+    LumoLogger::log().warn(QStringLiteral("#sync #read changes not saved; files stay to be applied"));
+    return outcome;
+  }
+  observer.changeLog().changeStatus([indexes = outcome->remoteClientIndex](SyncStatus& status) {
+    for (const auto& [client, index] : indexes) status.remoteClientIndex[client] = index;
+  });
+  return outcome;
+}
+
+SyncDataObserverCRDT::SyncRun makeSyncOperation(SyncOperationHooks hooks) {
+  auto runs = std::make_shared<std::atomic<int64_t>>(0);
+  return [hooks = std::move(hooks), runs](SyncDataObserverCRDT& observer) {
+    const int64_t nr = (*runs)++;
+    performSyncRun(observer, hooks.duplicateCache);
+    if (nr == 0 && hooks.firstRunFinished) postToMain(hooks.firstRunFinished);
+  };
+}
+
+}  // namespace qd

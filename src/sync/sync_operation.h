@@ -1,0 +1,32 @@
+// One sync run of an open library, made to be installed with SyncDataObserverCRDT::setSyncRun:
+// applies the other devices' files to a private child of the library's main context, saves
+// it into the main context and the store with the changes reported as coming from sync (so
+// nothing is written back into this device's log), and only after the save records in the
+// status how far each device's files were applied.
+//
+// Runs on the sync queue. Saving into the main context waits for the main thread.
+
+#ifndef QUILLDESK_SYNC_SYNC_OPERATION_H_
+#define QUILLDESK_SYNC_SYNC_OPERATION_H_
+
+#include "sync/remote_changes.h"
+#include "sync/sync_data_observer.h"
+
+#include <functional>
+
+namespace qd {
+
+struct SyncOperationHooks {
+  AssetKeyObserver* duplicateCache = nullptr;
+  // Posted to the main thread after the first run's save (the window's loading ends then).
+  std::function<void()> firstRunFinished;
+};
+
+// The run to install; counts its runs so that only the first posts firstRunFinished.
+SyncDataObserverCRDT::SyncRun makeSyncOperation(SyncOperationHooks hooks);
+// One run, done now on the calling thread (never the main thread); the outcome of applying.
+std::optional<RemoteApplyOutcome> performSyncRun(SyncDataObserverCRDT& observer, AssetKeyObserver* duplicateCache);
+
+}  // namespace qd
+
+#endif  // QUILLDESK_SYNC_SYNC_OPERATION_H_

@@ -1,0 +1,174 @@
+#include "sync/sync_operation.h"
+
+#include "foundation/uid.h"
+#include "model/document_schema.h"
+#include "model/schema_classes.h"
+#include "platform/store/context_operations.h"
+#include "sync/sync_history.h"
+#include "sync_test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+namespace qd {
+namespace {
+
+// One device: its own local storage folder and store, over the shared package.
+struct Device {
+  Device(const QString& root, const QString& name, const QUrl& packageUrl) {
+    const QString local = root + QLatin1Char('/') + name;
+    QDir().mkpath(local);
+    statusUrl = QUrl::fromLocalFile(local + QStringLiteral("/status-5.json"));
+    moc = createManagedObjectContext(local + QStringLiteral("/database-5.sqlite"));
+    SyncObserverSetup setup{packageUrl, QStringLiteral("WORKSPACE"),
+                            readSyncStatus(statusUrl).value_or(newSyncStatus(statusUrl, packageUrl)), statusUrl,
+                            QStringLiteral(".dat"), false};
+    observer = std::make_unique<SyncDataObserverCRDT>(std::move(setup), *moc, queue);
+    observer->addObservers();
+  }
+  ~Device() {
+    observer->removeObservers();
+    observer.reset();
+  }
+
+  // Writes this device's pending changes as its next file.
+  void report() {
+    moc->processPendingChanges();
+    observer->changeLog().drain();
+  }
+
+  // One run on the sync queue; the main thread keeps serving the save meanwhile.
+  std::optional<RemoteApplyOutcome> sync() {
+    std::atomic<bool> done = false;
+    std::optional<RemoteApplyOutcome> outcome;
+    observer->syncQueue().async([&] {
+      outcome = performSyncRun(*observer, nullptr);
+      done = true;
+    });
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    observer->changeLog().drain();
+    return outcome;
+  }
+
+  std::shared_ptr<DocumentSchema> document(const QString& uid) {
+    FetchRequest request(DocumentSchema::kEntityName);
+    request.predicate = Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid);
+    const auto found = qyFetchRequest(*moc, request);
+    return found && !found->empty() ? std::dynamic_pointer_cast<DocumentSchema>(found->front()) : nullptr;
+  }
+
+  QUrl statusUrl;
+  std::unique_ptr<ObjectContext> moc;
+  SerialQueue queue{QStringLiteral("write")};
+  std::unique_ptr<SyncDataObserverCRDT> observer;
+};
+
+class SyncOperationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    registerSchemaClasses();
+    packageUrl_ = QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Books.ledra")) + QLatin1Char('/'));
+    a_ = std::make_unique<Device>(dir_.path(), QStringLiteral("a"), packageUrl_);
+    b_ = std::make_unique<Device>(dir_.path(), QStringLiteral("b"), packageUrl_);
+  }
+  void TearDown() override {
+    b_.reset();
+    a_.reset();
+  }
+
+  QString fileOfA(int64_t index) const {
+    return numberedFolderURL(a_->observer->localChangesFolderUrl(), index, true, QStringLiteral(".dat"))
+        .toLocalFile();
+  }
+
+  QTemporaryDir dir_;
+  QUrl packageUrl_;
+  std::unique_ptr<Device> a_;
+  std::unique_ptr<Device> b_;
+};
+
+const QStringList kCompared = {QStringLiteral("title"), QStringLiteral("gross"), QStringLiteral("archived"),
+                               QStringLiteral("deleted_"), QStringLiteral("currency")};
+
+void expectSameDocument(DocumentSchema& written, DocumentSchema& applied) {
+  for (const QString& key : kCompared) EXPECT_EQ(written.value(key), applied.value(key)) << key.toStdString();
+}
+
+TEST_F(SyncOperationTest, OtherDevicesFilesReachTheStoreAndTheStatusAfterTheSave) {
+  auto document = std::dynamic_pointer_cast<DocumentSchema>(a_->moc->insertNewObject(DocumentSchema::kEntityName));
+  document->setValue(QStringLiteral("title"), Value(QStringLiteral("Rent March")));
+  document->setQyGross(Decimal::fromString(QStringLiteral("850.40")));
+  a_->report();
+  ASSERT_FALSE(a_->moc->save());
+
+  const auto outcome = b_->sync();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->filesApplied, 1);
+  auto applied = b_->document(document->uid());
+  ASSERT_TRUE(applied);
+  expectSameDocument(*document, *applied);
+  // Stored, not only in the main context, and counted as applied.
+  EXPECT_FALSE(b_->moc->hasChanges());
+  const QString clientA = a_->observer->localClientId();
+  EXPECT_EQ(b_->observer->changeLog().status().remoteClientIndex.at(clientA), 1);
+  EXPECT_EQ(readSyncStatus(b_->statusUrl)->remoteClientIndex.at(clientA), 1);
+  // What B applied is not written back into B's log.
+  EXPECT_EQ(b_->observer->changeLog().status().localIndex, 0);
+
+  // A second run finds nothing new.
+  EXPECT_EQ(b_->sync()->filesApplied, 0);
+}
+
+TEST_F(SyncOperationTest, DamagedFileStopsItsClientUntilItArrivesWhole) {
+  auto document = std::dynamic_pointer_cast<DocumentSchema>(a_->moc->insertNewObject(DocumentSchema::kEntityName));
+  document->setValue(QStringLiteral("title"), Value(QStringLiteral("first")));
+  a_->report();
+  document->setValue(QStringLiteral("title"), Value(QStringLiteral("second")));
+  a_->report();
+  document->setValue(QStringLiteral("title"), Value(QStringLiteral("third")));
+  a_->report();
+  const QByteArray whole = testing::readBytes(fileOfA(1));
+  testing::writeBytes(fileOfA(1), whole.left(whole.size() - 3));  // arrived in part
+
+  testing::LogCapture capture;
+  EXPECT_EQ(b_->sync()->filesApplied, 1);
+  EXPECT_EQ(capture.linesStartingWith(2, QStringLiteral("Error reading file: ")).size(), 1u);
+  EXPECT_EQ(b_->document(document->uid())->title(), QStringLiteral("first"));
+  const QString clientA = a_->observer->localClientId();
+  EXPECT_EQ(b_->observer->changeLog().status().remoteClientIndex.at(clientA), 1);
+
+  testing::writeBytes(fileOfA(1), whole);
+  EXPECT_EQ(b_->sync()->filesApplied, 2);
+  EXPECT_EQ(b_->document(document->uid())->title(), QStringLiteral("third"));
+  EXPECT_EQ(b_->observer->changeLog().status().remoteClientIndex.at(clientA), 3);
+}
+
+TEST_F(SyncOperationTest, TombstoneIsFoundAndNotDuplicatedByLaterChanges) {
+  auto document = std::dynamic_pointer_cast<DocumentSchema>(a_->moc->insertNewObject(DocumentSchema::kEntityName));
+  document->setValue(QStringLiteral("title"), Value(QStringLiteral("Invoice")));
+  a_->report();
+  ASSERT_TRUE(b_->sync());
+  document->setQyIsDeleted(true);
+  a_->report();
+  ASSERT_TRUE(b_->sync());
+  EXPECT_TRUE(b_->document(document->uid())->qyIsDeleted());
+
+  document->setQyIsDeleted(false);
+  document->setValue(QStringLiteral("title"), Value(QStringLiteral("Invoice restored")));
+  a_->report();
+  ASSERT_TRUE(b_->sync());
+  EXPECT_EQ(qyCount(*b_->moc, DocumentSchema::kEntityName,
+                    Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, document->uid())),
+            1);
+  auto applied = b_->document(document->uid());
+  expectSameDocument(*document, *applied);
+}
+
+}  // namespace
+}  // namespace qd
