@@ -2,7 +2,14 @@
 
 #include "foundation/logger.h"
 #include "library/vx_ledra_library.h"
+#include "library/window/library_window_document.h"
+#include "platform/kit/notification_center.h"
 #include "sync/sync_data_observer.h"
+#include "sync/sync_operation.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
 
 namespace qd {
 namespace {
@@ -31,14 +38,35 @@ class LibrarySyncEngine : public LibrarySyncObserver {
                                     state.statusFileUrl(), state.extForStorage(), state.freshBuild()},
                   moc, state.queue()) {
     observer_.setDuplicateCache(&duplicateKeys_);
+    // The first run's end reaches the main thread after its save; a library closed by then
+    // is not touched (open_ lives on in the posted work).
+    observer_.setSyncRun(makeSyncOperation({&duplicateKeys_, [&library, open = open_] {
+                                              if (!*open) return;
+                                              library.finishLoading();
+                                              NotificationCenter::defaultCenter().post(
+                                                  kLibraryDidFinishFirstSyncNotification, &library);
+                                            }}));
   }
 
   void addObservers() override { observer_.addObservers(); }
-  void removeObservers() override { observer_.removeObservers(); }
+  void removeObservers() override {
+    *open_ = false;
+    observer_.removeObservers();
+    waitForSyncRuns();
+  }
   void triggerSync() override { observer_.triggerSync(); }
   SyncDataObserverCRDT& observer() { return observer_; }
 
  private:
+  // A run saving its changes waits for the main thread, so closing waits for the runs while
+  // serving it, never blocked; the observer then goes with an idle sync queue.
+  void waitForSyncRuns() {
+    auto idle = std::make_shared<std::atomic<bool>>(false);
+    observer_.syncQueue().async([idle] { *idle = true; });
+    while (!*idle) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+
+  std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
   DuplicateCacheKeys duplicateKeys_;
   SyncDataObserverCRDT observer_;
 };
@@ -56,7 +84,10 @@ std::unique_ptr<LibrarySyncObserver> makeLibrarySyncEngine(VXLedraLibrary& libra
   return std::make_unique<LibrarySyncEngine>(library, *state, *moc);
 }
 
-void installLibrarySyncEngine() { setLibrarySyncObserverFactory(makeLibrarySyncEngine); }
+void installLibrarySyncEngine() {
+  setLibrarySyncObserverFactory(makeLibrarySyncEngine);
+  setSyncRunsFinishLoading(true);
+}
 
 SyncDataObserverCRDT* syncEngineOf(LibrarySyncObserver* observer) {
   auto* engine = dynamic_cast<LibrarySyncEngine*>(observer);

@@ -1,6 +1,8 @@
 // Attaches this device's sync observer (sync/sync_data_observer.h) to every library that
 // opens: it collects the changes of the library's main context into the change log, writes
 // on the library's write queue and keeps the duplicate cache informed of documents' files.
+// Its sync runs apply the other devices' files; the first one's end finishes the library's
+// loading and tells the window (NOTIFICATION_libraryDidFinishFirstSync).
 //
 // Main thread only.
 
@@ -17,7 +19,8 @@ class SyncDataObserverCRDT;
 
 // The observer of an opened library, or nothing when it has no sync state or context.
 std::unique_ptr<LibrarySyncObserver> makeLibrarySyncEngine(VXLedraLibrary& library);
-// Registers makeLibrarySyncEngine as the factory of every later opening.
+// Registers makeLibrarySyncEngine as the factory of every later opening; windows then wait
+// for the first sync run.
 void installLibrarySyncEngine();
 // The engine behind an opened library's observer; null for another kind of observer.
 SyncDataObserverCRDT* syncEngineOf(LibrarySyncObserver* observer);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 
 #include "foundation/json.h"
@@ -8,7 +11,10 @@
 #include "library/vx_ledra_library.h"
 #include "library_test_support.h"
 #include "model/document_schema.h"
+#include "library/window/library_window_document.h"
 #include "platform/kit/atomic_file.h"
+#include "platform/kit/notification_center.h"
+#include "platform/store/context_operations.h"
 #include "sync/sync_data_observer.h"
 #include "sync/sync_status.h"
 #include "sync/transaction.h"
@@ -51,6 +57,45 @@ TEST(LibrarySyncEngineTest, ChangesUpToTheCloseAreInTheLogWhenItEnds) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+// Another device's file in the package reaches the store in the first sync run, which then
+// tells the window that loading is over; the status counts the file once it is saved.
+TEST(LibrarySyncEngineTest, FirstRunAppliesOtherDevicesFilesAndFinishesLoading) {
+  installLibrarySyncEngine();
+  TestPackage package;
+  const QString other = QStringLiteral("otherdeviceclient00000000a");
+  const QString uid = QStringLiteral("0000000000000000000000doc1");
+  const QDir folder(package.path() + QStringLiteral("transactions/") + other);
+  ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+  const ValueObject change{{"_id", Value(uid)}, {"_type", Value("doc")}, {"_v", Value(1)},
+                           {"title", Value("From the other device")}};
+  const QUrl fileUrl = numberedFolderURL(QUrl::fromLocalFile(folder.path() + QLatin1Char('/')), 0, false, ".dat");
+  ASSERT_TRUE(writeFileAtomically(fileUrl.toLocalFile(), encodeTransaction({Value(change)}, 1780000000)));
+
+  bool finished = false;
+  std::shared_ptr<VXLedraLibrary> library;
+  const auto observerId = NotificationCenter::defaultCenter().addObserver(
+      kLibraryDidFinishFirstSyncNotification, nullptr, [&](const Notification&) { finished = true; },
+      NotificationCenter::Delivery::MainThread);
+  library = openLibrary(package);
+  setLibrarySyncObserverFactory(nullptr);
+  const QDeadlineTimer deadline(20000);
+  while (!finished && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  NotificationCenter::defaultCenter().removeObserver(observerId);
+  ASSERT_TRUE(finished);
+
+  FetchRequest request(DocumentSchema::kEntityName);
+  request.predicate = Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid);
+  const auto found = qyFetchRequest(*library->moc(), request);
+  ASSERT_TRUE(found && found->size() == 1);
+  EXPECT_EQ(std::dynamic_pointer_cast<DocumentSchema>(found->front())->title(),
+            QStringLiteral("From the other device"));
+  SyncDataObserverCRDT* engine = syncEngineOf(library->syncObserver());
+  ASSERT_NE(engine, nullptr);
+  const QUrl statusUrl = engine->statusFileUrl();
+  library->close();
+  EXPECT_EQ(readSyncStatus(statusUrl)->remoteClientIndex.at(other), 1);
 }
 
 }  // namespace
