@@ -38,14 +38,18 @@ class LibrarySyncEngine : public LibrarySyncObserver {
                                     state.statusFileUrl(), state.extForStorage(), state.freshBuild()},
                   moc, state.queue()) {
     observer_.setDuplicateCache(&duplicateKeys_);
+    SyncOperationHooks hooks;
+    hooks.duplicateCache = &duplicateKeys_;
+    DuplicateCache& duplicates = library.duplicatesCache();
+    hooks.firstRunStarted = [&duplicates](ObjectContext& context) { duplicates.rebuild(context); };
     // The first run's end reaches the main thread after its save; a library closed by then
     // is not touched (open_ lives on in the posted work).
-    observer_.setSyncRun(makeSyncOperation({&duplicateKeys_, [&library, open = open_] {
-                                              if (!*open) return;
-                                              library.finishLoading();
-                                              NotificationCenter::defaultCenter().post(
-                                                  kLibraryDidFinishFirstSyncNotification, &library);
-                                            }}));
+    hooks.firstRunFinished = [&library, open = open_] {
+      if (!*open) return;
+      library.finishLoading();
+      NotificationCenter::defaultCenter().post(kLibraryDidFinishFirstSyncNotification, &library);
+    };
+    observer_.setSyncRun(makeSyncOperation(std::move(hooks)));
   }
 
   void addObservers() override { observer_.addObservers(); }

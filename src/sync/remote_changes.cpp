@@ -36,6 +36,12 @@ struct ApplyRun {
   int64_t raisedDates = 0;
 };
 
+const Value& member(const ValueObject& change, const QString& key) {
+  static const Value kMissing;
+  const auto found = change.find(key);
+  return found == change.end() ? kMissing : found->second;
+}
+
 // The record of the uid, tombstones (deleted_) included: a change that clears the mark
 // must reach the record the store holds, not a second one with the same uid.
 BaseSchemaPtr findRecord(ApplyRun& run, const QString& entityName, const QString& uid) {
@@ -55,8 +61,8 @@ BaseSchemaPtr findRecord(ApplyRun& run, const QString& entityName, const QString
 void applyRecord(ApplyRun& run, const ValueObject& change, const QString& clientId, int64_t time,
                  QSet<QString>& affectedKeys) {
   const LumoLogger& log = LumoLogger::log();
-  const Value& id = change.count(QStringLiteral("_id")) ? change.at(QStringLiteral("_id")) : Value();
-  const Value& type = change.count(QStringLiteral("_type")) ? change.at(QStringLiteral("_type")) : Value();
+  const Value& id = member(change, QStringLiteral("_id"));
+  const Value& type = member(change, QStringLiteral("_type"));
   if (change.empty() || !id.isString() || !type.isString()) {
     log.log(QStringLiteral("#sync #read Invalid change: ") + stableJSONString(Value(change)), kWarn);
     return;
@@ -66,11 +72,11 @@ void applyRecord(ApplyRun& run, const ValueObject& change, const QString& client
   const QString entityName = run.observer.mapKind().toInternal(kind);
   const int64_t version = changeVersion(change);
   if (kind == QStringLiteral("taxvalue")) {
-    const Value percent = change.count(QStringLiteral("percent")) ? change.at(QStringLiteral("percent")) : Value();
-    const Value amount = change.count(QStringLiteral("amount")) ? change.at(QStringLiteral("amount")) : Value();
+    const Value& percent = member(change, QStringLiteral("percent"));
+    const Value& amount = member(change, QStringLiteral("amount"));
     if (percent.isNumber() && amount.isNumber())
-      run.legacyTaxValues.insert_or_assign(uid, TaxDetail(percent.asDouble().value_or(0),
-                                                          Decimal::fromDouble(amount.asDouble().value_or(0))));
+      run.legacyTaxValues.insert_or_assign(
+          uid, TaxDetail(percent.asDouble().value_or(0), Decimal::fromDouble(amount.asDouble().value_or(0))));
     return;
   }
   if (kind == QStringLiteral("bank")) return;
@@ -81,8 +87,8 @@ void applyRecord(ApplyRun& run, const ValueObject& change, const QString& client
   BaseSchemaPtr record = findRecord(run, entityName, uid);
   // "_deleted" is the tombstone flag, decided key by key like any other; a tombstone of a
   // record this device never had creates nothing, so no empty record comes back to life.
-  const auto deleted = change.find(QStringLiteral("_deleted"));
-  if (!record && deleted != change.end() && deleted->second.isBool() && deleted->second.toBool()) return;
+  const Value& deleted = member(change, QStringLiteral("_deleted"));
+  if (!record && deleted.isBool() && deleted.toBool()) return;
   if (!record) {
     record = std::dynamic_pointer_cast<BaseSchema>(run.moc.insertNewObject(entityName));
     if (!record) return;
@@ -123,8 +129,8 @@ void applyRecord(ApplyRun& run, const ValueObject& change, const QString& client
 void applyFile(ApplyRun& run, const QString& clientId, int64_t index, const QUrl& url,
                const DecodedTransaction& file) {
   QSet<QString> affectedKeys;
-  const bool allObjects =
-      std::all_of(file.changes.begin(), file.changes.end(), [](const Value& change) { return change.isObject(); });
+  const bool allObjects = std::all_of(file.changes.begin(), file.changes.end(),
+                                      [](const Value& line) { return line.isObject(); });
   if (allObjects) {
     // Records of other kinds first, so the tags, contacts and categories a document names
     // exist when the document arrives.
@@ -137,11 +143,13 @@ void applyFile(ApplyRun& run, const QString& clientId, int64_t index, const QUrl
       LumoLogger::log().log(QStringLiteral("#sync #read Applying ") + QString::number(ordered.size()) +
                                 QStringLiteral(" changes from ") + url.toString(),
                             kInfo);
-    for (const ValueObject* change : ordered) applyRecord(run, *change, clientId, file.header.t, affectedKeys);
+    for (const ValueObject* change : ordered)
+      applyRecord(run, *change, clientId, file.header.t, affectedKeys);
   }
   LumoLogger::log().log(QStringLiteral("#sync #read 🐜 Processed successfully cid=") + clientId +
                             QStringLiteral(" index=") + QString::number(index) + QStringLiteral(" with ") +
-                            QString::number(file.changes.size()) + QStringLiteral(" changes. Affected keys: ") +
+                            QString::number(file.changes.size()) +
+                            QStringLiteral(" changes. Affected keys: ") +
                             QString::number(affectedKeys.size()),
                         kInfo);
 }
@@ -176,7 +184,8 @@ std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& obser
       const std::optional<DecodedTransaction> file = decodeTransaction(*bytes, &error);
       if (!file) {
         // This client waits at the file until it arrives whole; its later files wait behind it.
-        log.log(QStringLiteral("Error reading file: ") + url.toString() + QLatin1Char(' ') + error.description(),
+        log.log(QStringLiteral("Error reading file: ") + url.toString() + QLatin1Char(' ') +
+                    error.description(),
                 kWarn);
         break;
       }

@@ -9,11 +9,14 @@
 
 namespace qd {
 
-std::optional<RemoteApplyOutcome> performSyncRun(SyncDataObserverCRDT& observer, AssetKeyObserver* duplicateCache) {
+std::optional<RemoteApplyOutcome> performSyncRun(
+    SyncDataObserverCRDT& observer, AssetKeyObserver* duplicateCache,
+    const std::function<void(ObjectContext&)>& beforeApply) {
   std::unique_ptr<ObjectContext> child = observer.moc().newChildContext();
   std::optional<RemoteApplyOutcome> outcome;
   bool saved = true;
   child->performAndWait([&] {
+    if (beforeApply) beforeApply(*child);
     outcome = applyRemoteChanges(observer, *child, duplicateCache);
     if (!outcome || !child->hasChanges()) return;
     // The report that carries these changes into the main context says they came from sync.
@@ -38,7 +41,8 @@ SyncDataObserverCRDT::SyncRun makeSyncOperation(SyncOperationHooks hooks) {
   auto runs = std::make_shared<std::atomic<int64_t>>(0);
   return [hooks = std::move(hooks), runs](SyncDataObserverCRDT& observer) {
     const int64_t nr = (*runs)++;
-    performSyncRun(observer, hooks.duplicateCache);
+    performSyncRun(observer, hooks.duplicateCache,
+                   nr == 0 ? hooks.firstRunStarted : std::function<void(ObjectContext&)>());
     if (nr == 0 && hooks.firstRunFinished) postToMain(hooks.firstRunFinished);
   };
 }

@@ -18,6 +18,9 @@ namespace qd {
 
 struct SyncOperationHooks {
   AssetKeyObserver* duplicateCache = nullptr;
+  // On the first run's private context before anything is applied (the duplicate cache is
+  // rebuilt from the store here).
+  std::function<void(ObjectContext&)> firstRunStarted;
   // Posted to the main thread after the first run's save (the window's loading ends then).
   std::function<void()> firstRunFinished;
 };
@@ -25,7 +28,10 @@ struct SyncOperationHooks {
 // The run to install; counts its runs so that only the first posts firstRunFinished.
 SyncDataObserverCRDT::SyncRun makeSyncOperation(SyncOperationHooks hooks);
 // One run, done now on the calling thread (never the main thread); the outcome of applying.
-std::optional<RemoteApplyOutcome> performSyncRun(SyncDataObserverCRDT& observer, AssetKeyObserver* duplicateCache);
+// beforeApply, when given, runs on the private context's queue first.
+std::optional<RemoteApplyOutcome> performSyncRun(
+    SyncDataObserverCRDT& observer, AssetKeyObserver* duplicateCache,
+    const std::function<void(ObjectContext&)>& beforeApply = {});
 
 }  // namespace qd
 

@@ -70,7 +70,8 @@ TEST(LibrarySyncEngineTest, FirstRunAppliesOtherDevicesFilesAndFinishesLoading) 
   ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
   const ValueObject change{{"_id", Value(uid)}, {"_type", Value("doc")}, {"_v", Value(1)},
                            {"title", Value("From the other device")}};
-  const QUrl fileUrl = numberedFolderURL(QUrl::fromLocalFile(folder.path() + QLatin1Char('/')), 0, false, ".dat");
+  const QUrl clientFolder = QUrl::fromLocalFile(folder.path() + QLatin1Char('/'));
+  const QUrl fileUrl = numberedFolderURL(clientFolder, 0, false, ".dat");
   ASSERT_TRUE(writeFileAtomically(fileUrl.toLocalFile(), encodeTransaction({Value(change)}, 1780000000)));
 
   bool finished = false;

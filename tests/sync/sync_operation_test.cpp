@@ -25,8 +25,8 @@ struct Device {
     QDir().mkpath(local);
     statusUrl = QUrl::fromLocalFile(local + QStringLiteral("/status-5.json"));
     moc = createManagedObjectContext(local + QStringLiteral("/database-5.sqlite"));
-    SyncObserverSetup setup{packageUrl, QStringLiteral("WORKSPACE"),
-                            readSyncStatus(statusUrl).value_or(newSyncStatus(statusUrl, packageUrl)), statusUrl,
+    SyncStatus status = readSyncStatus(statusUrl).value_or(newSyncStatus(statusUrl, packageUrl));
+    SyncObserverSetup setup{packageUrl, QStringLiteral("WORKSPACE"), std::move(status), statusUrl,
                             QStringLiteral(".dat"), false};
     observer = std::make_unique<SyncDataObserverCRDT>(std::move(setup), *moc, queue);
     observer->addObservers();
@@ -53,6 +53,10 @@ struct Device {
     while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     observer->changeLog().drain();
     return outcome;
+  }
+
+  std::shared_ptr<DocumentSchema> newDocument() {
+    return std::dynamic_pointer_cast<DocumentSchema>(moc->insertNewObject(DocumentSchema::kEntityName));
   }
 
   std::shared_ptr<DocumentSchema> document(const QString& uid) {
@@ -101,7 +105,7 @@ void expectSameDocument(DocumentSchema& written, DocumentSchema& applied) {
 }
 
 TEST_F(SyncOperationTest, OtherDevicesFilesReachTheStoreAndTheStatusAfterTheSave) {
-  auto document = std::dynamic_pointer_cast<DocumentSchema>(a_->moc->insertNewObject(DocumentSchema::kEntityName));
+  auto document = a_->newDocument();
   document->setValue(QStringLiteral("title"), Value(QStringLiteral("Rent March")));
   document->setQyGross(Decimal::fromString(QStringLiteral("850.40")));
   a_->report();
@@ -126,7 +130,7 @@ TEST_F(SyncOperationTest, OtherDevicesFilesReachTheStoreAndTheStatusAfterTheSave
 }
 
 TEST_F(SyncOperationTest, DamagedFileStopsItsClientUntilItArrivesWhole) {
-  auto document = std::dynamic_pointer_cast<DocumentSchema>(a_->moc->insertNewObject(DocumentSchema::kEntityName));
+  auto document = a_->newDocument();
   document->setValue(QStringLiteral("title"), Value(QStringLiteral("first")));
   a_->report();
   document->setValue(QStringLiteral("title"), Value(QStringLiteral("second")));
@@ -150,7 +154,7 @@ TEST_F(SyncOperationTest, DamagedFileStopsItsClientUntilItArrivesWhole) {
 }
 
 TEST_F(SyncOperationTest, TombstoneIsFoundAndNotDuplicatedByLaterChanges) {
-  auto document = std::dynamic_pointer_cast<DocumentSchema>(a_->moc->insertNewObject(DocumentSchema::kEntityName));
+  auto document = a_->newDocument();
   document->setValue(QStringLiteral("title"), Value(QStringLiteral("Invoice")));
   a_->report();
   ASSERT_TRUE(b_->sync());
@@ -168,6 +172,31 @@ TEST_F(SyncOperationTest, TombstoneIsFoundAndNotDuplicatedByLaterChanges) {
             1);
   auto applied = b_->document(document->uid());
   expectSameDocument(*document, *applied);
+}
+
+// Several files of one run naming one new record make one record; this device's own folder
+// is never read, and a stray entry of the folder counts as a client without files.
+TEST_F(SyncOperationTest, OneRunAppliesManyFilesToOneRecordAndSkipsItsOwnFolder) {
+  auto document = a_->newDocument();
+  document->setValue(QStringLiteral("title"), Value(QStringLiteral("draft")));
+  a_->report();
+  document->setQyGross(Decimal::fromString(QStringLiteral("19.99")));
+  document->setValue(QStringLiteral("archived"), Value(true));
+  a_->report();
+  auto own = b_->newDocument();
+  b_->report();
+  testing::writeBytes(dir_.filePath(QStringLiteral("Books.ledra/transactions/.stray")), "x");
+
+  const auto outcome = b_->sync();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->filesApplied, 2);
+  const std::map<QString, int64_t> expected{{a_->observer->localClientId(), 2}, {QStringLiteral(".stray"), 0}};
+  EXPECT_EQ(outcome->remoteClientIndex, expected);
+  EXPECT_EQ(qyCount(*b_->moc, DocumentSchema::kEntityName, std::nullopt), 2);
+  auto applied = b_->document(document->uid());
+  ASSERT_TRUE(applied);
+  expectSameDocument(*document, *applied);
+  EXPECT_EQ(syncTime(*applied), 2);
 }
 
 }  // namespace
