@@ -34,6 +34,8 @@ std::optional<RemoteApplyOutcome> performSyncRun(
   observer.changeLog().changeStatus([indexes = outcome->remoteClientIndex](SyncStatus& status) {
     for (const auto& [client, index] : indexes) status.remoteClientIndex[client] = index;
   });
+  // The next run starts from these indexes, not from the status before them.
+  observer.queue().barrier();
   return outcome;
 }
 

@@ -20,14 +20,14 @@ namespace {
 
 // One device: its own local storage folder and store, over the shared package.
 struct Device {
-  Device(const QString& root, const QString& name, const QUrl& packageUrl) {
+  Device(const QString& root, const QString& name, const QUrl& packageUrl, bool freshBuild = false) {
     const QString local = root + QLatin1Char('/') + name;
     QDir().mkpath(local);
     statusUrl = QUrl::fromLocalFile(local + QStringLiteral("/status-5.json"));
     moc = createManagedObjectContext(local + QStringLiteral("/database-5.sqlite"));
     SyncStatus status = readSyncStatus(statusUrl).value_or(newSyncStatus(statusUrl, packageUrl));
     SyncObserverSetup setup{packageUrl, QStringLiteral("WORKSPACE"), std::move(status), statusUrl,
-                            QStringLiteral(".dat"), false};
+                            QStringLiteral(".dat"), freshBuild};
     observer = std::make_unique<SyncDataObserverCRDT>(std::move(setup), *moc, queue);
     observer->addObservers();
   }
@@ -197,6 +197,29 @@ TEST_F(SyncOperationTest, OneRunAppliesManyFilesToOneRecordAndSkipsItsOwnFolder)
   ASSERT_TRUE(applied);
   expectSameDocument(*document, *applied);
   EXPECT_EQ(syncTime(*applied), 2);
+}
+
+// A device rebuilding its store reads every device's folder from the first file, tombstones
+// included, without asking the store, and ends equal to the devices that wrote them.
+TEST_F(SyncOperationTest, RebuiltDeviceEndsEqualToTheWriter) {
+  auto document = a_->newDocument();
+  document->setValue(QStringLiteral("title"), Value(QStringLiteral("Lease")));
+  a_->report();
+  auto own = b_->newDocument();
+  own->setValue(QStringLiteral("title"), Value(QStringLiteral("from b")));
+  b_->report();
+  document->setQyGross(Decimal::fromString(QStringLiteral("1200")));
+  document->setQyIsDeleted(true);
+  a_->report();
+
+  Device rebuilt(dir_.path(), QStringLiteral("c"), packageUrl_, true);
+  const auto outcome = rebuilt.sync();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->filesApplied, 3);
+  EXPECT_FALSE(rebuilt.observer->freshBuild());
+  expectSameDocument(*document, *rebuilt.document(document->uid()));
+  expectSameDocument(*own, *rebuilt.document(own->uid()));
+  EXPECT_EQ(rebuilt.sync()->filesApplied, 0);
 }
 
 }  // namespace
