@@ -4,7 +4,9 @@
 #include "model/document_schema.h"
 #include "model/schema_classes.h"
 #include "platform/store/context_operations.h"
+#include "foundation/json.h"
 #include "sync/sync_history.h"
+#include "sync/transaction.h"
 #include "sync_test_support.h"
 
 #include <QCoreApplication>
@@ -190,7 +192,8 @@ TEST_F(SyncOperationTest, OneRunAppliesManyFilesToOneRecordAndSkipsItsOwnFolder)
   const auto outcome = b_->sync();
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->filesApplied, 2);
-  const std::map<QString, int64_t> expected{{a_->observer->localClientId(), 2}, {QStringLiteral(".stray"), 0}};
+  const std::map<QString, int64_t> expected{{a_->observer->localClientId(), 2},
+                                            {QStringLiteral(".stray"), 0}};
   EXPECT_EQ(outcome->remoteClientIndex, expected);
   EXPECT_EQ(qyCount(*b_->moc, DocumentSchema::kEntityName, std::nullopt), 2);
   auto applied = b_->document(document->uid());
@@ -220,6 +223,31 @@ TEST_F(SyncOperationTest, RebuiltDeviceEndsEqualToTheWriter) {
   expectSameDocument(*document, *rebuilt.document(document->uid()));
   expectSameDocument(*own, *rebuilt.document(own->uid()));
   EXPECT_EQ(rebuilt.sync()->filesApplied, 0);
+}
+
+// Records that cannot be applied are skipped, each with its own line or none, and the rest
+// of the file is applied.
+TEST_F(SyncOperationTest, RecordsThatCannotBeAppliedAreSkipped) {
+  const QString client = QStringLiteral("otherclient000000000000000");
+  const QString folder =
+      dir_.filePath(QStringLiteral("Books.ledra/transactions/") + client + QLatin1Char('/'));
+  ValueArray changes;
+  for (const char* json : {R"({"_id":7,"_type":"doc"})", R"({"_id":"w1","_type":"widget","title":"x"})",
+                           R"({"_id":"b1","_type":"bank","title":"x"})",
+                           R"({"_id":"t1","_type":"taxvalue","percent":19,"amount":1.9})",
+                           R"({"_id":"gone","_type":"doc","_v":3,"_deleted":true})",
+                           R"({"_id":"kept","_type":"doc","_v":1,"title":"applied"})"})
+    changes.push_back(*parseJSON(QByteArray(json)));
+  const QUrl url = numberedFolderURL(QUrl::fromLocalFile(folder), 0, false, QStringLiteral(".dat"));
+  testing::writeBytes(url.toLocalFile(), encodeTransaction(changes, 1780000000));
+
+  testing::LogCapture capture;
+  EXPECT_EQ(b_->sync()->filesApplied, 1);
+  EXPECT_EQ(capture.linesStartingWith(2, QStringLiteral("#sync #read Invalid change: ")).size(), 1u);
+  const QString unsupported = QStringLiteral("#sync #read 💥 invalid or unsupported type=widget");
+  EXPECT_EQ(capture.linesStartingWith(2, unsupported).size(), 1u);
+  EXPECT_EQ(qyCount(*b_->moc, DocumentSchema::kEntityName, std::nullopt), 1);
+  EXPECT_EQ(b_->document(QStringLiteral("kept"))->title(), QStringLiteral("applied"));
 }
 
 }  // namespace
