@@ -1730,7 +1730,7 @@ function recognisedValues(invoice, labels) {
 // ---------------------------------------------------------------------------------------
 // Reading the embedded invoice of a PDF
 
-// A minimal reader of PDF objects: enough to find file specifications and their streams,
+// A minimal reader of PDF objects: enough to find file specs and their streams,
 // also inside object streams. Objects of later revisions replace earlier ones.
 function PdfObjects(bytes) {
   this.bytes = bytes;
@@ -1953,7 +1953,7 @@ function embeddedInvoiceOfPdf(bytes) {
   if (latin1Decode(bytes.subarray(0, Math.min(bytes.length, 1024))).indexOf("%PDF-") < 0)
     fail("The data is no PDF.");
   var pdf = new PdfObjects(bytes);
-  // File names of the embedded-files name tree by the object of their file specification.
+  // File names of the embedded-files name tree by the object of their file spec.
   var treeNames = {};
   Object.keys(pdf.objects).forEach(function(number) {
     var names = pdf.objects[number].value && pdf.objects[number].value.Names;
@@ -1964,14 +1964,14 @@ function embeddedInvoiceOfPdf(bytes) {
     }
   });
   var candidates = [];
-  var consider = function(specification, objectNumber) {
-    if (!specification || typeof specification !== "object" || !specification.EF) return;
+  var consider = function(fileSpec, objectNumber) {
+    if (!fileSpec || typeof fileSpec !== "object" || !fileSpec.EF) return;
     var names = [
-      pdfStringText(pdf.resolve(specification.UF)), pdfStringText(pdf.resolve(specification.F)),
+      pdfStringText(pdf.resolve(fileSpec.UF)), pdfStringText(pdf.resolve(fileSpec.F)),
       treeNames[objectNumber]
     ];
     var fileName = names.filter(isInvoiceFileName)[0];
-    var files = pdf.resolve(specification.EF);
+    var files = pdf.resolve(fileSpec.EF);
     var stream = files && (files.UF || files.F);
     if (fileName && stream && stream.ref !== undefined)
       candidates.push({fileName: fileName, stream: stream.ref});

@@ -138,10 +138,10 @@ QByteArray pdfWithEmbeddedFiles(const QByteArray& pdf, const std::vector<Embedde
     const std::string name = file.name.toStdString();
     QPDFEFStreamObjectHelper stream =
         QPDFEFStreamObjectHelper::createEFStream(document, file.data.toStdString()).setSubtype("text/xml");
-    QPDFFileSpecObjectHelper specification = QPDFFileSpecObjectHelper::createFileSpec(document, name, stream);
-    specification.getObjectHandle().replaceKey("/AFRelationship", QPDFObjectHandle::newName("/Alternative"));
-    embedded.replaceEmbeddedFile(name, specification);
-    associated.appendItem(specification.getObjectHandle());
+    QPDFFileSpecObjectHelper fileSpec = QPDFFileSpecObjectHelper::createFileSpec(document, name, stream);
+    fileSpec.getObjectHandle().replaceKey("/AFRelationship", QPDFObjectHandle::newName("/Alternative"));
+    embedded.replaceEmbeddedFile(name, fileSpec);
+    associated.appendItem(fileSpec.getObjectHandle());
   }
   document.getRoot().replaceKey("/AF", associated);
   QPDFWriter writer(document);

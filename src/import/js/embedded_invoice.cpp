@@ -13,10 +13,10 @@
 namespace qd {
 namespace {
 
-// A file specification may name its file several times (/UF, /F, older platform keys).
-std::vector<std::string> namesOfSpecification(QPDFFileSpecObjectHelper& specification) {
+// A file spec may name its file several times (/UF, /F, older platform keys).
+std::vector<std::string> namesOfFileSpec(QPDFFileSpecObjectHelper& fileSpec) {
   std::vector<std::string> names;
-  for (const auto& [key, name] : specification.getFilenames()) names.push_back(name);
+  for (const auto& [key, name] : fileSpec.getFilenames()) names.push_back(name);
   return names;
 }
 
@@ -45,8 +45,8 @@ std::optional<QString> embeddedInvoiceFileName(const QByteArray& pdfData) {
     pdf.processMemoryFile("imported PDF", pdfData.constData(), static_cast<size_t>(pdfData.size()));
 
     QPDFEmbeddedFileDocumentHelper embeddedFiles(pdf);
-    for (auto& [treeName, specification] : embeddedFiles.getEmbeddedFiles()) {
-      std::vector<std::string> names = namesOfSpecification(*specification);
+    for (auto& [treeName, fileSpec] : embeddedFiles.getEmbeddedFiles()) {
+      std::vector<std::string> names = namesOfFileSpec(*fileSpec);
       names.push_back(treeName);
       if (std::optional<QString> name = firstInvoiceName(names)) return name;
     }
@@ -55,8 +55,8 @@ std::optional<QString> embeddedInvoiceFileName(const QByteArray& pdfData) {
     if (associated.isArray()) {
       for (QPDFObjectHandle item : associated.aitems()) {
         if (!item.isDictionary() || !item.hasKey("/EF")) continue;
-        QPDFFileSpecObjectHelper specification(item);
-        if (std::optional<QString> name = firstInvoiceName(namesOfSpecification(specification))) return name;
+        QPDFFileSpecObjectHelper fileSpec(item);
+        if (std::optional<QString> name = firstInvoiceName(namesOfFileSpec(fileSpec))) return name;
       }
     }
   } catch (const std::exception& error) {

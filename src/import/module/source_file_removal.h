@@ -14,8 +14,8 @@ namespace qd {
 
 enum class SourceRemoval { Trashed, MovedBeside, Kept };
 
-// Runs at once on the calling thread. The trash is the desktop's (freedesktop.org trash
-// specification); where the file system has none, moveToTrash answers false.
+// Runs at once on the calling thread. The trash is the desktop's freedesktop.org trash;
+// where the file system has none, moveToTrash answers false.
 using MoveToTrash = std::function<bool(const QString&)>;
 SourceRemoval removeSourceFile(const QString& path,
                                const MoveToTrash& moveToTrash = [](const QString& p) { return QFile::moveToTrash(p); });
