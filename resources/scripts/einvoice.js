@@ -1730,7 +1730,7 @@ function recognisedValues(invoice, labels) {
 // ---------------------------------------------------------------------------------------
 // Reading the embedded invoice of a PDF
 
-// A minimal reader of PDF objects: enough to find file specs and their streams,
+// A minimal reader of PDF objects: enough to find filespec dictionaries and their streams,
 // also inside object streams. Objects of later revisions replace earlier ones.
 function PdfObjects(bytes) {
   this.bytes = bytes;
@@ -1953,7 +1953,7 @@ function embeddedInvoiceOfPdf(bytes) {
   if (latin1Decode(bytes.subarray(0, Math.min(bytes.length, 1024))).indexOf("%PDF-") < 0)
     fail("The data is no PDF.");
   var pdf = new PdfObjects(bytes);
-  // File names of the embedded-files name tree by the object of their file spec.
+  // File names of the embedded-files name tree by the object of their filespec dictionary.
   var treeNames = {};
   Object.keys(pdf.objects).forEach(function(number) {
     var names = pdf.objects[number].value && pdf.objects[number].value.Names;

@@ -41,7 +41,7 @@ class HybridPdfTest : public ::testing::Test {
 
 TEST_F(HybridPdfTest, FacturXPdfGivesTheValuesOfItsXml) {
   const test::InvoiceFacts facts = test::invoiceFactsOfXml(xml_);
-  // With object streams (file specs compressed inside them) and without.
+  // With object streams (filespec dictionaries compressed inside them) and without.
   for (bool objectStreams : {true, false}) {
     SCOPED_TRACE(objectStreams);
     const QByteArray hybrid =

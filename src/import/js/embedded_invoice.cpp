@@ -13,7 +13,7 @@
 namespace qd {
 namespace {
 
-// A file spec may name its file several times (/UF, /F, older platform keys).
+// A filespec dictionary may name its file several times (/UF, /F, older platform keys).
 std::vector<std::string> namesOfFileSpec(QPDFFileSpecObjectHelper& fileSpec) {
   std::vector<std::string> names;
   for (const auto& [key, name] : fileSpec.getFilenames()) names.push_back(name);
