@@ -1,35 +1,21 @@
 #include "model/interface_texts.h"
 
-#include <memory>
-#include <mutex>
+#include "foundation/installed_hook.h"
 
 namespace qd {
 namespace {
 
-struct Slot {
-  std::mutex mutex;
-  std::shared_ptr<const InterfaceTextLookup> lookup;  // guarded by mutex
-};
-
-Slot& slot() {
-  static Slot shared;
+InstalledHook<InterfaceTextLookup>& hook() {
+  static InstalledHook<InterfaceTextLookup> shared;
   return shared;
 }
 
 }  // namespace
 
-void setInterfaceTextLookup(InterfaceTextLookup lookup) {
-  auto shared = lookup ? std::make_shared<const InterfaceTextLookup>(std::move(lookup)) : nullptr;
-  std::lock_guard lock(slot().mutex);
-  slot().lookup = std::move(shared);
-}
+void setInterfaceTextLookup(InterfaceTextLookup lookup) { hook().install(std::move(lookup)); }
 
 std::optional<QString> interfaceText(const QString& key) {
-  std::shared_ptr<const InterfaceTextLookup> lookup;
-  {
-    std::lock_guard lock(slot().mutex);
-    lookup = slot().lookup;
-  }
+  const std::shared_ptr<const InterfaceTextLookup> lookup = hook().get();
   return lookup ? (*lookup)(key) : std::nullopt;
 }
 

@@ -1,38 +1,22 @@
 #include "import/transformers/current_library_settings.h"
 
-#include <memory>
-#include <mutex>
+#include "foundation/installed_hook.h"
 
 namespace qd {
 
 namespace {
 
-struct Slot {
-  std::mutex mutex;
-  std::shared_ptr<const CurrentLibrarySettingsProvider> provider;  // guarded by mutex
-};
-
-Slot& slot() {
-  static Slot shared;
+InstalledHook<CurrentLibrarySettingsProvider>& hook() {
+  static InstalledHook<CurrentLibrarySettingsProvider> shared;
   return shared;
 }
 
 }  // namespace
 
-void setCurrentLibrarySettingsProvider(CurrentLibrarySettingsProvider provider) {
-  auto shared =
-      provider ? std::make_shared<const CurrentLibrarySettingsProvider>(std::move(provider)) : nullptr;
-  std::lock_guard lock(slot().mutex);
-  slot().provider = std::move(shared);
-}
+void setCurrentLibrarySettingsProvider(CurrentLibrarySettingsProvider provider) { hook().install(std::move(provider)); }
 
 CurrentLibrarySettings currentLibrarySettings() {
-  std::shared_ptr<const CurrentLibrarySettingsProvider> provider;
-  {
-    std::lock_guard lock(slot().mutex);
-    provider = slot().provider;
-  }
-  // Called outside the lock: the provider may itself read settings that take locks.
+  const std::shared_ptr<const CurrentLibrarySettingsProvider> provider = hook().get();
   return provider ? (*provider)() : CurrentLibrarySettings();
 }
 
