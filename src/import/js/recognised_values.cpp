@@ -1,6 +1,6 @@
 #include "import/js/recognised_values.h"
 
-#include "import/vx_classifier.h"
+#include "model/vx_classifier.h"
 #include "platform/kit/dates.h"
 
 #include <limits>

@@ -1,4 +1,6 @@
-#include "import/vx_classifier.h"
+#include "model/vx_classifier.h"
+
+#include "model/document_schema.h"
 
 #include <QRegularExpression>
 
@@ -68,6 +70,10 @@ QString VXClassifier::tokenStringForContent(const QString& content) {
             [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
   const QString joined = tokens.join(QLatin1Char(' '));
   return joined.size() >= 9 ? joined.left(12) : QString();
+}
+
+QString VXClassifier::tokenStringForPosition(const DocumentSchema& document) {
+  return tokenStringForContent(document.text(QStringLiteral("content")).value_or(QString()));
 }
 
 }  // namespace qd

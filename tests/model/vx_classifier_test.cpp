@@ -1,4 +1,4 @@
-#include "import/vx_classifier.h"
+#include "model/vx_classifier.h"
 
 #include <gtest/gtest.h>
 
