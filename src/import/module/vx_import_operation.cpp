@@ -11,6 +11,7 @@
 #include "import/ocr/image_to_pdf.h"
 #include "library/vx_ledra_library.h"
 #include "model/document_tags.h"
+#include "model/smart_assignment.h"
 #include "model/vx_classifier.h"
 #include "platform/kit/file_tags.h"
 #include "platform/kit/file_types.h"
@@ -69,6 +70,13 @@ JavascriptFeaturesAPI& featuresAPI() {
 JavascriptEInvoiceAPI& eInvoiceAPI() {
   thread_local JavascriptEInvoiceAPI api;
   return api;
+}
+
+// The contact the sender's earlier documents name, with its usual category. A contact the
+// record already has stays, and no other document is touched.
+void assignGuessedContact(DocumentSchema& doc) {
+  if (doc.text(QStringLiteral("contact"))) return;
+  if (std::optional<QString> contact = qyGuessContact(doc)) qyAssignSmartContactWithUid(doc, contact, false, true);
 }
 
 }  // namespace
@@ -342,6 +350,7 @@ void VXImportOperation::applyEInvoice(Run& run, const std::optional<RecognisedVa
   inContext(run, [&] {
     qyTagsSetByString(*run.doc, {kEInvoiceTag});
     if (values && run.applyValues) importPopulateDocWithInfo(*values, *run.doc);
+    assignGuessedContact(*run.doc);
   });
   run.applyValues = false;
 }
@@ -375,6 +384,7 @@ void VXImportOperation::applyFeatures(Run& run, const Value& answer) {
     values->content.reset();
     importPopulateDocWithInfo(*values, *run.doc);
   }
+  assignGuessedContact(*run.doc);
 }
 
 std::optional<QString> VXImportOperation::storeFiles(Run& run) {
