@@ -6,6 +6,7 @@
 #include "platform/store/fetch_request.h"
 #include "platform/store/predicate.h"
 #include "sync/change_record.h"
+#include "sync/conflict_versions.h"
 #include "sync/coordinated_file.h"
 #include "sync/sync_history.h"
 #include "sync/transaction.h"
@@ -165,6 +166,9 @@ std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& obser
   }
   log.log(QStringLiteral("#sync #read 🐝 Applying remote changes"), kTrace);
   ++observer.syncRound;
+  // Conflict copies merged now are read below, in this same run.
+  resolveConflictsAt(observer.libraryUrl(),
+                     conflictQuarantineUrl(observer.workspaceId(), observer.libraryUrl()));
   ApplyRun run{observer, moc, duplicateCache, observer.freshBuild(), {}, {}, 0};
   RemoteApplyOutcome outcome;
   const SyncStatus status = observer.changeLog().status();

@@ -1,7 +1,8 @@
 // Applying other devices' transaction files to this device's store: for every other
 // client, the files from the first one not yet applied, one after the other, each verified
 // whole before any of its records is applied with the per-key rule (remote_keys.h) to a
-// private child context of the library's main context.
+// private child context of the library's main context. Conflict copies that folder-sync
+// clients left in the package are merged first (conflict_versions.h).
 //
 // The apply run only changes the context it is given; it returns how far each client got
 // and leaves the status alone. The caller saves the context and only then records the

@@ -7,6 +7,7 @@
 #include "foundation/json.h"
 #include "sync/sync_history.h"
 #include "sync/transaction.h"
+#include "sync_test_device.h"
 #include "sync_test_support.h"
 
 #include <QCoreApplication>
@@ -20,84 +21,8 @@
 namespace qd {
 namespace {
 
-// One device: its own local storage folder and store, over the shared package.
-struct Device {
-  Device(const QString& root, const QString& name, const QUrl& packageUrl, bool freshBuild = false) {
-    const QString local = root + QLatin1Char('/') + name;
-    QDir().mkpath(local);
-    statusUrl = QUrl::fromLocalFile(local + QStringLiteral("/status-5.json"));
-    moc = createManagedObjectContext(local + QStringLiteral("/database-5.sqlite"));
-    SyncStatus status = readSyncStatus(statusUrl).value_or(newSyncStatus(statusUrl, packageUrl));
-    SyncObserverSetup setup{packageUrl, QStringLiteral("WORKSPACE"), std::move(status), statusUrl,
-                            QStringLiteral(".dat"), freshBuild};
-    observer = std::make_unique<SyncDataObserverCRDT>(std::move(setup), *moc, queue);
-    observer->addObservers();
-  }
-  ~Device() {
-    observer->removeObservers();
-    observer.reset();
-  }
-
-  // Writes this device's pending changes as its next file.
-  void report() {
-    moc->processPendingChanges();
-    observer->changeLog().drain();
-  }
-
-  // One run on the sync queue; the main thread keeps serving the save meanwhile.
-  std::optional<RemoteApplyOutcome> sync() {
-    std::atomic<bool> done = false;
-    std::optional<RemoteApplyOutcome> outcome;
-    observer->syncQueue().async([&] {
-      outcome = performSyncRun(*observer, nullptr);
-      done = true;
-    });
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    observer->changeLog().drain();
-    return outcome;
-  }
-
-  std::shared_ptr<DocumentSchema> newDocument() {
-    return std::dynamic_pointer_cast<DocumentSchema>(moc->insertNewObject(DocumentSchema::kEntityName));
-  }
-
-  std::shared_ptr<DocumentSchema> document(const QString& uid) {
-    FetchRequest request(DocumentSchema::kEntityName);
-    request.predicate = Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid);
-    const auto found = qyFetchRequest(*moc, request);
-    return found && !found->empty() ? std::dynamic_pointer_cast<DocumentSchema>(found->front()) : nullptr;
-  }
-
-  QUrl statusUrl;
-  std::unique_ptr<ObjectContext> moc;
-  SerialQueue queue{QStringLiteral("write")};
-  std::unique_ptr<SyncDataObserverCRDT> observer;
-};
-
-class SyncOperationTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    registerSchemaClasses();
-    packageUrl_ = QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Books.ledra")) + QLatin1Char('/'));
-    a_ = std::make_unique<Device>(dir_.path(), QStringLiteral("a"), packageUrl_);
-    b_ = std::make_unique<Device>(dir_.path(), QStringLiteral("b"), packageUrl_);
-  }
-  void TearDown() override {
-    b_.reset();
-    a_.reset();
-  }
-
-  QString fileOfA(int64_t index) const {
-    return numberedFolderURL(a_->observer->localChangesFolderUrl(), index, true, QStringLiteral(".dat"))
-        .toLocalFile();
-  }
-
-  QTemporaryDir dir_;
-  QUrl packageUrl_;
-  std::unique_ptr<Device> a_;
-  std::unique_ptr<Device> b_;
-};
+using testing::Device;
+using SyncOperationTest = testing::TwoDevicesTest;
 
 const QStringList kCompared = {QStringLiteral("title"), QStringLiteral("gross"), QStringLiteral("archived"),
                                QStringLiteral("deleted_"), QStringLiteral("currency")};

@@ -1,0 +1,50 @@
+#include "sync/conflict_copy_names.h"
+
+#include <QRegularExpression>
+
+#include <array>
+
+namespace qd {
+namespace {
+
+struct Pattern {
+  const char* client;
+  QRegularExpression name;  // named groups "base" and "ext"
+};
+
+// The original's name, the client's marker, then the suffix the marker was put before: one
+// last suffix, never a folder or another marker.
+QRegularExpression copyName(const QString& marker) {
+  return QRegularExpression(QStringLiteral("^(?<base>.+)") + marker +
+                            QStringLiteral("(?<ext>\\.[^./()]+)?$"));
+}
+
+const std::array<Pattern, 4>& patterns() {
+  static const std::array<Pattern, 4> table = {{
+      // "Invoice (Jane's conflicted copy 2024-01-05).pdf", also "… 2024-01-05 (1))"
+      {"Dropbox",
+       copyName(QStringLiteral(" \\([^()]*conflicted copy \\d{4}-\\d{2}-\\d{2}(?: \\(\\d+\\))?\\)"))},
+      // "0 (conflicted copy 2024-01-05 101500).dat"; newer clients put the user before the date
+      {"Nextcloud",
+       copyName(QStringLiteral(" \\(conflicted copy (?:[^()]+ )?\\d{4}-\\d{2}-\\d{2} \\d{6}\\)"))},
+      // "0.sync-conflict-20240105-101500-ABCDEF7.dat"
+      {"Syncthing", copyName(QStringLiteral("\\.sync-conflict-\\d{8}-\\d{6}-[A-Z0-9]{7}"))},
+      // "0 (SFConflict jane@example.com 2024-01-05-10-15-00).dat"
+      {"Seafile", copyName(QStringLiteral(" \\(SFConflict [^()]+\\)"))},
+  }};
+  return table;
+}
+
+}  // namespace
+
+std::optional<ConflictCopyName> conflictCopyName(const QString& fileName) {
+  for (const Pattern& pattern : patterns()) {
+    const QRegularExpressionMatch match = pattern.name.match(fileName);
+    if (match.hasMatch())
+      return ConflictCopyName{QString::fromLatin1(pattern.client),
+                              match.captured(QStringLiteral("base")) + match.captured(QStringLiteral("ext"))};
+  }
+  return std::nullopt;
+}
+
+}  // namespace qd

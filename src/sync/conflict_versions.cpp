@@ -1,0 +1,129 @@
+#include "sync/conflict_versions.h"
+
+#include "foundation/logger.h"
+#include "platform/kit/atomic_file.h"
+#include "platform/kit/file_moves.h"
+#include "platform/kit/files.h"
+#include "sync/conflict_copy_names.h"
+#include "sync/info_file.h"
+#include "sync/local_storage.h"
+#include "sync/transaction.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
+
+namespace qd {
+namespace {
+
+struct ConflictCopy {
+  QString path;
+  QString canonicalPath;
+};
+
+class ConflictMerge {
+ public:
+  ConflictMerge(const QUrl& localURL, const QUrl& quarantineUrl)
+      : package_(QDir::cleanPath(localURL.toLocalFile())),
+        quarantine_(QDir::cleanPath(quarantineUrl.toLocalFile())) {}
+
+  std::vector<ConflictCopy> findCopies() const {
+    std::vector<ConflictCopy> copies;
+    QDirIterator files(package_, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      const QFileInfo file = files.nextFileInfo();
+      if (const auto name = conflictCopyName(file.fileName()))
+        copies.push_back({file.filePath(), file.dir().filePath(name->canonicalName)});
+    }
+    // A fixed order, so that of two copies of one missing file the same one always wins.
+    std::sort(copies.begin(), copies.end(),
+              [](const ConflictCopy& a, const ConflictCopy& b) { return a.path < b.path; });
+    return copies;
+  }
+
+  void merge(const ConflictCopy& copy) const {
+    // An unreadable file is left as it is, for the next run to try again.
+    const std::optional<QByteArray> copyBytes = readWholeFile(copy.path);
+    if (!copyBytes) return;
+    const QFileInfo canonical(copy.canonicalPath);
+    if (!canonical.exists() && !canonical.isSymLink()) {
+      if (copyBytes->isEmpty())
+        moveToQuarantine(copy.path);
+      else
+        makeCanonical(copy);
+      return;
+    }
+    const std::optional<QByteArray> canonicalBytes = readWholeFile(copy.canonicalPath);
+    if (!canonicalBytes) return;
+    if (*canonicalBytes == *copyBytes) {
+      log(QStringLiteral("  🪢 Removing ") + copy.path + QStringLiteral(", the same as ") +
+          copy.canonicalPath);
+      vxRemoveFile(copy.path);
+    } else if (isTransactionFile(copy.path) && !decodeTransaction(*canonicalBytes) &&
+               decodeTransaction(*copyBytes)) {
+      if (moveToQuarantine(copy.canonicalPath)) makeCanonical(copy);
+    } else {
+      moveToQuarantine(copy.path);
+    }
+  }
+
+ private:
+  static void log(const QString& message) { LumoLogger::log().warn(message); }
+
+  bool isTransactionFile(const QString& path) const {
+    return path.startsWith(package_ + QLatin1Char('/') + kTransactionsFolderName + QLatin1Char('/'));
+  }
+
+  void makeCanonical(const ConflictCopy& copy) const {
+    log(QStringLiteral("  🪢 Writing ") + copy.canonicalPath + QStringLiteral(" from ") + copy.path);
+    if (!vxMove(copy.path, copy.canonicalPath))
+      log(QStringLiteral("  🪢 Error writing to ") + copy.canonicalPath);
+  }
+
+  // Under the file's path inside the package; a name taken by an earlier loser gets a
+  // number, so no quarantined file is ever replaced.
+  bool moveToQuarantine(const QString& path) const {
+    const QString target = quarantine_ + QLatin1Char('/') + QDir(package_).relativeFilePath(path);
+    if (!makeDirs(QFileInfo(target).absolutePath())) {
+      log(QStringLiteral("  🪢 Error writing to ") + target);
+      return false;
+    }
+    QString free = target;
+    for (int n = 1; QFileInfo::exists(free) || QFileInfo(free).isSymLink(); ++n)
+      free = target + QLatin1Char('.') + QString::number(n);
+    if (!vxMove(path, free)) {
+      log(QStringLiteral("  🪢 Error writing to ") + free);
+      return false;
+    }
+    log(QStringLiteral("  🪢 Moved ") + path + QStringLiteral(" aside to ") + free);
+    return true;
+  }
+
+  const QString package_;
+  const QString quarantine_;
+};
+
+}  // namespace
+
+QUrl conflictQuarantineUrl(const QString& workspaceId, const QUrl& libraryUrl) {
+  return QUrl::fromLocalFile(localStorageUrl(workspaceId, libraryUrl).toLocalFile() +
+                             QStringLiteral("conflicts/"));
+}
+
+bool resolveConflictsAt(const QUrl& localURL, const QUrl& quarantineUrl) {
+  const ConflictMerge merge(localURL, quarantineUrl);
+  const std::vector<ConflictCopy> copies = merge.findCopies();
+  if (copies.empty()) return false;
+  QStringList paths;
+  for (const ConflictCopy& copy : copies) paths << copy.path;
+  LumoLogger::log().warn(QStringLiteral("🪢 Conflicting file version detected: ") +
+                         paths.join(QStringLiteral(", ")));
+  for (const ConflictCopy& copy : copies) merge.merge(copy);
+  return true;
+}
+
+}  // namespace qd

@@ -1,0 +1,35 @@
+// Merging the conflict copies that folder-sync clients leave inside a library package
+// (names in conflict_copy_names.h) back into the package, by union: every file of the
+// package is written once by the client it belongs to, so a copy adds a file or repeats one.
+//
+// For each copy, beside its canonical file:
+//   - no canonical file: the copy becomes it (an empty copy does not);
+//   - the same bytes: the copy is removed;
+//   - other bytes: the canonical file stays, except a transaction file whose canonical file
+//     fails to decode while the copy decodes, where the copy takes its place.
+// Nothing is deleted before it is merged: a copy or canonical file that loses is moved to
+// the quarantine folder outside the package, under its path inside the package.
+//
+// Runs on the sync queue inside a sync run, before the transaction folders are listed, so
+// files it makes canonical are applied in the same run. Keeps no state.
+
+#ifndef QUILLDESK_SYNC_CONFLICT_VERSIONS_H_
+#define QUILLDESK_SYNC_CONFLICT_VERSIONS_H_
+
+#include <QString>
+#include <QUrl>
+
+namespace qd {
+
+// The folder of this device's local storage (local_storage.h) that receives a library's
+// losing copies; not created here.
+QUrl conflictQuarantineUrl(const QString& workspaceId, const QUrl& libraryUrl);
+
+// True when the package held at least one conflict copy (each merged as far as it could
+// be; a copy that could not be read or moved stays for the next run). Never throws; what
+// failed is logged.
+bool resolveConflictsAt(const QUrl& localURL, const QUrl& quarantineUrl);
+
+}  // namespace qd
+
+#endif  // QUILLDESK_SYNC_CONFLICT_VERSIONS_H_

@@ -1,0 +1,85 @@
+#include "sync_test_device.h"
+
+#include "foundation/uid.h"
+#include "model/schema_classes.h"
+#include "platform/store/context_operations.h"
+#include "sync/sync_operation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <atomic>
+
+namespace qd::testing {
+
+Device::Device(const QString& root, const QString& name, const QUrl& packageUrl, bool freshBuild) {
+  const QString local = root + QLatin1Char('/') + name;
+  QDir().mkpath(local);
+  statusUrl = QUrl::fromLocalFile(local + QStringLiteral("/status-5.json"));
+  moc = createManagedObjectContext(local + QStringLiteral("/database-5.sqlite"));
+  SyncStatus status = readSyncStatus(statusUrl).value_or(newSyncStatus(statusUrl, packageUrl));
+  SyncObserverSetup setup{packageUrl, QStringLiteral("WORKSPACE"), std::move(status),
+                          statusUrl,  QStringLiteral(".dat"),      freshBuild};
+  observer = std::make_unique<SyncDataObserverCRDT>(std::move(setup), *moc, queue);
+  observer->addObservers();
+}
+
+Device::~Device() {
+  observer->removeObservers();
+  observer.reset();
+}
+
+void Device::report() {
+  moc->processPendingChanges();
+  observer->changeLog().drain();
+}
+
+std::optional<RemoteApplyOutcome> Device::sync() {
+  std::atomic<bool> done = false;
+  std::optional<RemoteApplyOutcome> outcome;
+  observer->syncQueue().async([&] {
+    outcome = performSyncRun(*observer, nullptr);
+    done = true;
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  observer->changeLog().drain();
+  return outcome;
+}
+
+std::shared_ptr<DocumentSchema> Device::newDocument() {
+  return std::dynamic_pointer_cast<DocumentSchema>(moc->insertNewObject(DocumentSchema::kEntityName));
+}
+
+std::shared_ptr<DocumentSchema> Device::document(const QString& uid) {
+  FetchRequest request(DocumentSchema::kEntityName);
+  request.predicate = Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid);
+  const auto found = qyFetchRequest(*moc, request);
+  return found && !found->empty() ? std::dynamic_pointer_cast<DocumentSchema>(found->front()) : nullptr;
+}
+
+void TwoDevicesTest::SetUp() {
+  ASSERT_TRUE(dir_.isValid());
+  registerSchemaClasses();
+  packageUrl_ = QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Books.ledra")) + QLatin1Char('/'));
+  a_ = std::make_unique<Device>(dir_.path(), QStringLiteral("a"), packageUrl_);
+  b_ = std::make_unique<Device>(dir_.path(), QStringLiteral("b"), packageUrl_);
+}
+
+void TwoDevicesTest::TearDown() {
+  b_.reset();
+  a_.reset();
+}
+
+QString TwoDevicesTest::fileOfA(int64_t index) const {
+  return numberedFolderURL(a_->observer->localChangesFolderUrl(), index, true, QStringLiteral(".dat"))
+      .toLocalFile();
+}
+
+QString TwoDevicesTest::documentOfA(const QString& title) {
+  auto document = a_->newDocument();
+  document->setValue(QStringLiteral("title"), Value(title));
+  a_->report();
+  return document->uid();
+}
+
+}  // namespace qd::testing

@@ -1,0 +1,63 @@
+// One device of the sync tests: its own local storage folder, store and sync observer over a
+// package shared with other devices; and a fixture of two such devices.
+
+#ifndef QUILLDESK_TESTS_SYNC_SYNC_TEST_DEVICE_H_
+#define QUILLDESK_TESTS_SYNC_SYNC_TEST_DEVICE_H_
+
+#include "model/document_schema.h"
+#include "platform/kit/serial_queue.h"
+#include "platform/store/object_context.h"
+#include "sync/remote_changes.h"
+#include "sync/sync_data_observer.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace qd::testing {
+
+struct Device {
+  Device(const QString& root, const QString& name, const QUrl& packageUrl, bool freshBuild = false);
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  // Writes this device's pending changes as its next file.
+  void report();
+  // One run on the sync queue; the main thread keeps serving the save meanwhile.
+  std::optional<RemoteApplyOutcome> sync();
+
+  std::shared_ptr<DocumentSchema> newDocument();
+  std::shared_ptr<DocumentSchema> document(const QString& uid);
+
+  QUrl statusUrl;
+  std::unique_ptr<ObjectContext> moc;
+  SerialQueue queue{QStringLiteral("write")};
+  std::unique_ptr<SyncDataObserverCRDT> observer;
+};
+
+// Devices A and B over the package Books.ledra in a temporary folder.
+class TwoDevicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A's file of that index.
+  QString fileOfA(int64_t index) const;
+  // A new document of A with that title, written as A's next file; its uid.
+  QString documentOfA(const QString& title);
+
+  QTemporaryDir dir_;
+  QUrl packageUrl_;
+  std::unique_ptr<Device> a_;
+  std::unique_ptr<Device> b_;
+};
+
+}  // namespace qd::testing
+
+#endif  // QUILLDESK_TESTS_SYNC_SYNC_TEST_DEVICE_H_
