@@ -4,6 +4,7 @@
 #include "library/vx_ledra_library.h"
 #include "library/window/library_window_document.h"
 #include "platform/kit/notification_center.h"
+#include "sync/package_presenter.h"
 #include "sync/sync_data_observer.h"
 #include "sync/sync_operation.h"
 
@@ -52,9 +53,13 @@ class LibrarySyncEngine : public LibrarySyncObserver {
     observer_.setSyncRun(makeSyncOperation(std::move(hooks)));
   }
 
-  void addObservers() override { observer_.addObservers(); }
+  void addObservers() override {
+    observer_.addObservers();
+    presenter_ = std::make_unique<PackagePresenter>(observer_);
+  }
   void removeObservers() override {
     *open_ = false;
+    presenter_.reset();
     observer_.removeObservers();
     waitForSyncRuns();
   }
@@ -73,6 +78,7 @@ class LibrarySyncEngine : public LibrarySyncObserver {
   std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
   DuplicateCacheKeys duplicateKeys_;
   SyncDataObserverCRDT observer_;
+  std::unique_ptr<PackagePresenter> presenter_;  // while observing
 };
 
 }  // namespace
