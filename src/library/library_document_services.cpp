@@ -55,9 +55,10 @@ std::optional<QUrl> fileUrlForAssetUrl(const QString& assetUrl) {
   return library ? library->fileUrlForAssetUrl(assetUrl) : std::nullopt;
 }
 
-std::optional<QString> assetMimeType(const QString& assetUrl) {
+std::optional<AssetFacts> assetFacts(const QString& assetUrl) {
   const std::optional<AssetInfo> info = assetInfoFromAssetUrl(assetUrl);
-  return info ? std::optional(info->type) : std::nullopt;
+  if (!info) return std::nullopt;
+  return AssetFacts{info->type, info->size, info->checksum};
 }
 
 }  // namespace
@@ -72,7 +73,7 @@ void installLibraryDocumentServices() {
     services.assetFileUrl = [](const DocumentSchema& document) { return document.qyAssetFileUrl(); };
     services.storeAsset = storeAsset;
     services.fileUrlForAssetUrl = fileUrlForAssetUrl;
-    services.assetMimeType = assetMimeType;
+    services.assetFacts = assetFacts;
     setDocumentServices(std::move(services));
   });
 }

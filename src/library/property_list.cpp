@@ -108,8 +108,11 @@ void writeValue(QXmlStreamWriter& xml, const Value& value) {
       xml.writeTextElement("integer", QString::number(value.toInt()));
       return;
     case Value::Kind::Double:
-    case Value::Kind::Decimal:
       xml.writeTextElement("real", QString::number(value.toDouble(), 'g', 17));
+      return;
+    case Value::Kind::Decimal:
+      // Its own text, exact: an amount must not pass through a binary fraction.
+      xml.writeTextElement("real", value.asDecimal()->toString());
       return;
     case Value::Kind::String:
     case Value::Kind::Url:

@@ -64,7 +64,7 @@ void DocumentSchema::qyAssetSetWithData(const QByteArray& data, const std::optio
 }
 
 void DocumentSchema::qyAssetOriginalSetWithData(const QByteArray& data, const std::optional<QString>& name,
-                                                const QString& mime) {
+                                                const std::optional<QString>& mime) {
   if (std::optional<QString> assetUrl = documentServices()->storeAsset(data, name, mime))
     setQyAssetOriginal(assetUrl);
 }
@@ -83,9 +83,9 @@ void DocumentSchema::copyOriginalFileToPath(const QUrl& destination) const {
 
 std::optional<QString> DocumentSchema::qyAssetOriginalPathExtension() const {
   const std::optional<QString> original = qyAssetOriginal();
-  const std::optional<QString> type = original ? documentServices()->assetMimeType(*original) : std::nullopt;
-  if (!type) return QStringLiteral("bin");
-  const QString suffix = QMimeDatabase().mimeTypeForName(*type).preferredSuffix();
+  const std::optional<AssetFacts> facts = original ? documentServices()->assetFacts(*original) : std::nullopt;
+  if (!facts) return QStringLiteral("bin");
+  const QString suffix = QMimeDatabase().mimeTypeForName(facts->type).preferredSuffix();
   if (suffix.isEmpty()) return std::nullopt;
   return suffix;
 }

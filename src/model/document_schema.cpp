@@ -1,6 +1,7 @@
 #include "model/document_schema.h"
 
 #include "model/document_display_values.h"
+#include "model/document_json.h"
 #include "model/document_tags.h"
 #include "model/record_lookup.h"
 #include "model/tax_details.h"
@@ -117,6 +118,7 @@ PropertyTable makeProperties() {
   addDocumentDisplayProperties(t);
   addTaxDetailProperties(t);
   addTagProperties(t);
+  addDocumentJSONProperties(t);
   return t;
 }
 

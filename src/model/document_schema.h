@@ -105,7 +105,8 @@ class DocumentSchema : public SchemaClass<DocumentSchema> {
   std::optional<QUrl> qyAssetOriginalFileUrl() const;
   void qyAssetSetWithData(const QByteArray& data, const std::optional<QString>& name,
                           const std::optional<QString>& mime);
-  void qyAssetOriginalSetWithData(const QByteArray& data, const std::optional<QString>& name, const QString& mime);
+  void qyAssetOriginalSetWithData(const QByteArray& data, const std::optional<QString>& name,
+                                  const std::optional<QString>& mime);
   // The file's bytes; nothing (logged when the file cannot be read) without one.
   std::optional<QByteArray> qyAssetData() const;
   std::optional<QByteArray> qyAssetOriginalData() const;
@@ -115,6 +116,20 @@ class DocumentSchema : public SchemaClass<DocumentSchema> {
   // The usual extension of the original's MIME type: "bin" without a parsable original,
   // nothing for a type without known extension.
   std::optional<QString> qyAssetOriginalPathExtension() const;
+
+  // The document JSON object, the one outward form of a document (document_json.cpp):
+  // members without a value are left out, amounts are decimal texts, dates UTC texts with
+  // milliseconds. A record without uid gets a fresh "id" that is not stored. The three
+  // give the same object, which holds only texts, Booleans, integers, arrays and objects.
+  Value toJSONObject() const;
+  Value toDictionary() const { return toJSONObject(); }
+  Value toPlistObject() const { return toJSONObject(); }
+  // Fills this (fresh) record from a document JSON object member by member
+  // (document_json_import.cpp): a member missing or of another form clears its attribute
+  // or leaves related values as they are; category, contact and tags are found or made by
+  // title; embedded files are copied into the library as new assets. Never reads "id" and
+  // never saves; reports no error.
+  void fromJSONObject(const Value& object);
 
  private:
   std::optional<Decimal> signedValue(const std::optional<Decimal>& value) const;

@@ -23,8 +23,7 @@ DocumentServices withFallbacks(DocumentServices services) {
     };
   if (!services.fileUrlForAssetUrl)
     services.fileUrlForAssetUrl = [](const QString&) { return std::optional<QUrl>(); };
-  if (!services.assetMimeType)
-    services.assetMimeType = [](const QString&) { return std::optional<QString>(); };
+  if (!services.assetFacts) services.assetFacts = [](const QString&) { return std::optional<AssetFacts>(); };
   return services;
 }
 

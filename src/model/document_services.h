@@ -19,6 +19,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,13 @@
 namespace qd {
 
 class DocumentSchema;
+
+// What an asset URL says of its file.
+struct AssetFacts {
+  QString type;  // the MIME type; application/octet-stream when the URL names none
+  int64_t size = 0;
+  QString checksum;
+};
 
 struct DocumentServices {
   // "#,##0.00" in the user's locale; the empty text for nothing.
@@ -43,8 +51,8 @@ struct DocumentServices {
       storeAsset;
   // The local file of an asset URL in the current library; nothing without one.
   std::function<std::optional<QUrl>(const QString&)> fileUrlForAssetUrl;
-  // The MIME type an asset URL names; nothing for a text that is no asset URL.
-  std::function<std::optional<QString>(const QString&)> assetMimeType;
+  // The facts an asset URL names; nothing (logged) for a text that is no asset URL.
+  std::function<std::optional<AssetFacts>(const QString&)> assetFacts;
 };
 
 // Services left empty keep the fallback described above.

@@ -19,6 +19,8 @@ class CategorySchema : public SchemaClass<CategorySchema> {
  public:
   static constexpr QLatin1String kEntityName{"CategorySchema"};
   using SchemaClass::SchemaClass;
+  // {"id", "title"}, a missing value as null (document_json.cpp).
+  Value toJSONObject() const;
   // Also detaches every document naming the category, archived and deleted ones included.
   void setQyIsDeleted(bool deleted) override;
 };
@@ -28,6 +30,8 @@ class ContactSchema : public SchemaClass<ContactSchema> {
  public:
   static constexpr QLatin1String kEntityName{"ContactSchema"};
   using SchemaClass::SchemaClass;
+  // {"id", "title"}, a missing value as null (document_json.cpp).
+  Value toJSONObject() const;
   // Also detaches every document naming the contact, archived and deleted ones included.
   void setQyIsDeleted(bool deleted) override;
 };
@@ -36,6 +40,8 @@ class TagSchema : public SchemaClass<TagSchema> {
  public:
   static constexpr QLatin1String kEntityName{"TagSchema"};
   using SchemaClass::SchemaClass;
+  // {"id", "title"}, a missing value as null (document_json.cpp).
+  Value toJSONObject() const;
 };
 
 // The kind of a plain document (a contract, a letter); adds `mode`.

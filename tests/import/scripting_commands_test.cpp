@@ -4,6 +4,7 @@
 #include "foundation/json.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -62,6 +63,26 @@ TEST_F(ScriptingCommandsTest, ImportThenExportGivesTheRecognisedValues) {
   const ProgramRun again = quilldesk({"import", "--library", library(), invoice});
   EXPECT_EQ(again.exitCode, 0);
   EXPECT_TRUE(again.out.contains(QStringLiteral("0 documents imported")));
+}
+
+TEST_F(ScriptingCommandsTest, JsonImportMakesTheDocumentsAndRefusesTextThatIsNoJson) {
+  const ProgramRun broken = quilldesk({"import", "--library", library(), "--type", "json", "{\"title\": "});
+  EXPECT_EQ(broken.exitCode, 1);
+  EXPECT_TRUE(broken.err.contains(QStringLiteral("The JSON could not be read"))) << broken.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(library())) << "nothing is stored, not even a new library";
+
+  const ProgramRun imported = quilldesk({"import", "--library", library(), "--type", "json",
+                                         R"([{"id": "doc-a", "title": "A", "amountsOriginal": {"gross": "0.30"}},
+                                             {"id": "doc-b", "title": "B"}])"});
+  ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+  const ProgramRun exported = quilldesk({"export", "--library", library(), "--format", "json"});
+  const std::optional<Value> json = parseJSON(exported.out.trimmed());
+  ASSERT_TRUE(json) << exported.out.toStdString();
+  QStringList found;
+  for (const Value& item : (*json)["items"].toArray())
+    found << item["id"].toString() + '=' + item["title"].toString() + '/' + item["amountsOriginal"]["gross"].toString();
+  found.sort();
+  EXPECT_EQ(found, (QStringList{"doc-a=A/0.3", "doc-b=B/"}));
 }
 
 TEST_F(ScriptingCommandsTest, FailuresEndNonZeroWithTheirLines) {

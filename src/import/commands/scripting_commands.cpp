@@ -2,13 +2,16 @@
 
 #include "foundation/json.h"
 #include "foundation/logger.h"
-#include "import/commands/document_json.h"
-#include "import/commands/property_list.h"
 #include "import/module/vx_import.h"
 #include "library/new_library/create_library.h"
 #include "library/new_library/state_create.h"
+#include "library/property_list.h"
 #include "library/vx_ledra_library.h"
+#include "model/document_json.h"
+#include "model/document_schema.h"
 #include "platform/kit/atomic_file.h"
+#include "platform/kit/block_operation.h"
+#include "platform/kit/serial_queue.h"
 #include "platform/store/context_operations.h"
 
 #include <QDir>
@@ -129,13 +132,54 @@ class HeadlessLibrary {
   }
 
   VXLedraLibrary& library() { return *library_; }
+  // Null, said on err, when the library has none.
+  std::shared_ptr<VXImport> importModule(QTextStream& err) {
+    std::shared_ptr<VXImport> import = VXImport::of(*library_);
+    if (!import) err << "The library has no import module\n";
+    return import;
+  }
 
  private:
   explicit HeadlessLibrary(std::shared_ptr<VXLedraLibrary> library) : library_(std::move(library)) {}
   std::shared_ptr<VXLedraLibrary> library_;
 };
 
+// Every value is read before the library opens, so a text that is no JSON stores nothing.
+int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
+  std::vector<Value> objects;
+  for (const QString& value : command.values) {
+    JSONParseError error;
+    std::optional<Value> json = parseJSON(value, &error);
+    if (!json) {
+      err << "The JSON could not be read: " << error.message << " at byte " << error.offset << '\n';
+      return 1;
+    }
+    objects.push_back(std::move(*json));
+  }
+  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, err);
+  if (!opened) return 1;
+  std::shared_ptr<VXImport> import = opened->importModule(err);
+  if (!import) return 1;
+  auto session = std::make_shared<VXImportSession>();
+  session->setUserNotify(true);
+  std::shared_ptr<Operation> completion = import->defaultCompletionOperation(session);
+  session->setCompletionOperation(completion);
+  import->configure();
+  import->kickOffImports();
+  for (const Value& json : objects) import->addImportWithJSON(json, session);
+  session->setCompletionOperation(nullptr);
+  QEventLoop loop;
+  auto finished = std::make_shared<BlockOperation>([&loop] { postToMain([&loop] { loop.quit(); }); });
+  finished->addDependency(completion);
+  import->importQueue().addOperation(completion);
+  import->importQueue().addOperation(finished);
+  loop.exec();
+  out << "Document JSON imported\n";
+  return 0;
+}
+
 int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
+  if (command.type == QLatin1String("json")) return runJSONImport(command, out, err);
   if (command.type != QLatin1String("url") && command.type != QLatin1String("path")) {
     err << "Imports of type " << command.type << " are not available yet\n";
     return 1;
@@ -163,11 +207,8 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
   }
   std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, err);
   if (!opened) return 1;
-  std::shared_ptr<VXImport> import = VXImport::of(opened->library());
-  if (!import) {
-    err << "The library has no import module\n";
-    return 1;
-  }
+  std::shared_ptr<VXImport> import = opened->importModule(err);
+  if (!import) return 1;
   import->setAlertHandler([&err](const QString& message, const QString& information) {
     err << message << '\n' << information << '\n';
   });
@@ -206,7 +247,7 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err) 
   ValueArray items;
   for (const RecordPtr& record : records) {
     if (auto document = std::dynamic_pointer_cast<DocumentSchema>(record))
-      items.push_back(documentJSONObject(*document));
+      items.push_back(command.json ? document->toJSONObject() : document->toPlistObject());
     else if (auto base = std::dynamic_pointer_cast<BaseSchema>(record))
       items.push_back(referenceJSONObject(*base));
   }
@@ -215,7 +256,7 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err) 
                                               {"TagSchema", "tags"}};
   if (kTypes.contains(command.entity)) result.insert(QStringLiteral("type"), kTypes.value(command.entity));
   result.insert(QStringLiteral("items"), Value(std::move(items)));
-  const QByteArray data = command.json ? stableJSONString(result).toUtf8() : xmlPropertyList(result);
+  const QByteArray data = command.json ? stableJSONString(result).toUtf8() : writePropertyList(result);
   if (!command.file.isEmpty() && !writeFileAtomically(QFileInfo(command.file).absoluteFilePath(), data)) {
     err << "The export could not be written to " << command.file << '\n';
     return 1;

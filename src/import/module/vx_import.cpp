@@ -1,13 +1,18 @@
 #include "import/module/vx_import.h"
 
+#include "foundation/json.h"
 #include "foundation/logger.h"
+#include "import/module/json_document_import.h"
 #include "import/module/vx_import_operation.h"
 #include "library/vx_ledra_library.h"
+#include "platform/kit/atomic_file.h"
 #include "platform/kit/block_operation.h"
 #include "platform/kit/file_types.h"
 #include "platform/kit/notification_center.h"
 #include "platform/kit/serial_queue.h"
 #include "uikit/localize.h"
+
+#include <QFileInfo>
 
 #include <thread>
 
@@ -113,6 +118,35 @@ void VXImport::addImportWithData(const QByteArray& data, const QString& type, co
   addOperation(operation, session);
 }
 
+void VXImport::addImportWithJSON(const Value& json, const VXImportSessionPtr& session) {
+  if (json.isArray()) {
+    for (const Value& element : json.toArray()) addImportWithJSON(element, session);
+    return;
+  }
+  if (!json.isObject()) {
+    LumoLogger::log().warn(QStringLiteral("Unexpected JSON object to import %1").arg(stableJSONString(json)));
+    return;
+  }
+  addOperation(std::make_shared<JSONDocumentImportOperation>(library(), json, session), session);
+}
+
+// A file that cannot be read or parsed imports nothing and is named among the batch's
+// failures, rather than vanishing without a word.
+void VXImport::importJSONFile(const QString& path, const VXImportSessionPtr& session) {
+  FileReadError readError;
+  const std::optional<QByteArray> bytes = readWholeFile(path, &readError);
+  JSONParseError parseError;
+  const std::optional<Value> json = bytes ? parseJSON(*bytes, &parseError) : std::nullopt;
+  if (!json) {
+    const QString reason = bytes ? QStringLiteral("%1 (byte %2)").arg(parseError.message).arg(parseError.offset)
+                                 : readError.message;
+    session->addErrorMessage(QStringLiteral("%1: %2").arg(
+        QFileInfo(path).fileName(), localize(QStringLiteral("The file could not be read as JSON: %1")).arg(reason)));
+    return;
+  }
+  addImportWithJSON(*json, session);
+}
+
 void VXImport::importFiles(const std::vector<ImportItem>& items, VXImportSessionPtr session,
                            std::function<void()> completion) {
   std::shared_ptr<VXLedraLibrary> library = this->library();
@@ -154,9 +188,7 @@ void VXImport::importFiles(const std::vector<ImportItem>& items, VXImportSession
       url = std::get<QUrl>(item);
     }
     if (url.isLocalFile() && vxIsFileOfTypes(url.toLocalFile(), {QStringLiteral("application/json")})) {
-      // Document JSON needs the document JSON reader of the records, which is not there yet.
-      session->addErrorMessage(QStringLiteral("%1: %2").arg(QFileInfo(url.toLocalFile()).fileName(),
-                                                           localize(QStringLiteral("This kind of item cannot be imported yet"))));
+      if (!session->sourceID()) importJSONFile(url.toLocalFile(), session);
       continue;
     }
     addImportFromURL(url, session);

@@ -50,10 +50,15 @@ class VXImport : public VXLedraUtil {
   void addOperation(std::shared_ptr<Operation> operation, const VXImportSessionPtr& session);
   void addImportFromURL(const QUrl& url, const VXImportSessionPtr& session);
   void addImportWithData(const QByteArray& data, const QString& type, const VXImportSessionPtr& session);
+  // Document JSON: an object becomes one import of a document, an array one per element
+  // (nested arrays alike); anything else is logged and imports nothing.
+  void addImportWithJSON(const Value& json, const VXImportSessionPtr& session);
   // The file of an existing document replaced; the session's completion does not wait for it.
   void addImportFromURL(const QUrl& url, const VXImportSessionPtr& session, ObjectId existing);
 
-  // Files and folders: candidates expanded and ordered, each queued, then a completion that
+  // Files and folders: candidates expanded and ordered, each queued (a JSON file as document
+  // JSON, except in a watched folder's batch; one that does not parse is a failure of the
+  // batch and imports nothing), then a completion that
   // shows the failures (unless a watched folder made the batch), saves the library and calls
   // completion on the main thread. Nothing is queued, and completion never called, when
   // nothing is left to import. Without session a new manual one is made.
@@ -75,6 +80,8 @@ class VXImport : public VXLedraUtil {
   void removeObservers() override;
 
  private:
+  void importJSONFile(const QString& path, const VXImportSessionPtr& session);
+
   OperationQueue importQueue_;
   AlertHandler alertHandler_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted work checks it

@@ -1,0 +1,64 @@
+#include "import/module/json_document_import.h"
+
+#include "foundation/json.h"
+#include "foundation/logger.h"
+#include "library/vx_ledra_library.h"
+#include "model/document_schema.h"
+#include "model/exchange_rate_service.h"
+#include "model/record_lookup.h"
+#include "platform/kit/serial_queue.h"
+#include "platform/store/context_operations.h"
+
+namespace qd {
+namespace {
+
+// The uid the object names: its "id" as text, an integer "id" as its digits.
+std::optional<QString> idText(const Value& id) {
+  if (id.isString()) return id.toString();
+  if (id.isInt()) return QString::number(id.toInt());
+  return std::nullopt;
+}
+
+}  // namespace
+
+JSONDocumentImportOperation::JSONDocumentImportOperation(std::weak_ptr<VXLedraLibrary> library, Value object,
+                                                         VXImportSessionPtr session)
+    : library_(std::move(library)), object_(std::move(object)), session_(std::move(session)) {}
+
+void JSONDocumentImportOperation::main() {
+  if (isCancelled()) return;
+  const std::shared_ptr<VXLedraLibrary> library = library_.lock();
+  if (!library) return;
+  std::unique_ptr<ObjectContext> privateMOC;
+  runOnMainAndWait([&] {
+    if (library->moc()) privateMOC = library->moc()->newChildContext();
+  });
+  if (!privateMOC) return;
+  const std::optional<QString> id = idText(object_[QStringLiteral("id")]);
+  std::optional<ObjectId> imported;
+  privateMOC->performAndWait([&] {
+    if (id && fetchRecord<DocumentSchema>(id, privateMOC.get())) {
+      LumoLogger::log().warn(QStringLiteral("A duplicate was identified while JSON import. ID = %1").arg(*id));
+      LumoLogger::log().trace(QStringLiteral("Duplicate data: %1").arg(stableJSONString(object_)));
+      return;
+    }
+    std::shared_ptr<DocumentSchema> document = DocumentSchema::qyMakeDocumentSchemaWithMOC(*privateMOC);
+    if (!document) return;
+    document->fromJSONObject(object_);
+    document->setValue(QStringLiteral("importGroupDate"),
+                       session_ ? session_->date() : QDateTime::currentDateTime());
+    if (id) document->setValue(QStringLiteral("uid"), *id);
+    qySaveToParent(*privateMOC);
+    imported = document->objectId();
+  });
+  privateMOC.reset();
+  if (!imported) return;
+  postToMain([library, id = *imported] {
+    if (!library->moc()) return;
+    auto document = std::dynamic_pointer_cast<DocumentSchema>(library->moc()->existingObject(id));
+    const std::shared_ptr<ExchangeRateService>& rates = library->exchangeModule();
+    if (document && rates) rates->updateExchangeRateForDocument(*document);
+  });
+}
+
+}  // namespace qd

@@ -1,0 +1,189 @@
+// Filling a fresh document from a document JSON object, as the duplication of documents
+// and the import of JSON files do. Members are applied one after the other in a fixed
+// order; each stands on its own, so one of the wrong form never stops the others.
+
+#include "foundation/logger.h"
+#include "model/document_display_values.h"
+#include "model/document_schema.h"
+#include "model/document_tags.h"
+#include "model/record_lookup.h"
+#include "model/tax_details.h"
+#include "platform/kit/atomic_file.h"
+#include "platform/kit/dates.h"
+#include "platform/kit/uniform_types.h"
+
+#include <QFileInfo>
+
+namespace qd {
+namespace {
+
+template <class T>
+Value optionalValue(const std::optional<T>& value) {
+  return value ? Value(*value) : Value();
+}
+
+std::optional<QString> jsonText(const Value& value) {
+  if (!value.isString()) return std::nullopt;
+  return value.toString();
+}
+
+// JSON's true and false, or a number that is exactly 1 or 0 (as older writers stored flags).
+std::optional<bool> jsonBool(const Value& value) {
+  if (value.isBool()) return value.toBool();
+  if (!value.isNumber()) return std::nullopt;
+  const std::optional<Decimal> number = value.asDecimal();
+  if (number && *number == Decimal(1)) return true;
+  if (number && *number == Decimal(0)) return false;
+  return std::nullopt;
+}
+
+// Amounts travel as decimal texts; a JSON number in their place went through a binary
+// fraction somewhere and is not taken. A text that is no number counts as none.
+std::optional<Decimal> jsonAmount(const Value& value) {
+  if (!value.isString()) return std::nullopt;
+  return Decimal::fromString(value.toString());
+}
+
+std::optional<QDateTime> jsonDate(const Value& value) {
+  if (value.isDate() && value.toDate().isValid()) return value.toDate();
+  if (!value.isString()) return std::nullopt;
+  const QDateTime date = vxDateFromJSONString(value.toString());
+  if (!date.isValid()) return std::nullopt;
+  return date;
+}
+
+std::optional<Decimal> rounded(const std::optional<Decimal>& amount) {
+  if (!amount) return std::nullopt;
+  return amount->twoDigits();
+}
+
+// Elements of an array that holds objects only; nothing for any other value.
+const ValueArray* arrayOfObjects(const Value& value) {
+  if (!value.isArray()) return nullptr;
+  for (const Value& element : value.toArray())
+    if (!element.isObject()) return nullptr;
+  return &value.toArray();
+}
+
+void applyTaxDetails(DocumentSchema& document, const Value& member) {
+  const ValueArray* lines = arrayOfObjects(member);
+  if (!lines) return;
+  for (const Value& line : *lines) {
+    const std::optional<QString> percent = jsonText(line[QStringLiteral("percent")]);
+    const std::optional<QString> amount = jsonText(line[QStringLiteral("value")]);
+    if (!percent || !amount) continue;
+    const std::optional<Decimal> rate = Decimal::fromString(*percent);
+    const std::optional<Decimal> value = Decimal::fromString(*amount);
+    if (!rate || !value) continue;
+    qySetTaxDetailWithPercent(document, rate->toDouble(), value->twoDigits());
+  }
+}
+
+void applyTags(DocumentSchema& document, const Value& member) {
+  const ValueArray* tags = arrayOfObjects(member);
+  if (!tags) return;
+  QStringList titles;
+  for (const Value& tag : *tags) titles << jsonText(tag[QStringLiteral("title")]).value_or(QString());
+  qyTagsSetByString(document, titles);
+}
+
+// A related record named by {"id", "title"} or by a bare title: the live record of the
+// uid when there is one, else the record of the title, found or made.
+template <class T>
+void applyReference(DocumentSchema& document, const Value& member, const QString& key) {
+  std::optional<QString> uid;
+  std::optional<QString> title;
+  if (member.isObject()) {
+    uid = jsonText(member[QStringLiteral("id")]);
+    title = jsonText(member[QStringLiteral("title")]);
+  } else {
+    title = jsonText(member);
+  }
+  if (uid) {
+    if (std::shared_ptr<T> record = fetchRecord<T>(uid, document.context())) {
+      document.setValue(key, record->uid());
+      return;
+    }
+  }
+  if (!title) return;
+  const BaseSchemaPtr record = document.qyAssignByTitleWithEntityName(T::kEntityName, *title, std::nullopt);
+  if (std::dynamic_pointer_cast<T>(record) && !record->uid().isEmpty()) document.setValue(key, record->uid());
+}
+
+// The content of the file an asset object names. Only a regular local file is read: the
+// object may come from a file of unknown origin, and a web address, a device or a pipe in
+// its place would fetch from elsewhere or never end.
+std::optional<QByteArray> assetContent(const Value& member) {
+  const std::optional<QString> text = jsonText(member[QStringLiteral("url")]);
+  if (!text) return std::nullopt;
+  const QUrl url(*text, QUrl::StrictMode);
+  if (!url.isValid()) return std::nullopt;
+  if (!url.isLocalFile()) {
+    LumoLogger::log().warn(QStringLiteral("Refusing to read a document file from a URL that is no file URL: %1")
+                               .arg(url.toDisplayString()));
+    return std::nullopt;
+  }
+  const QString path = url.toLocalFile();
+  if (!QFileInfo(path).isFile()) {
+    if (QFileInfo::exists(path))
+      LumoLogger::log().warn(QStringLiteral("Refusing to read a document file that is no regular file: %1").arg(path));
+    return std::nullopt;
+  }
+  return readWholeFile(path);
+}
+
+using AssetSetter = void (DocumentSchema::*)(const QByteArray&, const std::optional<QString>&,
+                                             const std::optional<QString>&);
+
+void applyAsset(DocumentSchema& document, const Value& member, AssetSetter store) {
+  if (!member.isObject()) return;
+  const std::optional<QByteArray> content = assetContent(member);
+  if (!content || content->isEmpty()) return;
+  const std::optional<QString> uti = jsonText(member[QStringLiteral("uti")]);
+  (document.*store)(*content, QStringLiteral("unnamed"), uti ? mimeForUTI(*uti) : std::nullopt);
+}
+
+}  // namespace
+
+void DocumentSchema::fromJSONObject(const Value& object) {
+  const auto text = [&](const char* member) { return optionalValue(jsonText(object[member])); };
+  const auto flag = [&](const char* member) { return jsonBool(object[member]).value_or(false); };
+  const Value& amounts = object[QStringLiteral("amounts")];
+  const Value& original = object[QStringLiteral("amountsOriginal")];
+
+  setValue(QStringLiteral("title"), text("title"));
+  setValue(QStringLiteral("notes"), text("notes"));
+  setValue(QStringLiteral("name"), text("reference"));
+  setDayDate(*this, jsonDate(object[QStringLiteral("date")]));
+  setValue(QStringLiteral("paymentDate"), optionalValue(jsonDate(object[QStringLiteral("datePayment")])));
+  const QDateTime added = jsonDate(object[QStringLiteral("dateAdded")]).value_or(Clock::now());
+  setValue(QStringLiteral("dateCreated"), added);
+  setValue(QStringLiteral("dateUpdated"), added);
+  setValue(QStringLiteral("confirmed"), flag("isConfirmed"));
+  setValue(QStringLiteral("star"), flag("isMarked"));
+  setValue(QStringLiteral("credit"), flag("isCredit"));
+  setValue(QStringLiteral("doctype"), text("doctype"));
+  setValue(QStringLiteral("currencyCode"), optionalValue(jsonText(original[QStringLiteral("currency")])));
+  setValue(QStringLiteral("gross"), optionalValue(rounded(jsonAmount(original[QStringLiteral("gross")]))));
+  setValue(QStringLiteral("exchangeRate"), optionalValue(jsonAmount(amounts[QStringLiteral("exchangeRate")])));
+  // The converted amount counts only for a foreign currency; in the library's own the
+  // gross is the amount.
+  if (const std::optional<Decimal> converted = jsonAmount(amounts[QStringLiteral("gross")]);
+      converted && !isDefaultCurrency())
+    setValue(QStringLiteral("amount"), converted->twoDigits());
+  setValue(QStringLiteral("tax"), optionalValue(rounded(jsonAmount(original[QStringLiteral("tax")]))));
+  applyTaxDetails(*this, original[QStringLiteral("taxDetails")]);
+  applyTags(*this, object[QStringLiteral("tags")]);
+  applyReference<CategorySchema>(*this, object[QStringLiteral("category")], QStringLiteral("category"));
+  // "provider" is the older name of the contact, taken only where "contact" is absent.
+  const QString contactMember = object.contains(QStringLiteral("contact")) ? QStringLiteral("contact")
+                                                                           : QStringLiteral("provider");
+  applyReference<ContactSchema>(*this, object[contactMember], QStringLiteral("contact"));
+  setValue(QStringLiteral("iban"), text("iban"));
+  applyAsset(*this, object[QStringLiteral("asset")], &DocumentSchema::qyAssetSetWithData);
+  applyAsset(*this, object[QStringLiteral("assetOriginal")], &DocumentSchema::qyAssetOriginalSetWithData);
+  setValue(QStringLiteral("busy"), false);
+  setValue(QStringLiteral("archived"), false);
+}
+
+}  // namespace qd

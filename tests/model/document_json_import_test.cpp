@@ -1,0 +1,236 @@
+// Filling a fresh document from a document JSON object: the forms each member accepts,
+// the related records found or made, and a duplicate through the writer and the reader.
+
+#include "model_fixture.h"
+
+#include "foundation/json.h"
+#include "model/document_display_values.h"
+#include "model/document_tags.h"
+#include "model/record_lookup.h"
+#include "model/tax_details.h"
+#include "platform/kit/dates.h"
+
+namespace qd {
+namespace {
+
+Decimal decimal(const char* text) { return *Decimal::fromString(QString::fromLatin1(text)); }
+
+Value json(const char* text) {
+  JSONParseError error;
+  const std::optional<Value> value = parseJSON(QByteArray(text), &error);
+  EXPECT_TRUE(value) << error.message.toStdString() << " in " << text;
+  return value.value_or(Value());
+}
+
+class DocumentJSONImportTest : public ModelTest {
+ protected:
+  void TearDown() override {
+    Clock::resetForTesting();
+    ModelTest::TearDown();
+  }
+  std::shared_ptr<DocumentSchema> imported(const Value& object) {
+    auto document = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
+    document->fromJSONObject(object);
+    return document;
+  }
+  template <class T>
+  std::shared_ptr<T> record(const QString& title) {
+    return insertRecord<T>(std::nullopt, title, moc());
+  }
+  QStringList tagTitles(const DocumentSchema& document) {
+    QStringList titles;
+    for (const auto& tag : qyTags(document)) titles << tag->title();
+    titles.sort();
+    return titles;
+  }
+};
+
+TEST_F(DocumentJSONImportTest, FlagsTakeBooleansAndTheNumbersOneAndZeroOnly) {
+  const std::pair<const char*, bool> cases[] = {
+      {"{}", false},
+      {R"({"isConfirmed": true})", true},
+      {R"({"isConfirmed": 1})", true},
+      {R"({"isConfirmed": 1.0})", true},
+      {R"({"isConfirmed": 0})", false},
+      {R"({"isConfirmed": 2})", false},
+      {R"({"isConfirmed": "true"})", false},
+      {R"({"isConfirmed": null})", false},
+  };
+  for (const auto& [text, confirmed] : cases) {
+    const auto document = imported(json(text));
+    EXPECT_EQ(document->primitiveValue("confirmed"), Value(confirmed)) << text;
+    EXPECT_EQ(document->primitiveValue("star"), Value(false)) << text;
+    EXPECT_EQ(document->primitiveValue("credit"), Value(false)) << text;
+  }
+}
+
+TEST_F(DocumentJSONImportTest, TextsOfAnotherFormClearTheirAttribute) {
+  const std::pair<const char*, Value> cases[] = {
+      {R"({"title": "Invoice", "reference": "RE-1", "notes": "n", "iban": "DE02"})", Value("Invoice")},
+      {R"({"title": null})", Value()},
+      {R"({"title": 12})", Value()},
+      {R"({"title": ["Invoice"]})", Value()},
+      {"{}", Value()},
+  };
+  for (const auto& [text, title] : cases) {
+    const auto document = imported(json(text));
+    EXPECT_EQ(document->primitiveValue("title"), title) << text;
+  }
+  const auto full = imported(json(cases[0].first));
+  EXPECT_EQ(full->text("name"), "RE-1");
+  EXPECT_EQ(full->text("notes"), "n");
+  EXPECT_EQ(full->text("iban"), "DE02");
+}
+
+TEST_F(DocumentJSONImportTest, AmountsAreReadFromTextsOnlyAndExactly) {
+  struct Case {
+    const char* original;
+    Value gross;
+    Value tax;
+  };
+  const Case cases[] = {
+      {R"({"gross": "12.5", "tax": "2"})", Value(decimal("12.5")), Value(decimal("2"))},
+      {R"({"gross": 12.5})", Value(), Value()},
+      {R"({"gross": "12.345", "tax": "-0.005"})", Value(decimal("12.35")), Value(decimal("-0.01"))},
+      {R"({"gross": "0.30000000000000004"})", Value(decimal("0.3")), Value()},
+      {R"({"gross": "twelve", "tax": "1,5"})", Value(), Value()},
+  };
+  for (const Case& c : cases) {
+    const auto document = imported(json(QByteArray(R"({"amountsOriginal": )") + c.original + "}"));
+    EXPECT_EQ(document->primitiveValue("gross"), c.gross) << c.original;
+    EXPECT_EQ(document->primitiveValue("tax"), c.tax) << c.original;
+  }
+  const auto rated = imported(json(R"({"amounts": {"exchangeRate": "1.0837254619387"}})"));
+  EXPECT_EQ(rated->decimal("exchangeRate"), decimal("1.0837254619387")) << "unrounded";
+}
+
+TEST_F(DocumentJSONImportTest, TheConvertedAmountCountsOnlyInAForeignCurrency) {
+  const auto domestic = imported(json(R"({"amountsOriginal": {"currency": "USD", "gross": "10"},
+                                          "amounts": {"gross": "9.2"}})"));
+  EXPECT_TRUE(domestic->primitiveValue("amount").isNone());
+  const auto foreign = imported(json(R"({"amountsOriginal": {"currency": "CHF", "gross": "10"},
+                                         "amounts": {"gross": "11.056", "currency": "USD"}})"));
+  EXPECT_EQ(foreign->text("currencyCode"), "CHF");
+  EXPECT_EQ(foreign->decimal("amount"), decimal("11.06"));
+  const auto none = imported(json("{}"));
+  EXPECT_TRUE(none->primitiveValue("currencyCode").isNone()) << "a missing currency clears the code";
+}
+
+TEST_F(DocumentJSONImportTest, TaxLinesWithoutBothTextsAreSkipped) {
+  const auto document = imported(json(R"({"amountsOriginal": {"tax": "4", "taxDetails": [
+      {"percent": "19", "value": "3.456"}, {"percent": "7"}, {"percent": 5.5, "value": "1"},
+      {"percent": "5.5", "value": "0.5"}]}})"));
+  const std::vector<TaxDetail> lines = qyTaxDetailsList(*document);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].percent(), 19);
+  EXPECT_EQ(lines[0].amount(), decimal("3.46"));
+  EXPECT_EQ(lines[1].percent(), 5.5);
+  EXPECT_EQ(lines[1].amount(), decimal("0.5"));
+  EXPECT_EQ(document->decimal("tax"), decimal("4")) << "the total is taken, not recomputed";
+
+  const auto mixed = imported(json(R"({"amountsOriginal": {"taxDetails": [{"percent": "19", "value": "1"}, 3]}})"));
+  EXPECT_TRUE(qyTaxDetailsList(*mixed).empty()) << "an array with other elements is not used";
+}
+
+TEST_F(DocumentJSONImportTest, TagsAreFoundOrMadeByTitle) {
+  auto travel = record<TagSchema>("Travel");
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  const auto document = imported(json(R"({"tags": [{"id": "unknown", "title": "travel"}, {"title": "Q1"}]})"));
+  EXPECT_EQ(qyTagsUIDList(*document).size(), 2u);
+  EXPECT_TRUE(qyTagsUIDList(*document).contains(travel->uid())) << "found ignoring case; the id is not used";
+  EXPECT_EQ(tagTitles(*document), (QStringList{"Q1", "Travel"}));
+
+  setQyTags(*document, {travel});
+  document->fromJSONObject(json(R"({"tags": ["Q1"]})"));
+  EXPECT_EQ(qyTagsUIDList(*document), QStringList{travel->uid()}) << "an array of texts leaves the tags";
+  document->fromJSONObject(json(R"({"tags": []})"));
+  EXPECT_TRUE(qyTagsUIDList(*document).isEmpty());
+}
+
+TEST_F(DocumentJSONImportTest, CategoryByLiveUidElseByTitle) {
+  auto kept = record<CategorySchema>("Office");
+  auto gone = record<CategorySchema>("Old");
+  gone->setQyIsDeleted(true);
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+
+  EXPECT_EQ(imported(Value{{"category", Value{{"id", kept->uid()}, {"title", "Ignored"}}}})->text("category"),
+            kept->uid());
+  const auto fallback = imported(Value{{"category", Value{{"id", gone->uid()}, {"title", "Office"}}}});
+  EXPECT_EQ(fallback->text("category"), kept->uid()) << "a deleted category falls back to the title";
+
+  const auto bare = imported(json(R"({"category": "Travel"})"));
+  ASSERT_TRUE(bare->qyCategory());
+  EXPECT_EQ(bare->qyCategoryTitle(), "Travel") << "made when no category has the title";
+  EXPECT_TRUE(imported(json(R"({"category": 7})"))->primitiveValue("category").isNone());
+}
+
+TEST_F(DocumentJSONImportTest, ProviderStandsInOnlyForAnAbsentContact) {
+  auto acme = record<ContactSchema>("ACME");
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  EXPECT_EQ(imported(json(R"({"provider": {"title": "acme"}})"))->text("contact"), acme->uid());
+  EXPECT_EQ(imported(json(R"({"provider": "ACME"})"))->text("contact"), acme->uid());
+  EXPECT_TRUE(imported(json(R"({"contact": null, "provider": "ACME"})"))->primitiveValue("contact").isNone());
+  EXPECT_EQ(imported(Value{{"contact", Value{{"id", acme->uid()}}}})->text("contact"), acme->uid());
+}
+
+TEST_F(DocumentJSONImportTest, DatesReadBackToTheSameInstantAndDay) {
+  const QDateTime now(QDate(2025, 5, 6), QTime(7, 8, 9, 10), Qt::UTC);
+  Clock::setNowForTesting(now);
+  const auto undated = imported(json("{}"));
+  EXPECT_EQ(undated->date("dateCreated"), now);
+  EXPECT_EQ(undated->date("dateUpdated"), now);
+  EXPECT_FALSE(undated->date("date"));
+
+  const QDateTime day(QDate(2024, 2, 29), QTime(0, 0));
+  const Value object{{"dateAdded", "2024-03-15T10:30:05.250Z"},
+                     {"date", jsonStringFromDate(day)},
+                     {"datePayment", "2024-03-01T12:00:00+02:00"}};
+  const auto dated = imported(object);
+  EXPECT_EQ(dated->date("dateCreated"), QDateTime(QDate(2024, 3, 15), QTime(10, 30, 5, 250), Qt::UTC));
+  EXPECT_EQ(dated->date("dateUpdated"), dated->date("dateCreated"));
+  EXPECT_EQ(dayDate(*dated), day);
+  EXPECT_EQ(dated->date("paymentDate"), QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::UTC));
+  EXPECT_FALSE(imported(json(R"({"date": "29.02.2024"})"))->date("date"));
+  EXPECT_EQ(imported(Value{{"date", Value(day.addSecs(3600))}})->date("date"), day) << "a date object, normalised";
+}
+
+TEST_F(DocumentJSONImportTest, ADuplicateHasTheOriginalsValuesButNotItsIdentity) {
+  auto contact = record<ContactSchema>("ACME");
+  auto category = record<CategorySchema>("Office");
+  auto original = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
+  original->setValue("title", QStringLiteral("Printer paper"));
+  original->setValue("notes", QStringLiteral("two boxes"));
+  original->setValue("name", QStringLiteral("RE-2024-0042"));
+  original->setValue("content", QStringLiteral("extracted text"));
+  setDayDate(*original, QDateTime(QDate(2024, 3, 15), QTime(14, 0)));
+  original->setValue("paymentDate", QDateTime(QDate(2024, 3, 20), QTime(0, 0)));
+  original->setValue("dateCreated", QDateTime(QDate(2024, 3, 15), QTime(10, 30, 5, 250), Qt::UTC));
+  original->setValue("confirmed", true);
+  original->setValue("star", true);
+  original->setValue("credit", true);
+  original->setValue("currencyCode", QStringLiteral("CHF"));
+  original->setValue("gross", decimal("119.99"));
+  original->setValue("tax", decimal("19.16"));
+  original->setValue("amount", decimal("130.01"));
+  original->setValue("exchangeRate", decimal("1.0835486290524"));
+  qySetTaxDetailWithPercent(*original, 19, decimal("19.16"));
+  original->setValue("iban", QStringLiteral("CH9300762011623852957"));
+  original->setValue("contact", contact->uid());
+  original->setValue("category", category->uid());
+  original->setValue("archived", true);
+  qyTagsSetByString(*original, {"Q1", "Paper"});
+
+  const auto copy = imported(original->toJSONObject());
+  for (const char* key : {"title", "notes", "name", "date", "paymentDate", "dateCreated", "confirmed", "star",
+                          "credit", "doctype", "currencyCode", "gross", "tax", "amount", "exchangeRate",
+                          "taxDetailsJson", "iban", "contact", "category"})
+    EXPECT_EQ(copy->primitiveValue(key), original->primitiveValue(key)) << key;
+  EXPECT_EQ(tagTitles(*copy), tagTitles(*original));
+  EXPECT_NE(copy->uid(), original->uid());
+  EXPECT_TRUE(copy->primitiveValue("content").isNone()) << "the extracted text is not taken over";
+  EXPECT_EQ(copy->primitiveValue("archived"), Value(false));
+  EXPECT_EQ(copy->primitiveValue("busy"), Value(false));
+}
+
+}  // namespace
+}  // namespace qd
