@@ -145,6 +145,10 @@ TEST_F(DocumentJSONImportTest, TagsAreFoundOrMadeByTitle) {
   EXPECT_EQ(qyTagsUIDList(*document), QStringList{travel->uid()}) << "an array of texts leaves the tags";
   document->fromJSONObject(json(R"({"tags": []})"));
   EXPECT_TRUE(qyTagsUIDList(*document).isEmpty());
+
+  const auto untitled = imported(json(R"({"tags": [{}]})"));
+  EXPECT_EQ(tagTitles(*untitled), QStringList{""}) << "a tag without title is the tag of the empty title";
+  EXPECT_EQ(qyTagsUIDList(*imported(json(R"({"tags": [{"title": 3}]})"))), qyTagsUIDList(*untitled));
 }
 
 TEST_F(DocumentJSONImportTest, CategoryByLiveUidElseByTitle) {

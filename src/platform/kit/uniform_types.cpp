@@ -13,10 +13,13 @@ struct UniformType {
   const char* extension;
 };
 
-// Identifiers and extensions as the platforms that define them name them.
+// Identifiers and extensions as the platforms that define them name them. The first row of
+// an identifier gives its MIME type.
 constexpr std::array kTypes{
     UniformType{"com.adobe.pdf", "application/pdf", "pdf"},
     UniformType{"public.jpeg", "image/jpeg", "jpeg"},
+    // Common in mail and on the web, and no alias in the MIME database.
+    UniformType{"public.jpeg", "image/jpg", "jpeg"},
     UniformType{"public.png", "image/png", "png"},
     UniformType{"public.tiff", "image/tiff", "tiff"},
     UniformType{"com.compuserve.gif", "image/gif", "gif"},
