@@ -7,6 +7,7 @@
 #include "model/document_schema.h"
 #include "model/document_tags.h"
 #include "model/record_lookup.h"
+#include "model/smart_assignment.h"
 #include "model/tax_details.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/dates.h"
@@ -87,10 +88,13 @@ void applyTags(DocumentSchema& document, const Value& member) {
   qyTagsSetByString(document, titles);
 }
 
+using TitleAssignment = void (*)(DocumentSchema&, const QString&);
+
 // A related record named by {"id", "title"} or by a bare title: the live record of the
-// uid when there is one, else the record of the title, found or made.
+// uid when there is one, else the record of the title, found or made and assigned with the
+// smart rules (which can hand it on to other documents).
 template <class T>
-void applyReference(DocumentSchema& document, const Value& member, const QString& key) {
+void applyReference(DocumentSchema& document, const Value& member, const QString& key, TitleAssignment byTitle) {
   std::optional<QString> uid;
   std::optional<QString> title;
   if (member.isObject()) {
@@ -105,9 +109,7 @@ void applyReference(DocumentSchema& document, const Value& member, const QString
       return;
     }
   }
-  if (!title) return;
-  const BaseSchemaPtr record = document.qyAssignByTitleWithEntityName(T::kEntityName, *title, std::nullopt);
-  if (std::dynamic_pointer_cast<T>(record) && !record->uid().isEmpty()) document.setValue(key, record->uid());
+  if (title) byTitle(document, *title);
 }
 
 // The content of the file an asset object names. Only a regular local file is read: the
@@ -174,11 +176,12 @@ void DocumentSchema::fromJSONObject(const Value& object) {
   setValue(QStringLiteral("tax"), optionalValue(rounded(jsonAmount(original[QStringLiteral("tax")]))));
   applyTaxDetails(*this, original[QStringLiteral("taxDetails")]);
   applyTags(*this, object[QStringLiteral("tags")]);
-  applyReference<CategorySchema>(*this, object[QStringLiteral("category")], QStringLiteral("category"));
+  applyReference<CategorySchema>(*this, object[QStringLiteral("category")], QStringLiteral("category"),
+                                 assignCategory);
   // "provider" is the older name of the contact, taken only where "contact" is absent.
   const QString contactMember = object.contains(QStringLiteral("contact")) ? QStringLiteral("contact")
                                                                            : QStringLiteral("provider");
-  applyReference<ContactSchema>(*this, object[contactMember], QStringLiteral("contact"));
+  applyReference<ContactSchema>(*this, object[contactMember], QStringLiteral("contact"), qyAssignContactWithTitle);
   setValue(QStringLiteral("iban"), text("iban"));
   applyAsset(*this, object[QStringLiteral("asset")], &DocumentSchema::qyAssetSetWithData);
   applyAsset(*this, object[QStringLiteral("assetOriginal")], &DocumentSchema::qyAssetOriginalSetWithData);

@@ -177,6 +177,20 @@ TEST_F(DocumentJSONImportTest, ProviderStandsInOnlyForAnAbsentContact) {
   EXPECT_EQ(imported(Value{{"contact", Value{{"id", acme->uid()}}}})->text("contact"), acme->uid());
 }
 
+TEST_F(DocumentJSONImportTest, AContactByTitleBringsTheCategoryItsDocumentsCarry) {
+  auto acme = record<ContactSchema>("ACME");
+  auto office = record<CategorySchema>("Office");
+  auto earlier = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
+  earlier->setValue("contact", acme->uid());
+  earlier->setValue("category", office->uid());
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  const auto document = imported(json(R"({"contact": {"title": "ACME"}})"));
+  EXPECT_EQ(document->text("contact"), acme->uid());
+  EXPECT_EQ(document->text("category"), office->uid());
+  const auto byUid = imported(Value{{"contact", Value{{"id", acme->uid()}}}});
+  EXPECT_TRUE(byUid->primitiveValue("category").isNone()) << "a contact found by uid is set as it is";
+}
+
 TEST_F(DocumentJSONImportTest, DatesReadBackToTheSameInstantAndDay) {
   const QDateTime now(QDate(2025, 5, 6), QTime(7, 8, 9, 10), Qt::UTC);
   Clock::setNowForTesting(now);
