@@ -38,6 +38,9 @@ const std::array<Pattern, 4>& patterns() {
 }  // namespace
 
 std::optional<ConflictCopyName> conflictCopyName(const QString& fileName) {
+  // Every sync run asks this of every file in the package: the plain names skip the patterns.
+  if (!fileName.contains(QLatin1Char('(')) && !fileName.contains(QLatin1String(".sync-conflict-")))
+    return std::nullopt;
   for (const Pattern& pattern : patterns()) {
     const QRegularExpressionMatch match = pattern.name.match(fileName);
     if (match.hasMatch())
