@@ -52,7 +52,7 @@ class ConflictMerge {
     const QFileInfo canonical(copy.canonicalPath);
     if (!canonical.exists() && !canonical.isSymLink()) {
       if (copyBytes->isEmpty())
-        moveToQuarantine(copy.path);
+        moveToQuarantine(copy.path, *copyBytes);
       else
         makeCanonical(copy);
       return;
@@ -65,9 +65,9 @@ class ConflictMerge {
       vxRemoveFile(copy.path);
     } else if (isTransactionFile(copy.path) && !decodeTransaction(*canonicalBytes) &&
                decodeTransaction(*copyBytes)) {
-      if (moveToQuarantine(copy.canonicalPath)) makeCanonical(copy);
+      if (moveToQuarantine(copy.canonicalPath, *canonicalBytes)) makeCanonical(copy);
     } else {
-      moveToQuarantine(copy.path);
+      moveToQuarantine(copy.path, *copyBytes);
     }
   }
 
@@ -85,21 +85,27 @@ class ConflictMerge {
   }
 
   // Under the file's path inside the package; a name taken by an earlier loser gets a
-  // number, so no quarantined file is ever replaced.
-  bool moveToQuarantine(const QString& path) const {
+  // number, so no quarantined file is ever replaced, and the same bytes are kept once (a file
+  // that cannot leave the package is not copied again by every run). The bytes are written
+  // and synced there before the file leaves the package, wherever the local storage lies.
+  bool moveToQuarantine(const QString& path, const QByteArray& bytes) const {
     const QString target = quarantine_ + QLatin1Char('/') + QDir(package_).relativeFilePath(path);
-    if (!makeDirs(QFileInfo(target).absolutePath())) {
-      log(QStringLiteral("  🪢 Error writing to ") + target);
+    QString slot = target;
+    bool kept = false;
+    for (int n = 1; !kept && (QFileInfo::exists(slot) || QFileInfo(slot).isSymLink()); ++n) {
+      kept = readWholeFile(slot) == bytes;
+      if (!kept) slot = target + QLatin1Char('.') + QString::number(n);
+    }
+    QString error;
+    if (!kept && (!makeDirs(QFileInfo(slot).absolutePath()) || !writeFileAtomically(slot, bytes, &error))) {
+      log(QStringLiteral("  🪢 Error writing to ") + slot + QLatin1Char(' ') + error);
       return false;
     }
-    QString free = target;
-    for (int n = 1; QFileInfo::exists(free) || QFileInfo(free).isSymLink(); ++n)
-      free = target + QLatin1Char('.') + QString::number(n);
-    if (!vxMove(path, free)) {
-      log(QStringLiteral("  🪢 Error writing to ") + free);
+    if (!vxRemoveFile(path)) {
+      log(QStringLiteral("  🪢 Error removing ") + path + QStringLiteral(", kept at ") + slot);
       return false;
     }
-    log(QStringLiteral("  🪢 Moved ") + path + QStringLiteral(" aside to ") + free);
+    log(QStringLiteral("  🪢 Moved ") + path + QStringLiteral(" aside to ") + slot);
     return true;
   }
 

@@ -151,13 +151,14 @@ TEST(ConflictVersions, PackageWithoutCopiesIsLeftAloneSilently) {
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("q")));
 }
 
+// The second loser of one name gets a number; a third with the first one's bytes is kept once.
 TEST(ConflictVersions, AnEarlierLoserInQuarantineIsNeverReplaced) {
   QTemporaryDir dir;
   const QString package = dir.filePath(QStringLiteral("Books.quilldesk"));
   const QString quarantine = dir.filePath(QStringLiteral("conflicts"));
   const QString copy = package + QStringLiteral("/assets/B/1/0.sync-conflict-20240105-101500-ABCDEF7.dat");
   put(package + QStringLiteral("/assets/B/1/0.dat"), "kept");
-  for (const QByteArray& loser : {QByteArray("first"), QByteArray("second")}) {
+  for (const QByteArray& loser : {QByteArray("first"), QByteArray("second"), QByteArray("first")}) {
     put(copy, loser);
     EXPECT_TRUE(resolveConflictsAt(QUrl::fromLocalFile(package), QUrl::fromLocalFile(quarantine)));
   }
@@ -165,6 +166,27 @@ TEST(ConflictVersions, AnEarlierLoserInQuarantineIsNeverReplaced) {
       {"assets/B/1/0.sync-conflict-20240105-101500-ABCDEF7.dat", "first"},
       {"assets/B/1/0.sync-conflict-20240105-101500-ABCDEF7.dat.1", "second"}};
   EXPECT_EQ(filesBelow(quarantine), expected);
+}
+
+TEST(ConflictVersions, CopyThatCannotLeaveThePackageIsQuarantinedOnce) {
+  QTemporaryDir dir;
+  const QString package = dir.filePath(QStringLiteral("Books.quilldesk"));
+  const QString quarantine = dir.filePath(QStringLiteral("conflicts"));
+  const QString folder = package + QStringLiteral("/assets/B/1");
+  const QString copy = folder + QStringLiteral("/0 (SFConflict jane@example.com 2024-01-05-10-15-00).dat");
+  put(folder + QStringLiteral("/0.dat"), "kept");
+  put(copy, "loser");
+  testing::ReadOnlyFolder readOnly(folder);
+  if (!readOnly.effective()) GTEST_SKIP() << "the file system lets this user remove files anyway";
+  LogCapture log;
+  for (int run = 0; run < 2; ++run)
+    EXPECT_TRUE(resolveConflictsAt(QUrl::fromLocalFile(package), QUrl::fromLocalFile(quarantine)));
+
+  EXPECT_TRUE(QFileInfo::exists(copy));
+  EXPECT_EQ(filesBelow(quarantine),
+            (std::map<QString, QByteArray>{
+                {"assets/B/1/0 (SFConflict jane@example.com 2024-01-05-10-15-00).dat", "loser"}}));
+  EXPECT_EQ(log.linesStartingWith(2, QStringLiteral("  🪢 Error removing ")).size(), 2u);
 }
 
 // Two devices over one package: what a folder-sync client left as conflict copies of A's
