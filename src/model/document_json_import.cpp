@@ -38,11 +38,18 @@ std::optional<bool> jsonBool(const Value& value) {
   return std::nullopt;
 }
 
+// A number out of Decimal's range reads as NaN, which no store or sum should receive.
+std::optional<Decimal> decimalOfText(const QString& text) {
+  const std::optional<Decimal> number = Decimal::fromString(text);
+  if (!number || number->isNaN()) return std::nullopt;
+  return number;
+}
+
 // Amounts travel as decimal texts; a JSON number in their place went through a binary
 // fraction somewhere and is not taken. A text that is no number counts as none.
 std::optional<Decimal> jsonAmount(const Value& value) {
   if (!value.isString()) return std::nullopt;
-  return Decimal::fromString(value.toString());
+  return decimalOfText(value.toString());
 }
 
 std::optional<QDateTime> jsonDate(const Value& value) {
@@ -73,8 +80,8 @@ void applyTaxDetails(DocumentSchema& document, const Value& member) {
     const std::optional<QString> percent = jsonText(line[QStringLiteral("percent")]);
     const std::optional<QString> amount = jsonText(line[QStringLiteral("value")]);
     if (!percent || !amount) continue;
-    const std::optional<Decimal> rate = Decimal::fromString(*percent);
-    const std::optional<Decimal> value = Decimal::fromString(*amount);
+    const std::optional<Decimal> rate = decimalOfText(*percent);
+    const std::optional<Decimal> value = decimalOfText(*amount);
     if (!rate || !value) continue;
     qySetTaxDetailWithPercent(document, rate->toDouble(), value->twoDigits());
   }

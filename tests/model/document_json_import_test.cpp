@@ -94,6 +94,8 @@ TEST_F(DocumentJSONImportTest, AmountsAreReadFromTextsOnlyAndExactly) {
       {R"({"gross": "12.345", "tax": "-0.005"})", Value(decimal("12.35")), Value(decimal("-0.01"))},
       {R"({"gross": "0.30000000000000004"})", Value(decimal("0.3")), Value()},
       {R"({"gross": "twelve", "tax": "1,5"})", Value(), Value()},
+      {R"({"gross": "1e99999999999", "tax": "-1e99999999999"})", Value(), Value()},
+      {R"("12.5")", Value(), Value()},
   };
   for (const Case& c : cases) {
     const auto document = imported(json(QByteArray(R"({"amountsOriginal": )") + c.original + "}"));
