@@ -4,11 +4,10 @@
 #include "library/vx_ledra_library.h"
 #include "library/window/library_window_document.h"
 #include "platform/kit/notification_center.h"
+#include "platform/kit/serial_queue.h"
 #include "sync/package_presenter.h"
 #include "sync/sync_data_observer.h"
 #include "sync/sync_operation.h"
-
-#include <QCoreApplication>
 
 #include <atomic>
 
@@ -67,12 +66,13 @@ class LibrarySyncEngine : public LibrarySyncObserver {
   SyncDataObserverCRDT& observer() { return observer_; }
 
  private:
-  // A run saving its changes waits for the main thread, so closing waits for the runs while
-  // serving it, never blocked; the observer then goes with an idle sync queue.
+  // Runs queued behind the current one do nothing now (the observer is closing) and the
+  // current one stops after its file. Its save waits for the main thread, which is served
+  // while it waits here, and only that: no event re-enters the closing library.
   void waitForSyncRuns() {
     auto idle = std::make_shared<std::atomic<bool>>(false);
     observer_.syncQueue().async([idle] { *idle = true; });
-    while (!*idle) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitOnMainServing([idle] { return idle->load(); });
   }
 
   std::shared_ptr<bool> open_ = std::make_shared<bool>(true);

@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QWindow>
 #include <atomic>
 #include <mutex>
 
@@ -13,7 +11,7 @@
 #include "model/currency.h"
 #include "model/document_schema.h"
 #include "model/interface_texts.h"
-#include "platform/kit/user_defaults.h"
+#include "platform/kit/notification_center.h"
 #include "platform/store/context_operations.h"
 #include "sync/info_file.h"
 #include "uikit/current_library.h"
@@ -160,26 +158,8 @@ std::optional<DocumentReadError> VXLedraLibrary::openStore() {
   return DocumentReadError::internalDatabaseNoRepair;
 }
 
-void VXLedraLibrary::startTriggers() {
-  syncTimer_ = std::make_unique<QTimer>();
-  syncTimer_->setInterval(kSyncTimerIntervalMs);
-  QObject::connect(syncTimer_.get(), &QTimer::timeout, [this] { triggerTimerSync(); });
-  syncTimer_->start();
-  // Without a GUI application (the command line, tests) no window ever becomes active.
-  if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    windowActiveConnection_ =
-        QObject::connect(gui, &QGuiApplication::focusWindowChanged, [this](QWindow* window) {
-          if (window) triggerWindowActiveSync();
-        });
-  }
-}
-
-void VXLedraLibrary::stopWindowActiveTrigger() {
-  QObject::disconnect(windowActiveConnection_);
-  windowActiveConnection_ = {};
-}
-
 void VXLedraLibrary::close() {
+  if (closed_) return;
   const LumoLogger& log = LumoLogger::log();
   log.info(logPrefix() + QStringLiteral(" will close"));
   closed_ = true;
@@ -198,6 +178,7 @@ void VXLedraLibrary::close() {
   }
   resetDefaultCurrencyCode();
   log.info(logPrefix() + QStringLiteral(" did close"));
+  NotificationCenter::defaultCenter().post(kLibraryDidCloseNotification, this);
 }
 
 void VXLedraLibrary::contextWillChange() {
@@ -247,26 +228,6 @@ QString VXLedraLibrary::libraryCurrencyCode() {
 }
 
 void VXLedraLibrary::finishLoading() { setDefaultCurrencyCode(libraryCurrencyCode()); }
-
-void VXLedraLibrary::triggerSync() {
-  LumoLogger::log().info(QStringLiteral("#lib #sync sync trigger"));
-  if (sync_) sync_->triggerSync();
-}
-
-void VXLedraLibrary::triggerTimerSync() {
-  if (UserDefaults::standard().boolValue(QStringLiteral("SyncIgnoreTimeInterval"))) return;
-  LumoLogger::log().info(QStringLiteral("#lib #sync sync trigger timer"));
-  if (sync_) sync_->triggerSync();
-}
-
-void VXLedraLibrary::triggerWindowActiveSync() {
-  LumoLogger::log().info(QStringLiteral("#lib #sync sync trigger window active"));
-  ++windowActiveCount_;
-  // The first activation is the library window appearing, just after the opening's own run.
-  if (windowActiveCount_ >= 2 &&
-      !UserDefaults::standard().boolValue(QStringLiteral("SyncIgnoreWindowActive")) && sync_)
-    sync_->triggerSync();
-}
 
 QString VXLedraLibrary::logPrefix() const { return QStringLiteral("#lib %1.%2").arg(nr_).arg(uid_); }
 

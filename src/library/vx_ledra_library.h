@@ -34,10 +34,11 @@
 
 namespace qd {
 
+// Posted by close with the library as sender.
+inline const QString kLibraryDidCloseNotification = QStringLiteral("NOTIFICATION_libraryDidClose");
+
 class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from_this<VXLedraLibrary> {
  public:
-  static constexpr int kSyncTimerIntervalMs = 8000;
-
   // A library in its constructed state: no context, no sync state, no module, not current.
   static std::shared_ptr<VXLedraLibrary> create();
   ~VXLedraLibrary() override;
@@ -54,8 +55,9 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
   // the package itself is never changed by a failed opening. typeName is only logged.
   std::optional<DocumentReadError> read(const QUrl& url, const QString& typeName = QString());
   // Closes in this order: the window-activation trigger, the duplicate cache, the temporary
-  // folder, the sync observer, the timer, the modules, the context; then the settings
-  // caches, the current library and the default currency code. Safe to call twice.
+  // folder, the sync observer (its run in progress ends after the file at hand), the timer,
+  // the modules, the context; then the settings caches, the current library and the default
+  // currency code; kLibraryDidCloseNotification tells its window. Once; later calls do nothing.
   void close();
 
   // The first step of reading: from now on currentLibrary() answers this library.
@@ -85,11 +87,19 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
   // currency code.
   void finishLoading();
 
-  // Sync runs from the library's triggers; without a sync observer they start nothing.
+  // Sync runs from the library's triggers (library_sync_commands.cpp); without a sync
+  // observer they only log. The timer's ticks start nothing while the user default
+  // SyncIgnoreTimeInterval is set; window activations are counted, and from the second on
+  // start a run unless SyncIgnoreWindowActive is set.
   void triggerSync();
   void triggerTimerSync();
   void triggerWindowActiveSync();
   int64_t windowActiveCount() const { return windowActiveCount_; }
+  // The menu commands: sync now; throw away this device's local copy (store and status) and
+  // rebuild it from the package: the library closes and, a moment later, opens again through
+  // openLedraLibrary with force. Nothing without a package.
+  void doSync();
+  void doSyncFull();
 
   // Stores data as the next asset of this device: assets/<client>/<numbered index><ext>.
   // The returned asset URL names the file written, with the bytes' size and checksum.
@@ -121,6 +131,8 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
 
   // "#lib <nr>.<uid>", the start of every log line of this library.
   QString logPrefix() const;
+  // "#lib #sync <nr>.<uid>", the start of the sync triggers' log lines.
+  QString syncLogPrefix() const;
   const QString& uid() const { return uid_; }
   int64_t nr() const { return nr_; }
 

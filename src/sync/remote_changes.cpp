@@ -180,7 +180,8 @@ std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& obser
     const auto known = status.remoteClientIndex.find(clientId);
     int64_t index = known == status.remoteClientIndex.end() ? 0 : known->second;
     const QUrl folder = QUrl::fromLocalFile(entry.absoluteFilePath() + QLatin1Char('/'));
-    while (entry.isDir()) {
+    // A closing library waits for this run; what is applied so far is saved and counted.
+    while (entry.isDir() && !observer.isClosing()) {
       const QUrl url = numberedFolderURL(folder, index, true, observer.extForStorage());
       const std::optional<QByteArray> bytes = qyReadData(url);
       if (!bytes) break;

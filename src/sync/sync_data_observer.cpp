@@ -71,6 +71,7 @@ void SyncDataObserverCRDT::addObservers() {
 }
 
 void SyncDataObserverCRDT::removeObservers() {
+  closing_ = true;
   {
     std::lock_guard lock(debouncerMutex_);
     debouncer_.reset();  // cancels what is pending
@@ -92,6 +93,7 @@ void SyncDataObserverCRDT::setSyncRun(SyncRun run) {
 void SyncDataObserverCRDT::queueSyncRun() {
   ++syncRunsQueued_;
   syncQueue_.async([this] {
+    if (closing_) return;  // queued before the library closed
     SyncRun run;
     {
       std::lock_guard lock(runMutex_);

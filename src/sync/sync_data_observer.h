@@ -62,8 +62,10 @@ class SyncDataObserverCRDT {
   // local store is open.
   void addObservers();
   // Stops collecting, drops the debouncer with its pending request, then waits until every
-  // collected change is written (closing and quitting lose nothing). Safe to call twice.
+  // collected change is written (closing and quitting lose nothing). From then on queued
+  // runs do nothing and a run applying files stops after the file at hand. Safe to call twice.
   void removeObservers();
+  bool isClosing() const { return closing_; }
 
   // Queues a sync run now; a lazy request still waiting is dropped. Files that could not be
   // written yet get another try.
@@ -134,6 +136,7 @@ class SyncDataObserverCRDT {
   // Raised by triggerSync: a lazy request made before it does not run.
   std::atomic<uint64_t> lazyGeneration_{0};
   std::atomic<int64_t> syncRunsQueued_{0};
+  std::atomic<bool> closing_{false};
   // Declared last: destroyed first, so no run outlives the state above.
   SerialQueue syncQueue_;
 };

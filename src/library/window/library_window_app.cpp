@@ -9,9 +9,11 @@
 #include <QStandardPaths>
 
 #include "foundation/logger.h"
+#include "library/library_sync_commands.h"
 #include "library/new_library/create_library.h"
 #include "library/new_library/new_library_panel.h"
 #include "library/new_library/state_create.h"
+#include "library/window/library_sync_menu.h"
 #include "library/window/vx_ledra_window_controller.h"
 #include "library/window/vx_library_window.h"
 #include "platform/kit/user_defaults.h"
@@ -40,9 +42,11 @@ QUrl defaultLibraryUrl() {
   return documentsLibraryUrl();
 }
 
-LibraryWindowApp::LibraryWindowApp() = default;
+LibraryWindowApp::LibraryWindowApp() {
+  installLibraryOpener([this](const QUrl& url) { openLibrary(url); });
+}
 
-LibraryWindowApp::~LibraryWindowApp() = default;
+LibraryWindowApp::~LibraryWindowApp() { installLibraryOpener(nullptr); }
 
 void LibraryWindowApp::openDefaultLibrary() {
   const QUrl url = defaultLibraryUrl();
@@ -78,6 +82,12 @@ void LibraryWindowApp::show(std::shared_ptr<VXLedraLibrary> library) {
   }
   document_ = LibraryWindowDocument::show(std::move(library));
   connect(document_.get(), &LibraryWindowDocument::closed, this, &LibraryWindowApp::lastWindowClosed);
+  // A library closing by itself is opened again (or reports why not); its document goes on the
+  // next turn, after its signal, unless an opening has replaced it by then.
+  connect(document_.get(), &LibraryWindowDocument::libraryClosed, this, [this, closed = document_.get()] {
+    QMetaObject::invokeMethod(
+        this, [this, closed] { if (document_.get() == closed) document_.reset(); }, Qt::QueuedConnection);
+  });
   addMenus();
   Q_EMIT opened();
 }
@@ -95,12 +105,17 @@ void LibraryWindowApp::addMenus() {
   create->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
   connect(create, &QAction::triggered, this, [this] { doCreateNewDocument(nullptr); });
   file->addSeparator();
+  addSyncCommands(file, document_->library());
+  file->addSeparator();
   QAction* close = file->addAction(localize(QStringLiteral("Close")));
   close->setShortcut(QKeySequence::Close);
   connect(close, &QAction::triggered, window, &QWidget::close);
 }
 
 int runLibraryWindowApp() {
+  // The library's window closes and opens again when its local copy is rebuilt; the
+  // application ends when the user closes it (lastWindowClosed below).
+  QApplication::setQuitOnLastWindowClosed(false);
   LibraryWindowApp libraries;
   QObject::connect(
       &libraries, &LibraryWindowApp::openFailed, qApp,

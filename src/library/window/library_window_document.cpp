@@ -34,6 +34,9 @@ LibraryWindowDocument::LibraryWindowDocument(std::shared_ptr<VXLedraLibrary> lib
   firstSyncObserver_ = NotificationCenter::defaultCenter().addObserver(
       kLibraryDidFinishFirstSyncNotification, library_.get(),
       [this](const Notification&) { firstSyncDidFinish(); }, NotificationCenter::Delivery::MainThread);
+  libraryCloseObserver_ = NotificationCenter::defaultCenter().addObserver(
+      kLibraryDidCloseNotification, library_.get(), [this](const Notification&) { libraryDidClose(); },
+      NotificationCenter::Delivery::MainThread);
   window->show();
 }
 
@@ -43,14 +46,25 @@ void LibraryWindowDocument::firstSyncDidFinish() { controller_->finishLoading();
 
 void LibraryWindowDocument::close() {
   if (closed_) return;
+  closeWindow();
+  library_->close();
+  Q_EMIT closed();
+}
+
+void LibraryWindowDocument::libraryDidClose() {
+  if (closed_) return;
+  closeWindow();
+  Q_EMIT libraryClosed();
+}
+
+void LibraryWindowDocument::closeWindow() {
   closed_ = true;
   NotificationCenter::defaultCenter().removeObserver(firstSyncObserver_);
+  NotificationCenter::defaultCenter().removeObserver(libraryCloseObserver_);
   controller_->libraryWindow()->removeEventFilter(this);
   controller_->setRepresentedObject(QVariant());
   controller_->libraryWindow()->setRepresentedObject(QVariant());
   controller_->libraryWindow()->close();
-  library_->close();
-  Q_EMIT closed();
 }
 
 bool LibraryWindowDocument::eventFilter(QObject* watched, QEvent* event) {

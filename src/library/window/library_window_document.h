@@ -1,6 +1,6 @@
 // LibraryWindowDocument: one open library shown in its window, with the loading overlay until the
 // library's first sync round has finished, then the main view. Closing the window closes the
-// library.
+// library; a library that closes by itself (to be rebuilt) takes its window with it.
 //
 // The first sync round ends with the notification below, posted by the sync run with the library
 // as sender after the library's own finishLoading(). Until sync runs announce it (see
@@ -43,7 +43,10 @@ class LibraryWindowDocument : public QObject {
   void close();
 
  Q_SIGNALS:
+  // The window and the library were closed here (the user closed the window).
   void closed();
+  // The library closed by itself; its window went with it.
+  void libraryClosed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,10 +54,13 @@ class LibraryWindowDocument : public QObject {
  private:
   LibraryWindowDocument(std::shared_ptr<VXLedraLibrary> library);
   void firstSyncDidFinish();
+  void libraryDidClose();
+  void closeWindow();
 
   std::shared_ptr<VXLedraLibrary> library_;
   std::unique_ptr<VXLedraWindowController> controller_;
   NotificationCenter::ObserverId firstSyncObserver_ = 0;
+  NotificationCenter::ObserverId libraryCloseObserver_ = 0;
   bool closed_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -154,6 +155,46 @@ void postToMain(std::function<void()> work) {
       Qt::QueuedConnection);
 }
 
+namespace {
+
+// Work that a thread blocked in runOnMainAndWait hands to the main thread. The main event
+// loop runs it, or a main thread blocked in waitOnMainServing, whichever comes first.
+struct MainHandoff {
+  const std::function<void()>* work;  // the blocked caller's, alive until done
+  std::atomic<bool> taken = false;
+  std::mutex mutex;
+  std::condition_variable ran;
+  bool done = false;  // guarded by mutex
+  std::exception_ptr failure;
+
+  void runOnce() {
+    if (taken.exchange(true)) return;
+    std::exception_ptr thrown = runCapturingException(*work);
+    std::lock_guard lock(mutex);
+    failure = std::move(thrown);
+    done = true;
+    ran.notify_one();
+  }
+};
+
+struct PendingHandoffs {
+  std::mutex mutex;
+  std::condition_variable added;
+  std::deque<std::shared_ptr<MainHandoff>> handoffs;  // guarded by mutex
+
+  void remove(const std::shared_ptr<MainHandoff>& handoff) {
+    std::lock_guard lock(mutex);
+    std::erase(handoffs, handoff);
+  }
+};
+
+PendingHandoffs& pendingHandoffs() {
+  static PendingHandoffs shared;
+  return shared;
+}
+
+}  // namespace
+
 void runOnMainAndWait(const std::function<void()>& work) {
   if (LumoQueue::isMain()) {
     work();
@@ -162,24 +203,40 @@ void runOnMainAndWait(const std::function<void()>& work) {
   if (!QCoreApplication::instance()) {
     throw std::logic_error("runOnMainAndWait: no QCoreApplication to run the work");
   }
-  struct Waiter {
-    std::mutex mutex;
-    std::condition_variable ran;
-    bool done = false;
-    std::exception_ptr failure;
-  };
-  auto waiter = std::make_shared<Waiter>();
-  postToMain([waiter, &work] {
-    std::exception_ptr failure = runCapturingException(work);
-    std::lock_guard lock(waiter->mutex);
-    waiter->failure = std::move(failure);
-    waiter->done = true;
-    waiter->ran.notify_one();
+  auto handoff = std::make_shared<MainHandoff>();
+  handoff->work = &work;
+  PendingHandoffs& pending = pendingHandoffs();
+  {
+    std::lock_guard lock(pending.mutex);
+    pending.handoffs.push_back(handoff);
+  }
+  pending.added.notify_all();
+  postToMain([handoff] {
+    pendingHandoffs().remove(handoff);
+    handoff->runOnce();
   });
-  // Blocks this thread until the main event loop has run the work.
-  std::unique_lock lock(waiter->mutex);
-  waiter->ran.wait(lock, [&] { return waiter->done; });
-  if (waiter->failure) std::rethrow_exception(waiter->failure);
+  // Blocks this thread until the main thread has run the work.
+  std::unique_lock lock(handoff->mutex);
+  handoff->ran.wait(lock, [&] { return handoff->done; });
+  if (handoff->failure) std::rethrow_exception(handoff->failure);
+}
+
+void waitOnMainServing(const std::function<bool()>& done) {
+  using namespace std::chrono_literals;
+  PendingHandoffs& pending = pendingHandoffs();
+  while (!done()) {
+    std::shared_ptr<MainHandoff> next;
+    {
+      std::unique_lock lock(pending.mutex);
+      // done() may turn true without a handoff; it is asked again at least this often.
+      pending.added.wait_for(lock, 10ms, [&] { return !pending.handoffs.empty(); });
+      if (!pending.handoffs.empty()) {
+        next = std::move(pending.handoffs.front());
+        pending.handoffs.pop_front();
+      }
+    }
+    if (next) next->runOnce();
+  }
 }
 
 }  // namespace qd

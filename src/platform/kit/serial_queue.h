@@ -44,6 +44,10 @@ class SerialQueue {
 // async work is logged at level 1.
 void postToMain(std::function<void()> work);
 void runOnMainAndWait(const std::function<void()>& work);
+// Blocks the main thread until done() answers true. Meanwhile it runs the work that other
+// threads hand to runOnMainAndWait, since done may wait on them, and nothing else: no event,
+// timer or posted work, so nothing re-enters the caller. Main thread only.
+void waitOnMainServing(const std::function<bool()>& done);
 
 }  // namespace qd
 
