@@ -2,7 +2,8 @@
 // opens: it collects the changes of the library's main context into the change log, writes
 // on the library's write queue and keeps the duplicate cache informed of documents' files.
 // Its sync runs apply the other devices' files; the first one's end finishes the library's
-// loading and tells the window (NOTIFICATION_libraryDidFinishFirstSync).
+// loading and tells the window (NOTIFICATION_libraryDidFinishFirstSync). While it observes,
+// the package is watched, so files other devices deliver start a run (sync/package_presenter.h).
 //
 // Main thread only.
 
