@@ -8,6 +8,8 @@
 #include "foundation/logger.h"
 #include "foundation/uid.h"
 #include "library/library_document_services.h"
+#include "library/migration/migration_prompt.h"
+#include "library/migration/old_library_store.h"
 #include "model/currency.h"
 #include "model/document_schema.h"
 #include "model/interface_texts.h"
@@ -21,7 +23,6 @@
 namespace qd {
 namespace {
 
-const QString kOldFormatStoreName = QStringLiteral("Database.sqlite");
 constexpr int64_t kFirstNewerApiVersion = 4;
 
 struct CurrentLibrary {
@@ -104,9 +105,9 @@ std::optional<DocumentReadError> VXLedraLibrary::read(const QUrl& url, const QSt
   log.info(logPrefix() + QStringLiteral(" read ") + url.toString() + QLatin1Char(' ') + typeName);
 
   const QString packagePath = url.toLocalFile();
-  if (QFileInfo::exists(QDir(packagePath).filePath(kOldFormatStoreName))) {
-    // The migration of old-format libraries offers itself from here once it exists.
+  if (QFileInfo::exists(QDir(packagePath).filePath(kOldStoreFileName))) {
     log.warn(logPrefix() + QStringLiteral(" old-format library, not opened: ") + packagePath);
+    askToMigrateOldLibrary(url);
     return DocumentReadError::shouldNotOpen;
   }
   const std::optional<SyncInfoFile> info = readInfoFile(url);
