@@ -2,6 +2,7 @@
 
 #include "foundation/logger.h"
 #include "foundation/uid.h"
+#include "platform/kit/dates.h"
 
 namespace qd {
 namespace {
@@ -34,7 +35,8 @@ const PropertyTable& BaseSchema::properties() {
 }
 
 void BaseSchema::awakeFromInsert() {
-  const QDateTime now = QDateTime::currentDateTimeUtc();
+  // The clock every other date of a record comes from, so that tests and simulations set it.
+  const QDateTime now = Clock::now().toUTC();
   auto setIfUnset = [this](const QString& key, const Value& value) {
     if (primitiveValue(key).isNone()) Record::setKVOPrimitiveValue(key, value);
   };
