@@ -32,6 +32,9 @@ struct ApplyRun {
   ObjectContext& moc;
   AssetKeyObserver* duplicateCache;
   bool freshBuild;
+  // A fresh build into an empty store finds every record in the cache; a store that already
+  // holds records (made on this device before its first run ended) must be asked.
+  bool askStore;
   std::unordered_map<QString, BaseSchemaPtr> records;  // by uid, inserted ones included
   std::map<QString, TaxDetail> legacyTaxValues;
   int64_t raisedDates = 0;
@@ -47,7 +50,7 @@ const Value& member(const ValueObject& change, const QString& key) {
 // must reach the record the store holds, not a second one with the same uid.
 BaseSchemaPtr findRecord(ApplyRun& run, const QString& entityName, const QString& uid) {
   if (auto cached = run.records.find(uid); cached != run.records.end()) return cached->second;
-  if (run.freshBuild) return nullptr;
+  if (!run.askStore) return nullptr;
   FetchRequest request(entityName);
   request.predicate = Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid);
   request.fetchLimit = 1;
@@ -57,6 +60,13 @@ BaseSchemaPtr findRecord(ApplyRun& run, const QString& entityName, const QString
   auto record = std::dynamic_pointer_cast<BaseSchema>(found->front());
   if (record) run.records[uid] = record;
   return record;
+}
+
+bool holdsRecords(ObjectContext& moc) {
+  StoreError error;
+  for (const auto& entity : moc.model().entities())
+    if (moc.count(FetchRequest(entity->name()), &error).value_or(1) > 0) return true;
+  return false;
 }
 
 void applyRecord(ApplyRun& run, const ValueObject& change, const QString& clientId, int64_t time,
@@ -86,10 +96,9 @@ void applyRecord(ApplyRun& run, const ValueObject& change, const QString& client
     return;
   }
   BaseSchemaPtr record = findRecord(run, entityName, uid);
-  // "_deleted" is the tombstone flag, decided key by key like any other; a tombstone of a
-  // record this device never had creates nothing, so no empty record comes back to life.
-  const Value& deleted = member(change, QStringLiteral("_deleted"));
-  if (!record && deleted.isBool() && deleted.toBool()) return;
+  // "_deleted" is the tombstone flag, decided key by key like any other. A tombstone of a
+  // record this device does not hold yet is kept as a tombstone record: the record's older
+  // changes may still come from another device's folder, and must lose against it.
   if (!record) {
     record = std::dynamic_pointer_cast<BaseSchema>(run.moc.insertNewObject(entityName));
     if (!record) return;
@@ -169,7 +178,8 @@ std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& obser
   // Conflict copies merged now are read below, in this same run.
   resolveConflictsAt(observer.libraryUrl(),
                      conflictQuarantineUrl(observer.workspaceId(), observer.libraryUrl()));
-  ApplyRun run{observer, moc, duplicateCache, observer.freshBuild(), {}, {}, 0};
+  const bool freshBuild = observer.freshBuild();
+  ApplyRun run{observer, moc, duplicateCache, freshBuild, !freshBuild || holdsRecords(moc), {}, {}, 0};
   RemoteApplyOutcome outcome;
   const SyncStatus status = observer.changeLog().status();
   const QDir transactions(observer.transactionsFolderUrl().toLocalFile());

@@ -101,6 +101,35 @@ TEST_F(SyncOperationTest, TombstoneIsFoundAndNotDuplicatedByLaterChanges) {
   expectSameDocument(*document, *applied);
 }
 
+// Folders are read one client after the other, so a device may meet the tombstone of a record
+// before the record's creation in another device's folder; the record must stay deleted.
+TEST_F(SyncOperationTest, TombstoneReadBeforeTheRecordsCreationKeepsItDeleted) {
+  const QString early = QStringLiteral("00000000000000000000000000");  // read before any other client
+  QDir().mkpath(dir_.filePath(QStringLiteral("early")));
+  SyncStatus status;
+  status.localClientId = early;
+  ASSERT_TRUE(writeSyncStatus(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("early/status-5.json"))), status));
+  Device deleter(dir_.path(), QStringLiteral("early"), packageUrl_);
+  ASSERT_EQ(deleter.observer->localClientId(), early);
+
+  auto document = a_->newDocument();
+  document->setValue(QStringLiteral("title"), Value(QStringLiteral("Offer")));
+  a_->report();
+  ASSERT_TRUE(deleter.sync());
+  deleter.document(document->uid())->setQyIsDeleted(true);
+  deleter.report();
+
+  for (const bool fresh : {false, true}) {
+    Device reader(dir_.path(), fresh ? QStringLiteral("fresh") : QStringLiteral("reader"), packageUrl_, fresh);
+    EXPECT_EQ(reader.sync()->filesApplied, 2);
+    EXPECT_EQ(qyCount(*reader.moc, DocumentSchema::kEntityName, std::nullopt), 1);
+    auto applied = reader.document(document->uid());
+    ASSERT_TRUE(applied);
+    EXPECT_TRUE(applied->qyIsDeleted());
+    EXPECT_EQ(applied->title(), QStringLiteral("Offer"));
+  }
+}
+
 // Several files of one run naming one new record make one record; this device's own folder
 // is never read, and a stray entry of the folder counts as a client without files.
 TEST_F(SyncOperationTest, OneRunAppliesManyFilesToOneRecordAndSkipsItsOwnFolder) {
@@ -150,6 +179,24 @@ TEST_F(SyncOperationTest, RebuiltDeviceEndsEqualToTheWriter) {
   EXPECT_EQ(rebuilt.sync()->filesApplied, 0);
 }
 
+// A device whose store starts empty may make records before its first run has ended (an
+// import, a watched folder); changes of them from other devices reach those records.
+TEST_F(SyncOperationTest, FirstRunOfARebuiltStoreFindsTheRecordsMadeBeforeIt) {
+  Device rebuilt(dir_.path(), QStringLiteral("c"), packageUrl_, true);
+  auto document = rebuilt.newDocument();
+  document->setValue(QStringLiteral("title"), Value(QStringLiteral("Scan")));
+  rebuilt.report();
+  ASSERT_FALSE(rebuilt.moc->save());
+  ASSERT_TRUE(a_->sync());
+  a_->document(document->uid())->setQyGross(Decimal::fromString(QStringLiteral("42.10")));
+  a_->report();
+
+  ASSERT_TRUE(rebuilt.observer->freshBuild());
+  EXPECT_EQ(rebuilt.sync()->filesApplied, 1);
+  EXPECT_EQ(qyCount(*rebuilt.moc, DocumentSchema::kEntityName, std::nullopt), 1);
+  EXPECT_EQ(rebuilt.document(document->uid())->qyGross(), Decimal::fromString(QStringLiteral("42.1")));
+}
+
 // Records that cannot be applied are skipped, each with its own line or none, and the rest
 // of the file is applied.
 TEST_F(SyncOperationTest, RecordsThatCannotBeAppliedAreSkipped) {
@@ -171,7 +218,10 @@ TEST_F(SyncOperationTest, RecordsThatCannotBeAppliedAreSkipped) {
   EXPECT_EQ(capture.linesStartingWith(2, QStringLiteral("#sync #read Invalid change: ")).size(), 1u);
   const QString unsupported = QStringLiteral("#sync #read 💥 invalid or unsupported type=widget");
   EXPECT_EQ(capture.linesStartingWith(2, unsupported).size(), 1u);
-  EXPECT_EQ(qyCount(*b_->moc, DocumentSchema::kEntityName, std::nullopt), 1);
+  // The tombstone of a record never seen stays a tombstone; nothing comes to life.
+  EXPECT_EQ(qyCount(*b_->moc, DocumentSchema::kEntityName, Predicate::format(QStringLiteral("(deleted_ <> TRUE)"))),
+            1);
+  EXPECT_TRUE(b_->document(QStringLiteral("gone"))->qyIsDeleted());
   EXPECT_EQ(b_->document(QStringLiteral("kept"))->title(), QStringLiteral("applied"));
 }
 
