@@ -10,8 +10,13 @@
 //                                            random moments (crash_loop.h)
 //   quilldesk-synctool verify-log PKG        checks the change log: no gaps, every file decodes,
 //                                            acknowledged files present and unchanged
+//   quilldesk-synctool simulate --devices N --ops N --seed S [--faults LIST] [--dir DIR]
+//                                            devices editing and syncing one library, checked
+//                                            to end identical (simulation.h)
 
 #include "crash_loop.h"
+#include "sim_step.h"
+#include "simulation.h"
 #include "foundation/json.h"
 #include "foundation/uid.h"
 #include "platform/kit/atomic_file.h"
@@ -51,7 +56,9 @@ int usage() {
            "       quilldesk-synctool decode FILE\n"
            "       quilldesk-synctool asset-url parse URL\n"
            "       quilldesk-synctool crash-loop --kills N [--seed S] PKG\n"
-           "       quilldesk-synctool verify-log PKG\n";
+           "       quilldesk-synctool verify-log PKG\n"
+           "       quilldesk-synctool simulate --devices N --ops N --seed S [--faults torn,reorder,crash,skew]"
+           " [--dir DIR]\n";
   return kUsage;
 }
 
@@ -150,6 +157,16 @@ int crashLoopCommand(const QStringList& args, bool child) {
   return qd::synctool::crashLoop(command->package, static_cast<int>(n), seed);
 }
 
+int simulateCommand(const QStringList& args) {
+  QString error;
+  const std::optional<qd::synctool::SimulationOptions> options = qd::synctool::simulationOptions(args, &error);
+  if (!options) {
+    err() << error << '\n';
+    return usage();
+  }
+  return qd::synctool::simulate(*options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,5 +183,9 @@ int main(int argc, char** argv) {
   // The crash loop's child process.
   if (!args.isEmpty() && args[0] == QLatin1String("crash-child")) return crashLoopCommand(args.mid(1), true);
   if (args.size() == 2 && args[0] == QLatin1String("verify-log")) return qd::synctool::verifyLog(args[1]);
+  if (!args.isEmpty() && args[0] == QLatin1String("simulate")) return simulateCommand(args.mid(1));
+  // A simulated device's step in a process of its own.
+  if (!args.isEmpty() && args[0] == QLatin1String("simulate-step"))
+    return qd::synctool::simulateStepCommand(args.mid(1));
   return usage();
 }
