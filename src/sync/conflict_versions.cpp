@@ -116,8 +116,8 @@ class ConflictMerge {
 }  // namespace
 
 QUrl conflictQuarantineUrl(const QString& workspaceId, const QUrl& libraryUrl) {
-  return QUrl::fromLocalFile(localStorageUrl(workspaceId, libraryUrl).toLocalFile() +
-                             QStringLiteral("conflicts/"));
+  return QUrl::fromLocalFile(QStringLiteral("%1/conflicts/%2/")
+                                 .arg(privateSupportFolder(), localStorageName(workspaceId, libraryUrl)));
 }
 
 bool resolveConflictsAt(const QUrl& localURL, const QUrl& quarantineUrl) {

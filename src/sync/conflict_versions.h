@@ -21,8 +21,9 @@
 
 namespace qd {
 
-// The folder of this device's local storage (local_storage.h) that receives a library's
-// losing copies; not created here.
+// This device's folder for a library's losing copies: <private folder>/conflicts/<local
+// storage name>/ (local_storage.h), beside the local storage folder and not in it, so that
+// rebuilding the local store keeps them. Not created here.
 QUrl conflictQuarantineUrl(const QString& workspaceId, const QUrl& libraryUrl);
 
 // True when the package held at least one conflict copy (each merged as far as it could

@@ -4,6 +4,7 @@
 #include "model/schema_classes.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/files.h"
+#include "sync/local_storage.h"
 #include "sync/transaction.h"
 #include "sync_test_device.h"
 #include "sync_test_support.h"
@@ -213,7 +214,7 @@ TEST_F(ConflictSyncRunTest, CopyWithoutItsFileBecomesItAndItsRecordsReachTheStor
   EXPECT_FALSE(QFileInfo::exists(copy));
 }
 
-TEST_F(ConflictSyncRunTest, DifferingCopyEndsInThisDevicesQuarantineOutsideThePackage) {
+TEST_F(ConflictSyncRunTest, DifferingCopyEndsInThisDevicesQuarantineOutsideThePackageAndItsStore) {
   documentOfA(QStringLiteral("Rent March"));
   const QByteArray kept = readWholeFile(fileOfA(0)).value_or("");
   const QString copy = besideFileOfA(0, QStringLiteral("0.sync-conflict-20240105-101500-ABCDEF7.dat"));
@@ -224,6 +225,9 @@ TEST_F(ConflictSyncRunTest, DifferingCopyEndsInThisDevicesQuarantineOutsideThePa
   EXPECT_FALSE(QFileInfo::exists(copy));
   const QString quarantine = conflictQuarantineUrl(QStringLiteral("WORKSPACE"), packageUrl_).toLocalFile();
   EXPECT_FALSE(quarantine.startsWith(packageUrl_.toLocalFile()));
+  // Rebuilding the local store removes its folder; the losers stay.
+  ASSERT_TRUE(
+      QDir(localStorageUrl(QStringLiteral("WORKSPACE"), packageUrl_).toLocalFile()).removeRecursively());
   const QString relative = QDir(packageUrl_.toLocalFile()).relativeFilePath(copy);
   EXPECT_EQ(filesBelow(quarantine), (std::map<QString, QByteArray>{{relative, kOtherSound}}));
 }
