@@ -1,6 +1,7 @@
 #include "platform/kit/lumo_queue.h"
 #include "platform/kit/serial_queue.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,33 @@ TEST(MainThread, RunOnMainAndWaitHandsTheExceptionToTheWaitingThread) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return workerDone.load(); }, 5000));
   worker.join();
   EXPECT_TRUE(caught);
+}
+
+// A main thread waiting in waitOnMainServing runs what workers hand it with runOnMainAndWait,
+// once each and with their exceptions, and leaves other posted work to the event loop.
+TEST(MainThread, WaitOnMainServingRunsOnlyTheWorkWorkersWaitFor) {
+  bool posted = false;
+  postToMain([&] { posted = true; });
+  int ran = 0;
+  bool caught = false;
+  std::atomic<bool> workerDone = false;
+  std::thread worker([&] {
+    runOnMainAndWait([&] { ++ran; });
+    try {
+      runOnMainAndWait([] { throw std::runtime_error("on main"); });
+    } catch (const std::runtime_error&) {
+      caught = true;
+    }
+    workerDone = true;
+  });
+  waitOnMainServing([&] { return workerDone.load(); });
+  worker.join();
+  EXPECT_EQ(ran, 1);
+  EXPECT_TRUE(caught);
+  EXPECT_FALSE(posted);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(posted);
+  EXPECT_EQ(ran, 1);  // the event loop's copies of the hand-offs find them taken
 }
 
 }  // namespace
