@@ -14,16 +14,17 @@ std::optional<RemoteApplyOutcome> performSyncRun(
     const std::function<void(ObjectContext&)>& beforeApply) {
   std::unique_ptr<ObjectContext> child = observer.moc().newChildContext();
   std::optional<RemoteApplyOutcome> outcome;
-  bool saved = true;
+  bool saved = false;
   child->performAndWait([&] {
     if (beforeApply) beforeApply(*child);
     outcome = applyRemoteChanges(observer, *child, duplicateCache);
-    if (!outcome || !child->hasChanges()) return;
+    if (!outcome) return;
     // The report that carries these changes into the main context says they came from sync.
     child->setApplyingSync(true);
-    qySaveToParent(*child);
+    // Saved even when this run changed nothing: what an earlier run left unsaved in the main
+    // context came from the files about to be recorded as applied.
+    saved = qySaveToParent(*child);
     child->setApplyingSync(false);
-    saved = !child->hasChanges();
   });
   if (!outcome) return outcome;
   if (!saved) {

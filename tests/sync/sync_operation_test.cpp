@@ -56,6 +56,46 @@ TEST_F(SyncOperationTest, OtherDevicesFilesReachTheStoreAndTheStatusAfterTheSave
   EXPECT_EQ(b_->sync()->filesApplied, 0);
 }
 
+// The status says how far the store holds the other devices' files: a save that the store
+// refuses leaves the files to be applied again, by the next run of this device or, when
+// the unsaved changes are lost with the process, by the device started anew.
+TEST_F(SyncOperationTest, StoreRefusingTheSaveRecordsNothingAsApplied) {
+  const QString uid = documentOfA(QStringLiteral("Rent April"));
+  const QString clientA = a_->observer->localClientId();
+  {
+    testing::StoreWriteLock lock(b_->storePath);
+    ASSERT_TRUE(lock.held());
+    const auto outcome = b_->sync();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->filesApplied, 1);
+    EXPECT_TRUE(b_->moc->hasChanges());
+    EXPECT_FALSE(b_->observer->changeLog().status().remoteClientIndex.contains(clientA));
+    EXPECT_FALSE(readSyncStatus(b_->statusUrl)->remoteClientIndex.contains(clientA));
+  }
+
+  // The next run reads the file again and stores what it brought before recording it.
+  EXPECT_EQ(b_->sync()->filesApplied, 1);
+  EXPECT_FALSE(b_->moc->hasChanges());
+  EXPECT_EQ(readSyncStatus(b_->statusUrl)->remoteClientIndex.at(clientA), 1);
+  EXPECT_EQ(b_->document(uid)->title(), QStringLiteral("Rent April"));
+}
+
+TEST_F(SyncOperationTest, DeviceStartedAgainAfterARefusedSaveReadsTheFilesAgain) {
+  const QString uid = documentOfA(QStringLiteral("Rent May"));
+  {
+    testing::StoreWriteLock lock(b_->storePath);
+    ASSERT_TRUE(lock.held());
+    ASSERT_TRUE(b_->sync());
+    b_.reset();  // the process ends with the applied changes unsaved
+  }
+
+  b_ = std::make_unique<Device>(dir_.path(), QStringLiteral("b"), packageUrl_);
+  EXPECT_FALSE(b_->document(uid));
+  EXPECT_EQ(b_->sync()->filesApplied, 1);
+  EXPECT_EQ(b_->document(uid)->title(), QStringLiteral("Rent May"));
+  EXPECT_EQ(readSyncStatus(b_->statusUrl)->remoteClientIndex.at(a_->observer->localClientId()), 1);
+}
+
 TEST_F(SyncOperationTest, DamagedFileStopsItsClientUntilItArrivesWhole) {
   auto document = a_->newDocument();
   document->setValue(QStringLiteral("title"), Value(QStringLiteral("first")));

@@ -16,7 +16,8 @@ Device::Device(const QString& root, const QString& name, const QUrl& packageUrl,
   const QString local = root + QLatin1Char('/') + name;
   QDir().mkpath(local);
   statusUrl = QUrl::fromLocalFile(local + QStringLiteral("/status-5.json"));
-  moc = createManagedObjectContext(local + QStringLiteral("/database-5.sqlite"));
+  storePath = local + QStringLiteral("/database-5.sqlite");
+  moc = createManagedObjectContext(storePath);
   SyncStatus status = readSyncStatus(statusUrl).value_or(newSyncStatus(statusUrl, packageUrl));
   SyncObserverSetup setup{packageUrl, QStringLiteral("WORKSPACE"), std::move(status),
                           statusUrl,  QStringLiteral(".dat"),      freshBuild};

@@ -36,6 +36,7 @@ struct Device {
   std::shared_ptr<DocumentSchema> document(const QString& uid);
 
   QUrl statusUrl;
+  QString storePath;
   std::unique_ptr<ObjectContext> moc;
   SerialQueue queue{QStringLiteral("write")};
   std::unique_ptr<SyncDataObserverCRDT> observer;

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -67,6 +69,17 @@ void ReadOnlyFolder::setImmutable(bool on) {
     if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) immutable_ = on;
   }
   ::close(fd);
+}
+
+StoreWriteLock::StoreWriteLock(const QString& storePath) {
+  if (sqlite3_open_v2(QFile::encodeName(storePath).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    return;
+  held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+StoreWriteLock::~StoreWriteLock() {
+  if (held_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db_);
 }
 
 QByteArray readBytes(const QString& path) {

@@ -1,5 +1,5 @@
-// Helpers of the sync tests: captured log lines, a clock fixed for one test, and a folder
-// that refuses writes even to root.
+// Helpers of the sync tests: captured log lines, a clock fixed for one test, a folder that
+// refuses writes even to root and a store that refuses saves.
 
 #ifndef QUILLDESK_TESTS_SYNC_SYNC_TEST_SUPPORT_H_
 #define QUILLDESK_TESTS_SYNC_SYNC_TEST_SUPPORT_H_
@@ -12,6 +12,8 @@
 #include <QString>
 
 #include <vector>
+
+struct sqlite3;
 
 namespace qd::testing {
 
@@ -64,6 +66,22 @@ class ReadOnlyFolder {
   void setImmutable(bool on);
   QString path_;
   bool immutable_ = false;
+};
+
+// Another connection holding the write lock of a store file, as another process could:
+// while it lives, every save into that store fails as busy.
+class StoreWriteLock {
+ public:
+  explicit StoreWriteLock(const QString& storePath);
+  ~StoreWriteLock();
+  StoreWriteLock(const StoreWriteLock&) = delete;
+  StoreWriteLock& operator=(const StoreWriteLock&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool held_ = false;
 };
 
 QByteArray readBytes(const QString& path);

@@ -38,22 +38,26 @@ bool qySaveAndHandleError(ObjectContext& context) {
   return false;
 }
 
-void qySaveToParent(ObjectContext& child) {
+bool qySaveToParent(ObjectContext& child) {
   if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
     // The save waits for the main thread; on it, it would wait for itself.
     log(kLogError, __func__, __LINE__, "qySaveToParent called on the main thread; the changes stay in the child");
-    return;
+    return false;
   }
   ObjectContext* parent = child.parent();
   if (!parent) {
     log(kLogWarning, __func__, __LINE__, "qySaveToParent on a context without parent");
-    return;
+    return false;
   }
+  bool saved = false;
   SafeDatabase::sync([&] {
     child.processPendingChanges();
-    qySaveAndHandleError(child);
-    parent->performAndWait([parent] { qySaveAndHandleError(*parent); });
+    const bool childSaved = qySaveAndHandleError(child);
+    bool parentSaved = false;
+    parent->performAndWait([&] { parentSaved = qySaveAndHandleError(*parent); });
+    saved = childSaved && parentSaved;
   });
+  return saved;
 }
 
 void vxHandleError(const std::optional<StoreError>& error) {

@@ -26,8 +26,9 @@ std::unique_ptr<ObjectContext> createManagedObjectContext(const QString& sqliteP
 bool qySaveAndHandleError(ObjectContext& context);
 // On "Safe Database": processes the child's pending changes, saves it into its parent and
 // then saves the parent, waiting for the parent's queue. Call it from the child's queue,
-// never from the main thread. A failed child save does not stop the parent save.
-void qySaveToParent(ObjectContext& child);
+// never from the main thread. A failed child save does not stop the parent save. True
+// when both saves succeeded, so that the store holds everything the child held.
+bool qySaveToParent(ObjectContext& child);
 // Logs each detail of the error at level 2 and then its domain; nothing without error.
 void vxHandleError(const std::optional<StoreError>& error);
 
