@@ -146,7 +146,9 @@ void applyMembers(RemoteChange& change, const QString& attribute, const ValueObj
   if (!document) return;
   for (const auto& [key, value] : winners) {
     if (attribute == kTags) {
-      qySetTag(*document, key, value.isBool() && value.toBool());
+      // Converted old libraries mark their tags with the number 1, which the old platform
+      // read as true; every other writer uses the Boolean.
+      qySetTag(*document, key, (value.isBool() && value.toBool()) || (value.isInt() && value.toInt() == 1));
     } else if (attribute == kLegacyTaxValues) {
       if (!change.legacyTaxValues) continue;
       const auto found = change.legacyTaxValues->find(key);

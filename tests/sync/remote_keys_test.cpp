@@ -143,6 +143,13 @@ TEST_F(RemoteKeysTest, TagsAreDecidedAndAppliedOneByOne) {
   EXPECT_FALSE(history.entry(QStringLiteral("tagsJson")));
 }
 
+// Converted old libraries write a tag as the number 1, which reads as true; other numbers do not.
+TEST_F(RemoteKeysTest, ATagMarkedWithTheNumberOneIsSet) {
+  auto document = insert<DocumentSchema>();
+  apply(*document, {{"tags", Value({{"t1", Value(1)}, {"t2", Value(2)}, {"t3", Value("1")}})}});
+  EXPECT_EQ(qyTagsUIDList(*document), (QStringList{"t1"}));
+}
+
 TEST_F(RemoteKeysTest, TaxLinesAreSetAndRemovedByRate) {
   auto document = insert<DocumentSchema>();
   qySetTaxDetailWithPercent(*document, 7, Decimal(3));

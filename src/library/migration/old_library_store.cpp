@@ -160,6 +160,8 @@ bool OldLibraryStore::open(const QString& path, QString* error) {
   }
   // Views and triggers of a foreign file must not run functions on our behalf.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  // A quoted column the store lacks must fail, not read back as the text of its name.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
 
   Statement keys(db_, QStringLiteral("SELECT Z_ENT, Z_NAME, Z_SUPER FROM Z_PRIMARYKEY"));
   if (!keys.prepared()) {
