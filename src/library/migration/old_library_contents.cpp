@@ -14,16 +14,14 @@ QHash<int64_t, QString> uidsByKey(const std::vector<OldRecord>& records) {
   return uids;
 }
 
-// For each document, the named text of the records its many-to-many relationship reaches.
+// For each document, the named text of the targets its many-to-many relationship reaches.
 std::optional<QHash<int64_t, QStringList>> relatedTexts(const OldLibraryStore& store, const QString& relationship,
-                                                        const QString& targetEntity, const QString& property,
+                                                        const std::vector<OldRecord>& targets, const QString& property,
                                                         QString* error) {
-  const std::optional<std::vector<OldRecord>> targets = store.fetch(targetEntity, error);
-  const std::optional<OldRecordPairs> pairs =
-      targets ? store.fetchPairs(kOldDocumentEntity, relationship, error) : std::nullopt;
+  const std::optional<OldRecordPairs> pairs = store.fetchPairs(kOldDocumentEntity, relationship, error);
   if (!pairs) return std::nullopt;
   QHash<int64_t, QString> texts;
-  for (const OldRecord& target : *targets) {
+  for (const OldRecord& target : targets) {
     if (target[property].isString()) texts.insert(target.pk, target[property].toString());
   }
   QHash<int64_t, QStringList> byDocument;
@@ -62,7 +60,8 @@ std::optional<OldLibraryContents> readOldLibraryContents(const OldLibraryStore& 
   const std::optional<std::vector<OldRecord>> storages = files ? store.fetch(kOldFileStorageEntity, error) : std::nullopt;
   const std::optional<std::vector<OldRecord>> taxValues =
       storages ? store.fetch(kOldTaxValueEntity, error) : std::nullopt;
-  if (!taxValues) return std::nullopt;
+  const std::optional<std::vector<OldRecord>> banks = taxValues ? store.fetch(kOldBankEntity, error) : std::nullopt;
+  if (!banks) return std::nullopt;
   QHash<int64_t, const OldRecord*> storageByKey;
   for (const OldRecord& storage : *storages) storageByKey.insert(storage.pk, &storage);
   for (const OldRecord& file : *files) {
@@ -76,9 +75,9 @@ std::optional<OldLibraryContents> readOldLibraryContents(const OldLibraryStore& 
   }
 
   std::optional<QHash<int64_t, QStringList>> ibans =
-      relatedTexts(store, QStringLiteral("banks"), kOldBankEntity, QStringLiteral("iban"), error);
+      relatedTexts(store, QStringLiteral("banks"), *banks, QStringLiteral("iban"), error);
   std::optional<QHash<int64_t, QStringList>> tagUids =
-      ibans ? relatedTexts(store, QStringLiteral("tags"), kOldTagEntity, QStringLiteral("uid"), error) : std::nullopt;
+      ibans ? relatedTexts(store, QStringLiteral("tags"), contents.tags, QStringLiteral("uid"), error) : std::nullopt;
   if (!tagUids) return std::nullopt;
   contents.ibansOfDocument = std::move(*ibans);
   contents.tagUidsOfDocument = std::move(*tagUids);
