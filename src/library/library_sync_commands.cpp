@@ -111,6 +111,11 @@ void VXLedraLibrary::startTriggers() {
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     windowActiveConnection_ =
         QObject::connect(gui, &QGuiApplication::focusWindowChanged, [this](QWindow* window) {
+          // Menus and tool tips take the focus for a moment; the window they return it to was
+          // active all along.
+          if (window && (window->type() == Qt::Popup || window->type() == Qt::ToolTip)) return;
+          if (window == activeWindow_) return;
+          activeWindow_ = window;
           if (window) triggerWindowActiveSync();
         });
   }

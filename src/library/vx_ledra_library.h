@@ -14,10 +14,12 @@
 #define QUILLDESK_LIBRARY_VX_LEDRA_LIBRARY_H_
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -89,8 +91,9 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
 
   // Sync runs from the library's triggers (library_sync_commands.cpp); without a sync
   // observer they only log. The timer's ticks start nothing while the user default
-  // SyncIgnoreTimeInterval is set; window activations are counted, and from the second on
-  // start a run unless SyncIgnoreWindowActive is set.
+  // SyncIgnoreTimeInterval is set. A window activation is any window of the program but a
+  // menu or tool tip becoming the focus window; each is counted, and from the second on it
+  // starts a run unless SyncIgnoreWindowActive is set.
   void triggerSync();
   void triggerTimerSync();
   void triggerWindowActiveSync();
@@ -159,6 +162,7 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
   std::unique_ptr<LibrarySyncObserver> sync_;
   std::unique_ptr<QTimer> syncTimer_;
   QMetaObject::Connection windowActiveConnection_;
+  QPointer<QWindow> activeWindow_;  // the window last counted as activated; none while inactive
   int64_t windowActiveCount_ = 0;
   DuplicateCache duplicatesCache_;
   std::shared_ptr<ExchangeRateService> exchangeModule_;

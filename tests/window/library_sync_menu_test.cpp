@@ -6,6 +6,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -75,6 +77,35 @@ TEST_F(LibrarySyncMenuTest, SyncNowQueuesARun) {
   const int64_t before = engine().syncRunsQueued();
   sync->trigger();
   EXPECT_EQ(engine().syncRunsQueued(), before + 1);
+}
+
+bool activate(QWidget& window) {
+  window.activateWindow();
+  return QTest::qWaitForWindowActive(&window);
+}
+
+// Another window of the program becoming active syncs, and so does the library window's return;
+// a menu taking the focus for a moment does not.
+TEST_F(LibrarySyncMenuTest, WindowsBecomingActiveSyncButMenusDoNot) {
+  QWidget* libraryWindow = app_.document()->windowController()->libraryWindow();
+  ASSERT_TRUE(activate(*libraryWindow));
+  const int64_t activations = library().windowActiveCount();
+  const int64_t runs = engine().syncRunsQueued();
+
+  QMenu menu;
+  menu.addAction(QStringLiteral("Nothing"));
+  menu.popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == menu.windowHandle(); }, 20000));
+  menu.close();
+  activate(*libraryWindow);
+  EXPECT_EQ(library().windowActiveCount(), activations);
+
+  QWidget other;
+  other.show();
+  ASSERT_TRUE(activate(other));
+  ASSERT_TRUE(activate(*libraryWindow));
+  EXPECT_EQ(library().windowActiveCount(), activations + 2);
+  EXPECT_EQ(engine().syncRunsQueued(), runs + 2);
 }
 
 // The library closes with its window and opens again in a new one, with a new client id and
