@@ -228,3 +228,49 @@ TEST(LibraryMigrationNumberingTest, EntitiesAreFoundByTheStoresOwnNumbers) {
 
 }  // namespace
 }  // namespace qd::testing
+
+namespace qd::testing {
+namespace {
+
+// The asset's MIME type comes from the stored type identifier, from the extension where the
+// identifier is unknown, and is plain data without identifier.
+TEST(LibraryMigrationTypesTest, AssetTypesFollowTheStoredTypeIdentifiers) {
+  struct Case {
+    QVariant uti;
+    QVariant extension;
+    QString type;
+    QString name;
+  };
+  const Case cases[] = {
+      {QStringLiteral("public.jpeg"), QStringLiteral("jpg"), "image/jpeg", "file.jpg"},
+      {QStringLiteral("com.example.unknown"), QStringLiteral("png"), "image/png", "file.png"},
+      {QStringLiteral("com.example.unknown"), QVariant(), "application/octet-stream", "file.bin"},
+      {QVariant(), QStringLiteral("pdf"), "application/octet-stream", "file.pdf"},
+  };
+  OldLibraryFixture fixture;
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString uid = QStringLiteral("storage%1").arg(n++);
+    std::map<QString, QVariant> storage{{"uid", uid}};
+    if (c.uti.isValid()) storage["uti"] = c.uti;
+    if (c.extension.isValid()) storage["extension"] = c.extension;
+    fixture.addStoredFile(uid, uid.toUtf8());
+    const qlonglong file = fixture.insert("FileEntity", {{"storage", qlonglong(fixture.insert("FileStorageEntity", storage))}});
+    fixture.insert("DocumentEntity", {{"uid", uid}, {"documentFile", file}});
+  }
+  fixture.close();
+  const QString destination = fixture.folder() + QStringLiteral("/New.quilldesk");
+  ASSERT_EQ(migrateLibraryToNG(fixture.url(), QUrl::fromLocalFile(destination)), std::nullopt);
+  const Converted converted = readConverted(destination);
+  n = 0;
+  for (const Case& c : cases) {
+    const std::optional<AssetInfo> info =
+        assetInfoFromAssetUrl(converted.record(QStringLiteral("storage%1").arg(n++))["asset"].toString());
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->type, c.type) << c.uti.toString().toStdString();
+    EXPECT_EQ(info->name, c.name);
+  }
+}
+
+}  // namespace
+}  // namespace qd::testing

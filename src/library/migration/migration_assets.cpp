@@ -2,10 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 #include "foundation/uid.h"
-#include "library/migration/uti_mime.h"
 #include "platform/kit/file_types.h"
+#include "platform/kit/uniform_types.h"
 #include "sync/asset_url.h"
 
 namespace qd {
@@ -16,6 +17,19 @@ namespace {
 bool isPlainFileName(const QString& name) {
   return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
          !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+// A file stored without type identifier was plain data; one of an identifier the table does
+// not know is typed by its extension, so the conversion goes on either way.
+QString assetMimeType(const std::optional<QString>& uti, const QString& extension) {
+  if (!uti) return kDefaultMimeType;
+  if (std::optional<QString> mime = mimeForUTI(*uti)) return *mime;
+  if (!extension.isEmpty()) {
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + extension, QMimeDatabase::MatchExtension);
+    if (!type.isDefault()) return type.name();
+  }
+  return kDefaultMimeType;
 }
 
 }  // namespace
@@ -43,7 +57,8 @@ std::optional<Value> MigrationAssetCopier::copy(const OldRecord* storage, QStrin
   info.index = nextIndex_++;
   // The copy's own length: the old record's size may be missing or stale.
   info.size = QFileInfo(destination.toLocalFile()).size();
-  info.type = mimeForUTI((*storage)[QStringLiteral("uti")].toString(QStringLiteral("public.data")), extension);
+  const Value& uti = (*storage)[QStringLiteral("uti")];
+  info.type = assetMimeType(uti.isString() ? std::optional<QString>(uti.toString()) : std::nullopt, extension);
   info.checksum = assetChecksum(destination);
   info.name = QStringLiteral("file.") + (extension.isEmpty() ? QStringLiteral("bin") : extension);
   return Value(assetUrlFromAssetInfo(info));
