@@ -24,14 +24,28 @@ QString shortDateText(const QDateTime& date) {
   return transformer.transformedValue(Value(date)).toString();
 }
 
+QString relativeDateText(const QDateTime& date) {
+  thread_local const VXRelativeDateTransformer transformer;
+  return transformer.transformedValue(Value(date)).toString();
+}
+
 // The shared settings record belongs to the library's main context, so only the main thread
 // may read it; documents read elsewhere (counts in child contexts) count their date.
-bool paymentDateSignificant() {
-  if (!isMainThread()) return false;
+std::shared_ptr<SettingsSchema> currentSharedSettings() {
+  if (!isMainThread()) return nullptr;
   std::shared_ptr<VXLedraLibrary> library = VXLedraLibrary::currentLibrary();
-  if (!library || !library->moc()) return false;
-  std::shared_ptr<SettingsSchema> settings = library->settingsSynced();
+  if (!library || !library->moc()) return nullptr;
+  return library->settingsSynced();
+}
+
+bool paymentDateSignificant() {
+  std::shared_ptr<SettingsSchema> settings = currentSharedSettings();
   return settings && settings->flag(QStringLiteral("sPaymentDateSignificant"));
+}
+
+Value sharedSetting(const QString& key) {
+  std::shared_ptr<SettingsSchema> settings = currentSharedSettings();
+  return settings ? settings->value(key) : Value();
 }
 
 // The asset index belongs to the main thread, where the change collection also advances
@@ -69,7 +83,9 @@ void installLibraryDocumentServices() {
     DocumentServices services;
     services.formatAmount = amountText;
     services.formatShortDate = shortDateText;
+    services.formatRelativeDate = relativeDateText;
     services.paymentDateSignificant = paymentDateSignificant;
+    services.sharedSetting = sharedSetting;
     services.assetFileUrl = [](const DocumentSchema& document) { return document.qyAssetFileUrl(); };
     services.storeAsset = storeAsset;
     services.fileUrlForAssetUrl = fileUrlForAssetUrl;

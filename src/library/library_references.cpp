@@ -1,12 +1,14 @@
 // The library's currency list and its document reference numbers.
 
-#include <QDateTime>
 #include <algorithm>
 #include <limits>
 
 #include "library/currency_codes.h"
 #include "library/vx_ledra_library.h"
 #include "model/document_schema.h"
+#include "model/tokens/token_template.h"
+#include "model/tokens/value_key_path_source.h"
+#include "platform/kit/dates.h"
 #include "platform/store/context_operations.h"
 
 namespace qd {
@@ -15,16 +17,7 @@ namespace {
 const QString kCurrencySeparator = QStringLiteral("---");
 const QString kReferenceCounterKey = QStringLiteral("sReferenceCounter");
 
-ReferenceTemplateRenderer& referenceRenderer() {
-  static ReferenceTemplateRenderer renderer;
-  return renderer;
-}
-
 }  // namespace
-
-void setReferenceTemplateRenderer(ReferenceTemplateRenderer renderer) {
-  referenceRenderer() = std::move(renderer);
-}
 
 QStringList VXLedraLibrary::supportedCurrencies() const {
   const QString libraryCurrency = currency();
@@ -60,11 +53,10 @@ QString VXLedraLibrary::nextReferenceNumber() {
   std::shared_ptr<SettingsSchema> settings = settingsSynced();
   const std::optional<QString> templateText =
       settings ? settings->text(QStringLiteral("sTemplateReference")) : std::nullopt;
-  const ReferenceTemplateRenderer& render = referenceRenderer();
-  if (!templateText || !render) return QString();
-  const ValueObject record{{QStringLiteral("counter"), Value(referenceCounter())},
-                           {QStringLiteral("today"), Value(QDateTime::currentDateTime())}};
-  return render(*templateText, record);
+  if (!templateText) return QString();
+  const ValueKeyPathSource record(Value({{QStringLiteral("counter"), Value(referenceCounter())},
+                                         {QStringLiteral("today"), Value(Clock::now())}}));
+  return stringForObject(record, templateText).value_or(QString());
 }
 
 void VXLedraLibrary::updateNextReferenceNumber() {

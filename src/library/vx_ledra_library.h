@@ -127,7 +127,7 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
   // The shared settings' sReferenceCounter; 1 without settings record.
   int64_t referenceCounter();
   // The next document reference rendered from sTemplateReference with the counter and
-  // today; the empty text when there is no template or renderer, or nothing renders.
+  // today; the empty text when there is no template or nothing renders.
   QString nextReferenceNumber();
   // Advances the counter by one (not past the largest value) and saves.
   void updateNextReferenceNumber();
@@ -173,12 +173,6 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
   mutable std::mutex assetFolderMutex_;
   std::optional<AssetFolder> assetFolder_;  // guarded by assetFolderMutex_
 };
-
-// Renders a reference template (its serialized text) against {"counter", "today"}; the
-// template tokens install it. Nothing installed: references render empty.
-using ReferenceTemplateRenderer =
-    std::function<QString(const QString& templateText, const ValueObject& record)>;
-void setReferenceTemplateRenderer(ReferenceTemplateRenderer renderer);
 
 }  // namespace qd
 

@@ -3,6 +3,7 @@
 #include "model/document_display_values.h"
 #include "model/document_json.h"
 #include "model/document_tags.h"
+#include "model/export_file_names.h"
 #include "model/record_lookup.h"
 #include "model/tax_details.h"
 
@@ -119,6 +120,7 @@ PropertyTable makeProperties() {
   addTaxDetailProperties(t);
   addTagProperties(t);
   addDocumentJSONProperties(t);
+  addExportFileNameProperties(t);
   return t;
 }
 

@@ -14,6 +14,8 @@ DocumentServices withFallbacks(DocumentServices services) {
     services.formatShortDate = [](const QDateTime& date) {
       return QLocale().toString(date.toLocalTime().date(), QLocale::ShortFormat);
     };
+  if (!services.formatRelativeDate) services.formatRelativeDate = services.formatShortDate;
+  if (!services.sharedSetting) services.sharedSetting = [](const QString&) { return Value(); };
   if (!services.paymentDateSignificant) services.paymentDateSignificant = [] { return false; };
   if (!services.assetFileUrl)
     services.assetFileUrl = [](const DocumentSchema&) { return std::optional<QUrl>(); };

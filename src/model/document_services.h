@@ -4,7 +4,7 @@
 //
 // The library document installs them when its first library is made; until then amounts
 // show with two plain fraction digits, dates in the locale's short form, payment dates do
-// not count, documents have no local file and storing a file does nothing.
+// not count, there are no shared settings, documents have no local file and storing a file does nothing.
 //
 // Thread-safe: the services are swapped atomically; each one may be called on any context's
 // queue and must be safe there.
@@ -13,6 +13,7 @@
 #define QUILLDESK_MODEL_DOCUMENT_SERVICES_H_
 
 #include "platform/kit/decimal.h"
+#include "platform/kit/value.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -40,8 +41,13 @@ struct DocumentServices {
   std::function<QString(const std::optional<Decimal>&)> formatAmount;
   // The short date style without time.
   std::function<QString(const QDateTime&)> formatShortDate;
+  // The medium date style with relative words ("Today").
+  std::function<QString(const QDateTime&)> formatRelativeDate;
   // The shared setting sPaymentDateSignificant of the current library; false without one.
   std::function<bool()> paymentDateSignificant;
+  // A value of the current library's shared settings record (sTemplateExport, sCurrency, ...);
+  // missing without one.
+  std::function<Value(const QString& key)> sharedSetting;
   // The local file URL of the document's main file; nothing without one.
   std::function<std::optional<QUrl>(const DocumentSchema&)> assetFileUrl;
   // Stores data (file name, MIME type) as a new asset of the current library: its asset

@@ -5,6 +5,8 @@
 #include "library/currency_codes.h"
 #include "library_test_support.h"
 #include "model/currency.h"
+#include "model/tokens/ledra_data.h"
+#include "model/tokens/standard_tokens.h"
 #include "platform/store/context_operations.h"
 
 namespace qd::testing {
@@ -58,16 +60,18 @@ TEST_F(LibraryReferencesTest, WithoutOtherCurrenciesTheListIsTheLibraryCurrencyA
 TEST_F(LibraryReferencesTest, CounterAdvancesOnlyWhenANumberWasGiven) {
   std::shared_ptr<SettingsSchema> settings = library_->settingsSynced();
   settings->setValue(QStringLiteral("sReferenceCounter"), Value(int64_t{12}));
-  setReferenceTemplateRenderer([](const QString& templateText, const ValueObject& record) {
-    return templateText + QString::number(record.at(QStringLiteral("counter")).toInt());
-  });
-  settings->setValue(QStringLiteral("sTemplateReference"), Value(QStringLiteral("R-")));
-  EXPECT_EQ(library_->nextReferenceNumber(), QStringLiteral("R-12"));
-  EXPECT_EQ(library_->nextReferenceNumber(), QStringLiteral("R-12"));
+  settings->setValue(QStringLiteral("sTemplateReference"),
+                     Value(serializeTemplate({QStringLiteral("R-"), makeStandardToken(QStringLiteral("Counter"), "4")})));
+  EXPECT_EQ(library_->nextReferenceNumber(), QStringLiteral("R-0012"));
+  EXPECT_EQ(library_->nextReferenceNumber(), QStringLiteral("R-0012"));
   for (int i = 0; i < 3; ++i) library_->updateNextReferenceNumber();
   EXPECT_EQ(library_->referenceCounter(), 15);
+  EXPECT_EQ(library_->nextReferenceNumber(), QStringLiteral("R-0015"));
   EXPECT_FALSE(library_->moc()->hasChanges());
-  setReferenceTemplateRenderer(nullptr);
+}
+
+TEST_F(LibraryReferencesTest, AnUnreadableTemplateNumbersNothing) {
+  library_->settingsSynced()->setValue(QStringLiteral("sTemplateReference"), Value(QStringLiteral("R-")));
   EXPECT_EQ(library_->nextReferenceNumber(), QString());
 }
 

@@ -10,6 +10,7 @@
 
 #include "foundation/device_id.h"
 #include "library/new_library/initial_records.h"
+#include "model/tokens/standard_tokens.h"
 #include "sync/info_file.h"
 #include "sync/transaction.h"
 
@@ -69,6 +70,8 @@ TEST_F(CreateLibraryTest, WritesExactlyTheInfoFileAndTheInitialRecords) {
         "sTemplatePDFBottomRight", "sTemplatePDFTopLeft", "sTemplatePDFTopRight", "sTemplateReference"}) {
     EXPECT_TRUE(keysOf(settings).contains(QLatin1String(key))) << key;
   }
+  for (const QString& key : templateSettingKeys())
+    EXPECT_EQ(settings[key].toString(), defaultTemplateText(key)) << key.toStdString();
   EXPECT_EQ(settings[QStringLiteral("_id")].toString(), kSharedSettingsUid);
   EXPECT_EQ(settings[QStringLiteral("_type")].toString(), QStringLiteral("settings"));
   EXPECT_EQ(settings[QStringLiteral("sCurrency")].toString(), QStringLiteral("EUR"));

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "library/new_library/default_templates.h"
 #include "model/schema_keys.h"
+#include "model/tokens/standard_tokens.h"
 
 namespace qd {
 
@@ -27,13 +27,7 @@ ValueObject initialSettingsRecord(const QString& currency, const TaxRateMap& tax
                             "sShowNotes", "sShowPayment", "sShowBank"}) {
     record[validKey(QLatin1String(shown), entity)] = true;
   }
-  record[validKey(QStringLiteral("sTemplateBankReason"), entity)] = makeDefaultTitleTemplate();
-  record[validKey(QStringLiteral("sTemplateExport"), entity)] = makeDefaultExportTemplate();
-  record[validKey(QStringLiteral("sTemplatePDFBottomLeft"), entity)] = makeDefaultTitleTemplate();
-  record[validKey(QStringLiteral("sTemplatePDFBottomRight"), entity)] = makeDefaultAmountTemplate();
-  record[validKey(QStringLiteral("sTemplatePDFTopLeft"), entity)] = makeDefaultReferenceNameTemplate();
-  record[validKey(QStringLiteral("sTemplatePDFTopRight"), entity)] = makeDefaultDateTemplate();
-  record[validKey(QStringLiteral("sTemplateReference"), entity)] = makeDefaultCounterTemplate();
+  for (const QString& key : templateSettingKeys()) record[validKey(key, entity)] = defaultTemplateText(key);
   return record;
 }
 
