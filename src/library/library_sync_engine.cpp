@@ -4,12 +4,10 @@
 #include "library/vx_ledra_library.h"
 #include "library/window/library_window_document.h"
 #include "platform/kit/notification_center.h"
-#include "platform/kit/serial_queue.h"
 #include "sync/package_presenter.h"
 #include "sync/sync_data_observer.h"
 #include "sync/sync_operation.h"
 
-#include <atomic>
 
 namespace qd {
 namespace {
@@ -60,21 +58,13 @@ class LibrarySyncEngine : public LibrarySyncObserver {
     *open_ = false;
     presenter_.reset();
     observer_.removeObservers();
-    waitForSyncRuns();
+    // Queued runs do nothing now; the run at hand stops after its file.
+    observer_.waitForRuns();
   }
   void triggerSync() override { observer_.triggerSync(); }
   SyncDataObserverCRDT& observer() { return observer_; }
 
  private:
-  // Runs queued behind the current one do nothing now (the observer is closing) and the
-  // current one stops after its file. Its save waits for the main thread, which is served
-  // while it waits here, and only that: no event re-enters the closing library.
-  void waitForSyncRuns() {
-    auto idle = std::make_shared<std::atomic<bool>>(false);
-    observer_.syncQueue().async([idle] { *idle = true; });
-    waitOnMainServing([idle] { return idle->load(); });
-  }
-
   std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
   DuplicateCacheKeys duplicateKeys_;
   SyncDataObserverCRDT observer_;

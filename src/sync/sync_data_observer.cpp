@@ -3,6 +3,7 @@
 #include "foundation/logger.h"
 #include "foundation/main_thread.h"
 #include "platform/kit/dates.h"
+#include "platform/kit/serial_queue.h"
 #include "platform/kit/user_defaults.h"
 #include "sync/change_record.h"
 #include "sync/info_file.h"
@@ -53,7 +54,17 @@ SyncDataObserverCRDT::SyncDataObserverCRDT(SyncObserverSetup setup, ObjectContex
 
 SyncDataObserverCRDT::~SyncDataObserverCRDT() {
   removeObservers();
-  syncQueue_.barrier();
+  waitForRuns();
+}
+
+void SyncDataObserverCRDT::waitForRuns() {
+  if (!isMainThread()) {
+    syncQueue_.barrier();
+    return;
+  }
+  auto idle = std::make_shared<std::atomic<bool>>(false);
+  syncQueue_.async([idle] { *idle = true; });
+  waitOnMainServing([idle] { return idle->load(); });
 }
 
 const QYStringMapper& SyncDataObserverCRDT::mapKind() const { return changeKindMapper(); }

@@ -52,8 +52,7 @@ class SyncDataObserverCRDT {
 
   // moc is the library's main context and queue its write queue; both outlive the observer.
   SyncDataObserverCRDT(SyncObserverSetup setup, ObjectContext& moc, SerialQueue& queue);
-  // Stops observing and waits for queued writes and runs on the main thread, so a sync run
-  // must never block waiting for the main thread.
+  // Stops observing and waits for queued writes and the run at hand (waitForRuns).
   ~SyncDataObserverCRDT();
   SyncDataObserverCRDT(const SyncDataObserverCRDT&) = delete;
   SyncDataObserverCRDT& operator=(const SyncDataObserverCRDT&) = delete;
@@ -66,6 +65,10 @@ class SyncDataObserverCRDT {
   // runs do nothing and a run applying files stops after the file at hand. Safe to call twice.
   void removeObservers();
   bool isClosing() const { return closing_; }
+  // Returns once every run queued so far has ended; after removeObservers that is the run at
+  // hand. On the main thread it serves meanwhile the work the run hands it (its save), and
+  // nothing else, so no event re-enters the caller.
+  void waitForRuns();
 
   // Queues a sync run now; a lazy request still waiting is dropped. Files that could not be
   // written yet get another try.
