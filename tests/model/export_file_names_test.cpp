@@ -93,5 +93,16 @@ TEST_F(ExportFileNamesTest, RenderedNamesNeverLeaveTheExportFolder) {
   }
 }
 
+TEST_F(ExportFileNamesTest, LongTitlesAreCutToNamesTheFileSystemAccepts) {
+  // "€" takes three bytes and "😀" four, so the cut must fall on whole characters.
+  for (const QString& unit : {QStringLiteral("a"), QStringLiteral("€"), QStringLiteral("😀")}) {
+    const QString name = promisedFileName(*document(unit.repeated(300)));
+    EXPECT_LE(name.toUtf8().size(), 255) << unit.toStdString();
+    EXPECT_TRUE(name.endsWith(QStringLiteral(".pdf"))) << name.toStdString();
+    EXPECT_TRUE(name.chopped(4).toUtf8().size() > 190) << unit.toStdString();
+    EXPECT_EQ(name.chopped(4), unit.repeated(name.chopped(4).size() / unit.size())) << unit.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace qd

@@ -12,6 +12,17 @@ bool isRefusedInFileName(QChar c) {
   return c.category() == QChar::Other_Control || refused.contains(c);
 }
 
+// File systems refuse names over 255 bytes; the rest leaves room for a number and an extension.
+constexpr qsizetype kMaxComponentBytes = 200;
+
+// Cut at whole characters, so no surrogate pair is split.
+QString truncatedToUtf8Bytes(QString component, qsizetype maxBytes) {
+  while (component.toUtf8().size() > maxBytes) {
+    component.chop(component.size() >= 2 && component.back().isLowSurrogate() ? 2 : 1);
+  }
+  return component;
+}
+
 bool isDotsOnly(const QString& component) {
   for (QChar c : component)
     if (c != QLatin1Char('.')) return false;
@@ -38,7 +49,7 @@ QString sanitizedFileName(const QString& text, const QString& replacement) {
 QString sanitizedRelativeFilePath(const QString& text) {
   QStringList components;
   for (const QString& component : text.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-    QString safe = sanitizedFileName(component, kPathReplacement);
+    QString safe = truncatedToUtf8Bytes(sanitizedFileName(component, kPathReplacement), kMaxComponentBytes);
     // "." and ".." would name this folder or its parent.
     if (isDotsOnly(safe)) safe.fill(kPathReplacement.front());
     components.append(safe);

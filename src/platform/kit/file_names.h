@@ -4,7 +4,8 @@
 // A name holds no path separator, no control character and none of the characters that
 // common file systems of exchanged files refuse (\ : * ? " < > |). A relative path keeps its
 // "/" separators but can never leave the folder it is placed in: empty components (a leading
-// "/" or "//") are dropped, and a component of dots only ("." or "..") has its dots replaced.
+// "/" or "//") are dropped, a component of dots only ("." or "..") has its dots replaced, and
+// a component is cut to at most 200 bytes of UTF-8, below the 255 that file systems allow.
 //
 // Thread-safe: pure functions.
 
