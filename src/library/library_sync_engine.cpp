@@ -8,7 +8,6 @@
 #include "sync/sync_data_observer.h"
 #include "sync/sync_operation.h"
 
-
 namespace qd {
 namespace {
 
