@@ -12,7 +12,9 @@ namespace qd {
 
 LocalChangeLog::LocalChangeLog(LocalChangeLogLocation location, SyncStatus status, SerialQueue& queue)
     : location_(std::move(location)), queue_(queue), status_(std::move(status)) {
+  storedIndex_ = status_.localIndex;
   const int64_t next = firstFreeIndex(status_.localIndex);
+  unstored_ = {status_.localIndex, next};
   if (next != status_.localIndex) {
     LumoLogger::log().warn(
         QStringLiteral("#sync own transaction files found past the status, next index %1 not %2")
@@ -85,26 +87,40 @@ void LocalChangeLog::writePending() {
       return;
     }
     if (written_) written_(index, bytes);
-    SyncStatus snapshot;
-    {
-      std::lock_guard lock(mutex_);
-      pending_.pop_front();
-      status_.localIndex = index + 1;
-      snapshot = status_;
-    }
-    writeSyncStatus(location_.statusFileUrl, snapshot);
+    std::lock_guard lock(mutex_);
+    pending_.pop_front();
+    status_.localIndex = index + 1;
   }
+}
+
+void LocalChangeLog::writeStatus() {
+  SyncStatus snapshot;
+  {
+    std::lock_guard lock(mutex_);
+    snapshot = status_;
+    snapshot.localIndex = storedIndex_;
+  }
+  writeSyncStatus(location_.statusFileUrl, snapshot);
 }
 
 void LocalChangeLog::changeStatus(std::function<void(SyncStatus&)> change) {
   queue_.async([this, change = std::move(change)] {
-    SyncStatus snapshot;
     {
       std::lock_guard lock(mutex_);
       change(status_);
-      snapshot = status_;
     }
-    writeSyncStatus(location_.statusFileUrl, snapshot);
+    writeStatus();
+  });
+}
+
+void LocalChangeLog::markStored() {
+  queue_.async([this] {
+    {
+      std::lock_guard lock(mutex_);
+      if (storedIndex_ == status_.localIndex) return;
+      storedIndex_ = status_.localIndex;
+    }
+    writeStatus();
   });
 }
 

@@ -1,8 +1,10 @@
 // LocalChangeLog: writes this device's transaction files and owns its status.
 //
-// Every queued change list becomes the file of the next index in this device's folder, and
-// only once that file is durable does the status count it; so the status on disk never
-// names a file another device would find missing, and the indexes have no gaps. A write that
+// Every queued change list becomes the file of the next index in this device's folder. The
+// status on disk counts a file only once the local store holds its changes too (markStored
+// after a save of the store): so it never names a file another device would find missing,
+// and the files past it after a crash are those whose changes the store may have lost,
+// which the observer applies to the store again when it starts (unstoredRange). A write that
 // fails stays pending, in order, and is tried again at the same index with the next list or
 // the next drain. An own file that already exists (left by a run that died before its status
 // was written) is never overwritten: at construction the next index moves past the files on
@@ -29,6 +31,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 namespace qd {
 
@@ -55,18 +58,25 @@ class LocalChangeLog {
   void append(QByteArray transaction);
   // Queues a change of the status; the status is written after it.
   void changeStatus(std::function<void(SyncStatus&)> change);
+  // Queues the note that the local store holds every file written so far; the status counts
+  // them from then on.
+  void markStored();
+  // The indexes [first, last) of own files found past the status at construction.
+  std::pair<int64_t, int64_t> unstoredRange() const { return unstored_; }
   // Queues another try of the files that could not be written yet.
   void retryPending();
   // Blocks until all queued work has run, trying pending files once more. Not on the queue.
   void drain();
 
-  // The status as last changed on the queue.
+  // The status as last changed on the queue, localIndex the next index to write.
   SyncStatus status() const;
   // Files that could not be written yet.
   size_t pendingCount() const;
 
  private:
   void writePending();
+  // Writes the status, counting the files the store holds; on the queue.
+  void writeStatus();
   int64_t firstFreeIndex(int64_t from) const;
   void removeKilledWrites(int64_t next) const;
   QUrl fileUrl(int64_t index) const;
@@ -75,6 +85,8 @@ class LocalChangeLog {
   SerialQueue& queue_;
   mutable std::mutex mutex_;
   SyncStatus status_;               // changed on the queue only; read under mutex_
+  int64_t storedIndex_ = 0;         // own files the store holds; guarded by mutex_
+  std::pair<int64_t, int64_t> unstored_;  // set at construction
   std::deque<QByteArray> pending_;  // guarded by mutex_
   WrittenHandler written_;          // set before the first append
 };

@@ -164,7 +164,33 @@ void applyFile(ApplyRun& run, const QString& clientId, int64_t index, const QUrl
                         kInfo);
 }
 
+std::optional<DecodedTransaction> readTransaction(const QUrl& url) {
+  const std::optional<QByteArray> bytes = qyReadData(url);
+  if (!bytes) return std::nullopt;
+  TransactionDecodeError error;
+  std::optional<DecodedTransaction> file = decodeTransaction(*bytes, &error);
+  if (!file)
+    LumoLogger::log().log(QStringLiteral("Error reading file: ") + url.toString() + QLatin1Char(' ') +
+                              error.description(),
+                          kWarn);
+  return file;
+}
+
 }  // namespace
+
+int64_t applyOwnFiles(SyncDataObserverCRDT& observer, ObjectContext& moc, int64_t first, int64_t last,
+                      AssetKeyObserver* duplicateCache) {
+  ApplyRun run{observer, moc, duplicateCache, false, true, {}, {}, 0};
+  int64_t index = first;
+  for (; index < last; ++index) {
+    const QUrl url =
+        numberedFolderURL(observer.localChangesFolderUrl(), index, true, observer.extForStorage());
+    const std::optional<DecodedTransaction> file = readTransaction(url);
+    if (!file) break;
+    applyFile(run, observer.localClientId(), index, url, *file);
+  }
+  return index - first;
+}
 
 std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& observer, ObjectContext& moc,
                                                      AssetKeyObserver* duplicateCache) {
@@ -193,17 +219,9 @@ std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& obser
     // A closing library waits for this run; what is applied so far is saved and counted.
     while (entry.isDir() && !observer.isClosing()) {
       const QUrl url = numberedFolderURL(folder, index, true, observer.extForStorage());
-      const std::optional<QByteArray> bytes = qyReadData(url);
-      if (!bytes) break;
-      TransactionDecodeError error;
-      const std::optional<DecodedTransaction> file = decodeTransaction(*bytes, &error);
-      if (!file) {
-        // This client waits at the file until it arrives whole; its later files wait behind it.
-        log.log(QStringLiteral("Error reading file: ") + url.toString() + QLatin1Char(' ') +
-                    error.description(),
-                kWarn);
-        break;
-      }
+      // A damaged file stops its client until it arrives whole; its later files wait behind it.
+      const std::optional<DecodedTransaction> file = readTransaction(url);
+      if (!file) break;
       applyFile(run, clientId, index, url, *file);
       ++index;
       ++outcome.filesApplied;

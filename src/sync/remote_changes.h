@@ -38,6 +38,12 @@ struct RemoteApplyOutcome {
 std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& observer, ObjectContext& moc,
                                                      AssetKeyObserver* duplicateCache = nullptr);
 
+// Applies this device's own files [first, last) again with the per-key rule: after a crash
+// between writing them and saving the store, the store lacks what they hold. What the store
+// already holds stays as it is. Stops at a missing or damaged file; the number applied.
+int64_t applyOwnFiles(SyncDataObserverCRDT& observer, ObjectContext& moc, int64_t first, int64_t last,
+                      AssetKeyObserver* duplicateCache = nullptr);
+
 }  // namespace qd
 
 #endif  // QUILLDESK_SYNC_REMOTE_CHANGES_H_

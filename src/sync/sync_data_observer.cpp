@@ -8,6 +8,7 @@
 #include "sync/change_record.h"
 #include "sync/info_file.h"
 #include "sync/local_change_collector.h"
+#include "sync/remote_changes.h"
 #include "sync/transaction.h"
 
 #include <QDir>
@@ -71,11 +72,33 @@ const QYStringMapper& SyncDataObserverCRDT::mapKind() const { return changeKindM
 const QYStringMapper& SyncDataObserverCRDT::mapFieldRead() const { return fieldReadMapper(); }
 const QYStringMapper& SyncDataObserverCRDT::mapFieldWrite() const { return fieldWriteMapper(); }
 
+// The changes come from this device's own log: applied as from sync, so that nothing is
+// collected again.
+void SyncDataObserverCRDT::applyUnstoredFiles() {
+  const auto [first, last] = changeLog_.unstoredRange();
+  if (first < last) {
+    LumoLogger::log().info(
+        QStringLiteral("#sync applying own transaction files %1 to %2 again").arg(first).arg(last - 1));
+    moc_.setApplyingSync(true);
+    applyOwnFiles(*this, moc_, first, last, duplicateCache_);
+    moc_.processPendingChanges();
+    moc_.setApplyingSync(false);
+    if (const std::optional<StoreError> error = moc_.save()) {
+      LumoLogger::log().error(QStringLiteral("#sync own transaction files not saved: ") + error->message);
+      return;
+    }
+  }
+  changeLog_.markStored();
+}
+
 void SyncDataObserverCRDT::addObservers() {
   QD_SOFT_ASSERT(isMainThread());
   if (!changeObserverId_) {
+    applyUnstoredFiles();
     changeObserverId_ =
         moc_.addChangeObserver([this](const ChangeNotification& report) { collectLocalChanges(report); });
+    // Every change collected before a save is written by then (collectLocalChanges).
+    saveObserverId_ = moc_.addSaveObserver([this](const SaveNotification&) { changeLog_.markStored(); });
   }
   std::lock_guard lock(debouncerMutex_);
   debouncer_ = std::make_unique<QYDebouncer>(kLazySyncDelaySeconds);
@@ -88,10 +111,16 @@ void SyncDataObserverCRDT::removeObservers() {
     debouncer_.reset();  // cancels what is pending
   }
   if (changeObserverId_) {
-    // Changes made just before closing are not reported yet; they belong in the log too.
-    if (isMainThread()) moc_.processPendingChanges();
+    // Changes made just before closing are not reported yet; they belong in the log too, and
+    // in the store, so that the status counts them when the library has closed.
+    if (isMainThread()) {
+      moc_.processPendingChanges();
+      if (!moc_.hasChanges() || !moc_.save()) changeLog_.markStored();
+    }
     moc_.removeObserver(changeObserverId_);
+    moc_.removeObserver(saveObserverId_);
     changeObserverId_ = 0;
+    saveObserverId_ = 0;
   }
   changeLog_.drain();
 }
@@ -155,8 +184,12 @@ void SyncDataObserverCRDT::collectLocalChanges(const ChangeNotification& report)
   const QDateTime now = Clock::now();
   const CollectedChanges collected =
       collectChanges(report, CollectorInput{localClientId_, now, duplicateCache_});
-  if (!collected.changes.empty())
+  if (!collected.changes.empty()) {
     changeLog_.append(encodeTransaction(collected.changes, now.toSecsSinceEpoch()));
+    // Durable before the store can save the changes: a crash after the save must not leave
+    // changes in the store that no file carries to the other devices.
+    changeLog_.drain();
+  }
   postInterfaceUpdates(collected);
 }
 

@@ -1,6 +1,7 @@
 // SyncDataObserverCRDT: the sync engine of one open library. It turns every change the
-// library's main context reports into the next transaction file of this device (written
-// with the status on the write queue), and it is the one entry point for sync runs, which
+// library's main context reports into the next transaction file of this device (written on
+// the write queue before the report returns, counted by the status once the store has saved
+// it), and it is the one entry point for sync runs, which
 // run one at a time on its sync queue: at once (triggerSync) or half a second after the last
 // of a burst of file-change requests (triggerLazySync).
 //
@@ -57,11 +58,14 @@ class SyncDataObserverCRDT {
   SyncDataObserverCRDT(const SyncDataObserverCRDT&) = delete;
   SyncDataObserverCRDT& operator=(const SyncDataObserverCRDT&) = delete;
 
-  // Starts collecting the main context's changes and makes the debouncer; once, after the
-  // local store is open.
+  // Applies to the store the own files it may have lost in a crash (the change log's
+  // unstored range), then starts collecting the main context's changes, each change list
+  // written before the store can save it, notes every save of the store in the change log,
+  // and makes the debouncer; once, after the local store is open.
   void addObservers();
-  // Stops collecting, drops the debouncer with its pending request, then waits until every
-  // collected change is written (closing and quitting lose nothing). From then on queued
+  // Stops collecting, drops the debouncer with its pending request, saves the main context
+  // (on the main thread), then waits until every collected change is written and counted
+  // (closing and quitting lose nothing). From then on queued
   // runs do nothing and a run applying files stops after the file at hand. Safe to call twice.
   void removeObservers();
   bool isClosing() const { return closing_; }
@@ -85,6 +89,7 @@ class SyncDataObserverCRDT {
   void setSyncRun(SyncRun run);
   // The library's duplicate cache, told of documents' asset changes; may stay unset.
   void setDuplicateCache(AssetKeyObserver* cache) { duplicateCache_ = cache; }
+  AssetKeyObserver* duplicateCache() const { return duplicateCache_; }
 
   const QUrl& libraryUrl() const { return libraryUrl_; }
   const QString& workspaceId() const { return workspaceId_; }
@@ -114,6 +119,7 @@ class SyncDataObserverCRDT {
 
  private:
   void queueSyncRun();
+  void applyUnstoredFiles();
 
   ObjectContext& moc_;
   SerialQueue& queue_;
@@ -130,6 +136,7 @@ class SyncDataObserverCRDT {
   LocalChangeLog changeLog_;
   AssetKeyObserver* duplicateCache_ = nullptr;
   int changeObserverId_ = 0;
+  int saveObserverId_ = 0;
 
   std::mutex runMutex_;
   SyncRun run_;  // guarded by runMutex_

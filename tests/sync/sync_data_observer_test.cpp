@@ -46,9 +46,12 @@ class SyncDataObserverTest : public ::testing::Test {
   }
 
   void open() {
+    // Not value_or: a new status is written where it is made.
+    std::optional<SyncStatus> status = readSyncStatus(statusUrl_);
+    if (!status) status = newSyncStatus(statusUrl_, packageUrl_);
     SyncObserverSetup setup{packageUrl_,
                             QStringLiteral("WORKSPACE"),
-                            readSyncStatus(statusUrl_).value_or(newSyncStatus(statusUrl_, packageUrl_)),
+                            *status,
                             statusUrl_,
                             QStringLiteral(".dat"),
                             false};
@@ -60,6 +63,12 @@ class SyncDataObserverTest : public ::testing::Test {
   void TearDown() override {
     if (observer_) observer_->removeObservers();
     observer_.reset();
+  }
+
+  // Saves the store and waits for the status that counts its files.
+  void saveStore() {
+    ASSERT_FALSE(moc_->save());
+    observer_->queue().barrier();
   }
 
   // Reports pending changes and waits for their file.
@@ -154,6 +163,9 @@ TEST_F(SyncDataObserverTest, DocumentLifeBecomesConsecutiveTransactionFiles) {
                     .arg(id, tag->uid())))}));
 
   EXPECT_FALSE(QFileInfo::exists(transactionPath(3)));
+  // The status counts the files once the store holds their changes.
+  EXPECT_EQ(localIndexOnDisk(), 0);
+  saveStore();
   EXPECT_EQ(localIndexOnDisk(), 3);
   EXPECT_EQ(syncTime(*document), 3);
   EXPECT_EQ(SyncHistory::of(*document).entry(QStringLiteral("gross"))->version, 2);
@@ -242,6 +254,7 @@ TEST_F(SyncDataObserverTest, OwnFileAheadOfTheStatusIsNeverOverwritten) {
   report();
   EXPECT_EQ(*readWholeFile(leftOver), earlier);
   EXPECT_EQ(changesOf(1).size(), 1u);
+  saveStore();
   EXPECT_EQ(localIndexOnDisk(), 2);
 }
 
@@ -307,6 +320,7 @@ TEST_F(SyncDataObserverTest, FailedWriteStaysPendingAtItsIndexUntilItSucceeds) {
   EXPECT_EQ(observer_->changeLog().pendingCount(), 0u);
   EXPECT_EQ(changesOf(0)[0].toObject().at(QStringLiteral("_v")), Value(1));
   EXPECT_EQ(changesOf(1)[0].toObject().at(QStringLiteral("_v")), Value(2));
+  saveStore();
   EXPECT_EQ(localIndexOnDisk(), 2);
 }
 
@@ -317,8 +331,55 @@ TEST_F(SyncDataObserverTest, ClosingWritesEveryCollectedChange) {
     moc_->processPendingChanges();
   }
   observer_->removeObservers();
-  EXPECT_EQ(localIndexOnDisk(), 20);
+  EXPECT_EQ(observer_->changeLog().status().localIndex, 20);
   EXPECT_TRUE(QFileInfo::exists(transactionPath(19)));
+}
+
+// The store may save right after the report: the file must be durable by then, or a crash
+// would leave changes in the store that no device ever learns of.
+TEST_F(SyncDataObserverTest, ChangeListIsWrittenWhenTheReportReturns) {
+  open();
+  insert<DocumentSchema>();
+  moc_->processPendingChanges();
+  EXPECT_TRUE(QFileInfo::exists(transactionPath(0)));
+  EXPECT_EQ(observer_->changeLog().status().localIndex, 1);
+}
+
+// A run killed after writing its files and before its store saved them: the next opening
+// applies them to the store again, and only then does the status count them.
+TEST_F(SyncDataObserverTest, OwnFilesTheStoreLostAreAppliedAgainAtOpening) {
+  open();
+  auto kept = insert<DocumentSchema>();
+  kept->setValue(QStringLiteral("title"), Value(QStringLiteral("saved")));
+  report();
+  saveStore();
+  kept->setValue(QStringLiteral("title"), Value(QStringLiteral("written, never saved")));
+  auto lost = insert<DocumentSchema>();
+  lost->setQyGross(Decimal::fromString(QStringLiteral("9.5")));
+  report();
+  EXPECT_EQ(localIndexOnDisk(), 1);
+  const QString keptUid = kept->uid();
+  const QString lostUid = lost->uid();
+  kept.reset();
+  lost.reset();
+  observer_.reset();  // the kill: the main context's changes never reach the store
+  moc_ = createManagedObjectContext(dir_.filePath(QStringLiteral("local/database-5.sqlite")));
+
+  open();
+  observer_->queue().barrier();
+  EXPECT_EQ(localIndexOnDisk(), 2);
+  const auto stored = [&](const QString& uid) {
+    const auto found = qyFetch(*moc_, DocumentSchema::kEntityName,
+                               Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid));
+    return found && found->size() == 1 ? std::dynamic_pointer_cast<DocumentSchema>(found->front()) : nullptr;
+  };
+  ASSERT_TRUE(stored(keptUid) && stored(lostUid));
+  EXPECT_EQ(stored(keptUid)->title(), QStringLiteral("written, never saved"));
+  EXPECT_EQ(stored(lostUid)->qyGross(), Decimal::fromString(QStringLiteral("9.5")));
+  EXPECT_EQ(syncTime(*stored(keptUid)), 2);
+  EXPECT_FALSE(moc_->hasChanges());
+  // Nothing of it is written again.
+  EXPECT_FALSE(QFileInfo::exists(transactionPath(2)));
 }
 
 // Lazy runs need the event loop: the debouncer fires on the main thread.

@@ -18,7 +18,9 @@ Device::Device(const QString& root, const QString& name, const QUrl& packageUrl,
   statusUrl = QUrl::fromLocalFile(local + QStringLiteral("/status-5.json"));
   storePath = local + QStringLiteral("/database-5.sqlite");
   moc = createManagedObjectContext(storePath);
-  SyncStatus status = readSyncStatus(statusUrl).value_or(newSyncStatus(statusUrl, packageUrl));
+  // Not value_or: a new status is written where it is made.
+  std::optional<SyncStatus> read = readSyncStatus(statusUrl);
+  SyncStatus status = read ? *read : newSyncStatus(statusUrl, packageUrl);
   SyncObserverSetup setup{packageUrl, QStringLiteral("WORKSPACE"), std::move(status),
                           statusUrl,  QStringLiteral(".dat"),      freshBuild};
   observer = std::make_unique<SyncDataObserverCRDT>(std::move(setup), *moc, queue);
