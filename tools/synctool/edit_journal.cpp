@@ -53,7 +53,7 @@ void EditJournal::noteReport(const ChangeNotification& report, const QString& cl
       auto* record = dynamic_cast<BaseSchema*>(change.record.get());
       if (!record) continue;
       const QString key = recordKey(record->entityName(), record->uid());
-      const int64_t version = syncTime(*record);
+      const int64_t version = syncTime(*record) + 1;
       for (const auto& [attribute, previous] : change.previousValues) {
         if (!isDumpedAttribute(attribute)) continue;
         for (const auto& [entry, value] :

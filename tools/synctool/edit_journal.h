@@ -32,8 +32,8 @@ class EditJournal {
  public:
   explicit EditJournal(QString path) : path_(std::move(path)) {}
 
-  // The edits of one report of the device's main context (nothing for one of sync); to be
-  // called after the sync observer has given the records their versions.
+  // The edits of one report of the device's main context (nothing for one of sync), each
+  // with the version the sync observer is about to give its record; to be called before it.
   void noteReport(const ChangeNotification& report, const QString& client) const;
   void noteSaved() const;
 

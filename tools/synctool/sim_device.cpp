@@ -52,10 +52,10 @@ void SimDevice::open(const std::function<QString()>& newClientId) {
   observer_ = std::make_unique<SyncDataObserverCRDT>(
       SyncObserverSetup{packageUrl_, kSimulationWorkspaceId, *status, statusUrl, kExtension, freshlyOpened_},
       *moc_, queue_);
-  observer_->addObservers();
-  // After the observer's: the records carry their new versions by then.
+  // Before the observer's: a kill while it writes the file must find the edit noted.
   journalObserverId_ =
       moc_->addChangeObserver([this](const ChangeNotification& report) { journal_.noteReport(report, clientId_); });
+  observer_->addObservers();
 }
 
 void SimDevice::close() {

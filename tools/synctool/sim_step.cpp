@@ -26,12 +26,11 @@ void editStep(SimDevice& device, SimRandom& random, KillPoint kill) {
   for (int i = 0; i < edits; ++i) makeRandomEdit(device, random);
   if (kill == KillPoint::AfterFile)
     device.observer().changeLog().setWrittenHandler([](int64_t, const QByteArray&) { killNow(); });
-  QSemaphore never;
-  // Held, the write queue leaves the collected file unwritten while the store saves.
-  if (kill == KillPoint::AfterStoreSave) device.observer().queue().async([&never] { never.acquire(); });
   device.report();
-  if (kill != KillPoint::AfterStoreSave) device.drain();
-  if (kill == KillPoint::AfterStatus) killNow();
+  if (kill == KillPoint::BeforeStoreSave) killNow();
+  QSemaphore never;
+  // Held, the write queue leaves the status unwritten after the store saved.
+  if (kill == KillPoint::AfterStoreSave) device.observer().queue().async([&never] { never.acquire(); });
   device.save();
   if (kill == KillPoint::AfterStoreSave) killNow();
 }

@@ -1,8 +1,9 @@
 // The steps a simulated device takes, run in this process or, for the crash fault, in a
 // child process of this program that kills itself with SIGKILL at a chosen moment: after
-// a transaction file is durable and before the status counts it, after the status and
-// before the store is saved, after the store is saved and before the file is written, or,
-// in a sync run, after the applied changes are saved and before the status records them.
+// a transaction file is durable and before anything else, after the collected changes are
+// written and before the store saves them, after the store saved them and before the status
+// counts the file, or, in a sync run, after the applied changes are saved and before the
+// status records them.
 
 #ifndef QUILLDESK_TOOLS_SYNCTOOL_SIM_STEP_H_
 #define QUILLDESK_TOOLS_SYNCTOOL_SIM_STEP_H_
@@ -17,7 +18,7 @@
 
 namespace qd::synctool {
 
-enum class KillPoint { None, AfterFile, AfterStatus, AfterStoreSave, AfterSyncSave };
+enum class KillPoint { None, AfterFile, BeforeStoreSave, AfterStoreSave, AfterSyncSave };
 
 // 1 to 3 random edits, reported and saved; the kill point, when given, ends the process.
 void editStep(SimDevice& device, SimRandom& random, KillPoint kill = KillPoint::None);

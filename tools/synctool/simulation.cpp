@@ -97,7 +97,7 @@ void Simulation::createPackage() {
 }
 
 void Simulation::crashStep(int device, bool sync) {
-  static const std::array<KillPoint, 3> editKills = {KillPoint::AfterFile, KillPoint::AfterStatus,
+  static const std::array<KillPoint, 3> editKills = {KillPoint::AfterFile, KillPoint::BeforeStoreSave,
                                                      KillPoint::AfterStoreSave};
   SimDevice& simDevice = *devices_[device];
   simDevice.close();
