@@ -39,6 +39,9 @@ class LibrarySyncEngine : public LibrarySyncObserver {
     hooks.duplicateCache = &duplicateKeys_;
     DuplicateCache& duplicates = library.duplicatesCache();
     hooks.firstRunStarted = [&duplicates](ObjectContext& context) { duplicates.rebuild(context); };
+    hooks.rebuiltStoreSaved = [&library, open = open_] {
+      if (*open) library.migrateSettings();
+    };
     // The first run's end reaches the main thread after its save; a library closed by then
     // is not touched (open_ lives on in the posted work).
     hooks.firstRunFinished = [&library, open = open_] {

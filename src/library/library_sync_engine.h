@@ -1,8 +1,10 @@
 // Attaches this device's sync observer (sync/sync_data_observer.h) to every library that
 // opens: it collects the changes of the library's main context into the change log, writes
 // on the library's write queue and keeps the duplicate cache informed of documents' files.
-// Its sync runs apply the other devices' files; the first one's end finishes the library's
-// loading and tells the window (NOTIFICATION_libraryDidFinishFirstSync). While it observes,
+// Its sync runs apply the other devices' files; the run that rebuilt the local store then
+// moves the settings of the older format into the records (migrateSettings), and the first
+// one's end finishes the library's loading and tells the window
+// (NOTIFICATION_libraryDidFinishFirstSync). While it observes,
 // the package is watched, so files other devices deliver start a run (sync/package_presenter.h).
 //
 // Main thread only.

@@ -1,5 +1,7 @@
 #include "library/property_list.h"
 
+#include "library/binary_property_list.h"
+
 #include <QDateTime>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -143,8 +145,9 @@ void writeValue(QXmlStreamWriter& xml, const Value& value) {
 
 }  // namespace
 
-std::optional<Value> readPropertyList(const QByteArray& xml, QString* error) {
-  return Reader(xml).read(error);
+std::optional<Value> readPropertyList(const QByteArray& bytes, QString* error) {
+  if (isBinaryPropertyList(bytes)) return readBinaryPropertyList(bytes, error);
+  return Reader(bytes).read(error);
 }
 
 QByteArray writePropertyList(const Value& value) {

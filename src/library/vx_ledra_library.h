@@ -79,6 +79,11 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
   std::shared_ptr<SettingsSchema> settingsSynced();
   // This device's record, fetched or made once and kept; null, with a warning, without context.
   std::shared_ptr<LocalSchema> settingsLocal();
+  // Once per library: the settings of the older format ("Settings.plist" in the package
+  // and the user defaults) are copied into the two settings records, the shared one is
+  // marked with sDidMigrateFromPlist and the context saved. Without "Settings.plist" or a
+  // record nothing changes (migration/settings_migration.h).
+  void migrateSettings();
   // Documents left busy by an import that did not finish go to the trash (one save); the
   // count becomes the number of all document records.
   void resetBusyDocuments();

@@ -1,4 +1,4 @@
-// VXLedraSettings: a dictionary kept in an XML property-list file, the "Settings.plist" of
+// VXLedraSettings: a dictionary kept in a property-list file, the "Settings.plist" of
 // libraries of the older format. The migration of such a library reads it and the sample
 // library writes one; current libraries keep their settings in records.
 //

@@ -44,8 +44,11 @@ SyncDataObserverCRDT::SyncRun makeSyncOperation(SyncOperationHooks hooks) {
   auto runs = std::make_shared<std::atomic<int64_t>>(0);
   return [hooks = std::move(hooks), runs](SyncDataObserverCRDT& observer) {
     const int64_t nr = (*runs)++;
+    // The apply run clears it; only the run that rebuilt the store sees it set.
+    const bool rebuilding = observer.freshBuild();
     performSyncRun(observer, hooks.duplicateCache,
                    nr == 0 ? hooks.firstRunStarted : std::function<void(ObjectContext&)>());
+    if (rebuilding && hooks.rebuiltStoreSaved) runOnMainAndWait(hooks.rebuiltStoreSaved);
     if (nr == 0 && hooks.firstRunFinished) postToMain(hooks.firstRunFinished);
   };
 }

@@ -21,6 +21,10 @@ struct SyncOperationHooks {
   // On the first run's private context before anything is applied (the duplicate cache is
   // rebuilt from the store here).
   std::function<void(ObjectContext&)> firstRunStarted;
+  // Run on the main thread, and waited for, after the save of a run that began with the
+  // local store rebuilt; before firstRunFinished (the settings of the older format are
+  // moved into the records then).
+  std::function<void()> rebuiltStoreSaved;
   // Posted to the main thread after the first run's save (the window's loading ends then).
   std::function<void()> firstRunFinished;
 };
