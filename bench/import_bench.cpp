@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "temporary_home.h"
+
 namespace {
 
 constexpr int kFiles = 200;
@@ -92,12 +94,7 @@ BENCHMARK(BM_PdftotextSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Libraries, logs and preferences of the run stay in a temporary home.
-  QTemporaryDir home;
-  qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-  qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-  qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-  qputenv("QUILLDESK_DEFAULTS_FILE", home.filePath(QStringLiteral("defaults.ini")).toUtf8());
+  const TemporaryHome home;
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

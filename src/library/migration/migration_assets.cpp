@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <unistd.h>
 
 #include "foundation/uid.h"
 #include "platform/kit/file_types.h"
@@ -32,6 +33,39 @@ QString assetMimeType(const std::optional<QString>& uti, const QString& extensio
   return kDefaultMimeType;
 }
 
+// A copy that never replaces a file and is on disk before the transaction file names it.
+// (QFile::copy goes through a temporary file per copy, which costs more than the copy
+// itself when a library has thousands of files.)
+bool copyFile(const QString& source, const QString& destination, QString* error) {
+  constexpr qint64 kChunk = 1 << 20;
+  QFile in(source);
+  QFile out(destination);
+  if (!in.open(QIODevice::ReadOnly)) {
+    *error = in.errorString();
+    return false;
+  }
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    *error = out.errorString();
+    return false;
+  }
+  while (!in.atEnd()) {
+    const QByteArray chunk = in.read(kChunk);
+    if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+      *error = in.errorString();
+      return false;
+    }
+    if (out.write(chunk) != chunk.size()) {
+      *error = out.errorString();
+      return false;
+    }
+  }
+  if (!out.flush() || ::fdatasync(out.handle()) != 0) {
+    *error = out.errorString();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 MigrationAssetCopier::MigrationAssetCopier(const QString& oldPackage, const QUrl& assetsFolder,
@@ -45,10 +79,9 @@ std::optional<Value> MigrationAssetCopier::copy(const OldRecord* storage, QStrin
   if (!isPlainFileName(uid) || !vxIsFile(source)) return Value::null();
 
   const QUrl destination = numberedFolderURL(assetsFolder_, nextIndex_, false, QStringLiteral(".dat"));
-  QFile file(source);
-  if (!file.copy(destination.toLocalFile())) {
-    *error = QStringLiteral("The file %1 could not be copied to %2: %3")
-                 .arg(source, destination.toLocalFile(), file.errorString());
+  QString reason;
+  if (!copyFile(source, destination.toLocalFile(), &reason)) {
+    *error = QStringLiteral("The file %1 could not be copied to %2: %3").arg(source, destination.toLocalFile(), reason);
     return std::nullopt;
   }
   const QString extension = (*storage)[QStringLiteral("extension")].toString();
