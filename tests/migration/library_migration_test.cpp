@@ -272,5 +272,17 @@ TEST(LibraryMigrationTypesTest, AssetTypesFollowTheStoredTypeIdentifiers) {
   }
 }
 
+TEST(LibraryMigrationTypesTest, RecordsWithoutUidKeepANullId) {
+  OldLibraryFixture fixture;
+  fixture.insert("CategoryEntity", {{"title", "Nameless"}});
+  fixture.insert("DocumentEntity", {{"title", "Orphan"}});
+  fixture.close();
+  const QString destination = fixture.folder() + QStringLiteral("/New.quilldesk");
+  ASSERT_EQ(migrateLibraryToNG(fixture.url(), QUrl::fromLocalFile(destination)), std::nullopt);
+  const Converted converted = readConverted(destination);
+  ASSERT_EQ(converted.records.size(), 2u);
+  for (const Value& record : converted.records) EXPECT_EQ(record["_id"], Value::null()) << record["title"].toString().toStdString();
+}
+
 }  // namespace
 }  // namespace qd::testing
