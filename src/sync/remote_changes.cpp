@@ -62,6 +62,15 @@ BaseSchemaPtr findRecord(ApplyRun& run, const QString& entityName, const QString
   return record;
 }
 
+// A record made by sync holds only what the changes carry: this device's creation defaults
+// (an empty title, its own time as the creation date) would stand where the writer left a
+// value unset, and no change ever replaces them. Scalars read as their default when unset.
+void clearCreationDefaults(BaseSchema& record) {
+  for (const AttributeDescription& attribute : record.entity().attributes())
+    if (!attribute.scalar && !record.primitiveValue(attribute.name).isNone())
+      record.setSilentPrimitiveValue(attribute.name, Value());
+}
+
 bool holdsRecords(ObjectContext& moc) {
   StoreError error;
   for (const auto& entity : moc.model().entities())
@@ -102,6 +111,7 @@ void applyRecord(ApplyRun& run, const ValueObject& change, const QString& client
   if (!record) {
     record = std::dynamic_pointer_cast<BaseSchema>(run.moc.insertNewObject(entityName));
     if (!record) return;
+    clearCreationDefaults(*record);
     record->setSilentPrimitiveValue(QStringLiteral("uid"), Value(uid));
     run.records[uid] = record;
   }

@@ -237,6 +237,23 @@ TEST_F(SyncOperationTest, FirstRunOfARebuiltStoreFindsTheRecordsMadeBeforeIt) {
   EXPECT_EQ(rebuilt.document(document->uid())->qyGross(), Decimal::fromString(QStringLiteral("42.1")));
 }
 
+// A record made from other devices' changes holds what they carry and nothing of this
+// device's creation defaults: a title the writer left unset stays unset, and the creation
+// date is the writer's.
+TEST_F(SyncOperationTest, RecordMadeBySyncHoldsOnlyWhatTheChangesCarry) {
+  auto category = std::dynamic_pointer_cast<CategorySchema>(a_->moc->insertNewObject(CategorySchema::kEntityName));
+  category->setValue(QStringLiteral("title"), Value());
+  category->setValue(QStringLiteral("dateCreated"), Value());
+  a_->report();
+  ASSERT_TRUE(b_->sync());
+  const auto found = qyFetch(*b_->moc, CategorySchema::kEntityName, std::nullopt);
+  ASSERT_TRUE(found && found->size() == 1);
+  const auto& applied = found->front();
+  for (const QString& key : {QStringLiteral("title"), QStringLiteral("dateCreated")})
+    EXPECT_EQ(applied->primitiveValue(key), category->primitiveValue(key)) << key.toStdString();
+  EXPECT_EQ(applied->primitiveValue(QStringLiteral("uid")), category->primitiveValue(QStringLiteral("uid")));
+}
+
 // Records that cannot be applied are skipped, each with its own line or none, and the rest
 // of the file is applied.
 TEST_F(SyncOperationTest, RecordsThatCannotBeAppliedAreSkipped) {
