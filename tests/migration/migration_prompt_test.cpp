@@ -9,11 +9,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "library/library_sync_commands.h"
 #include "library/migration/migration_prompt.h"
 #include "library/vx_ledra_library.h"
+#include "library/window/library_window_app.h"
 #include "sample_old_library.h"
 
 namespace qd::testing {
@@ -116,6 +118,18 @@ TEST_F(MigrationPromptTest, APlaceInsideTheOldLibraryIsRefusedWithAnAlert) {
   EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("cannot be placed in the old library")));
   EXPECT_EQ(fileHashes(sample_.fixture.folder()), before);
   EXPECT_TRUE(opened_.isEmpty());
+}
+
+// The application leaves an old library to the question instead of reporting that it did not
+// open (and ending, when no other library is open).
+TEST_F(MigrationPromptTest, TheApplicationLeavesAnOldLibraryToTheQuestion) {
+  LibraryWindowApp app;
+  QSignalSpy failed(&app, &LibraryWindowApp::openFailed);
+  app.openLibrary(sample_.fixture.url());
+  QMessageBox* question = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (question = shownWidget<QMessageBox>()) != nullptr; }));
+  EXPECT_EQ(question->text(), QStringLiteral("Migrate old library?"));
+  EXPECT_EQ(failed.count(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoopLocker>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,6 +21,10 @@ namespace qd {
 
 namespace {
 
+// Keeps the application running from the question to the opening of the new library, also
+// while no window is shown (the conversion runs without one); the last owner lets go.
+using Keepalive = std::shared_ptr<QEventLoopLocker>;
+
 QString packagePath(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
 
 // Not waited for: the alert ends on its own, like the question.
@@ -33,15 +38,15 @@ void showFailure(const QString& message) {
 
 // Off the main thread: the destination is emptied into the trash (a failure shows when the
 // conversion refuses a destination that is not empty), then the library is converted.
-void convertInBackground(const QUrl& oldUrl, const QUrl& newUrl) {
-  QThreadPool::globalInstance()->start([oldUrl, newUrl] {
+void convertInBackground(const QUrl& oldUrl, const QUrl& newUrl, Keepalive keepalive) {
+  QThreadPool::globalInstance()->start([oldUrl, newUrl, keepalive] {
     if (QFileInfo::exists(newUrl.toLocalFile())) {
       // The trash lives below the data folder, which must exist for the move to reach it.
       QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
       QFile::moveToTrash(newUrl.toLocalFile());
     }
     const std::optional<QString> error = migrateLibraryToNG(oldUrl, newUrl);
-    QMetaObject::invokeMethod(qApp, [newUrl, error] {
+    QMetaObject::invokeMethod(qApp, [newUrl, error, keepalive] {
       if (error) {
         showFailure(*error);
       } else {
@@ -50,6 +55,9 @@ void convertInBackground(const QUrl& oldUrl, const QUrl& newUrl) {
     }, Qt::QueuedConnection);
   });
 }
+
+QFileDialog* showDestinationPanel(const QUrl& oldUrl, Keepalive keepalive);
+bool startMigration(bool confirmed, const QUrl& oldUrl, const QUrl& newUrl, Keepalive keepalive);
 
 }  // namespace
 
@@ -69,14 +77,25 @@ QMessageBox* askToMigrateOldLibrary(const QUrl& url) {
       box->addButton(localize(QStringLiteral("Migrate and choose new location")), QMessageBox::AcceptRole);
   box->addButton(localize(QStringLiteral("Cancel")), QMessageBox::RejectRole);
   box->setDefaultButton(migrate);
-  QObject::connect(box, &QMessageBox::finished, box, [box, migrate, url] {
-    if (box->clickedButton() == migrate) chooseMigrationDestination(url);
-  });
+  QObject::connect(box, &QMessageBox::finished, box,
+                   [box, migrate, url, keepalive = std::make_shared<QEventLoopLocker>()] {
+                     if (box->clickedButton() == migrate) showDestinationPanel(url, keepalive);
+                   });
   box->open();
   return box;
 }
 
 QFileDialog* chooseMigrationDestination(const QUrl& oldUrl) {
+  return showDestinationPanel(oldUrl, std::make_shared<QEventLoopLocker>());
+}
+
+bool completeMigrationPanel(bool confirmed, const QUrl& oldUrl, const QUrl& newUrl) {
+  return startMigration(confirmed, oldUrl, newUrl, std::make_shared<QEventLoopLocker>());
+}
+
+namespace {
+
+QFileDialog* showDestinationPanel(const QUrl& oldUrl, Keepalive keepalive) {
   const QFileInfo old(packagePath(oldUrl));
   auto* panel = new QFileDialog(nullptr);
   panel->setAttribute(Qt::WA_DeleteOnClose);
@@ -88,14 +107,14 @@ QFileDialog* chooseMigrationDestination(const QUrl& oldUrl) {
                        QStringLiteral(" (*.%1)").arg(kLibraryPackageSuffix));
   panel->setDefaultSuffix(kLibraryPackageSuffix);
   panel->selectFile(old.completeBaseName());
-  QObject::connect(panel, &QFileDialog::finished, panel, [panel, oldUrl](int result) {
-    completeMigrationPanel(result == QDialog::Accepted, oldUrl, panel->selectedUrls().value(0));
+  QObject::connect(panel, &QFileDialog::finished, panel, [panel, oldUrl, keepalive](int result) {
+    startMigration(result == QDialog::Accepted, oldUrl, panel->selectedUrls().value(0), keepalive);
   });
   panel->show();
   return panel;
 }
 
-bool completeMigrationPanel(bool confirmed, const QUrl& oldUrl, const QUrl& newUrl) {
+bool startMigration(bool confirmed, const QUrl& oldUrl, const QUrl& newUrl, Keepalive keepalive) {
   if (!confirmed || newUrl.isEmpty()) return false;
   // The old package must stay in place while it is read: a destination that is it, lies in
   // it or holds it would be moved to the trash with it.
@@ -105,8 +124,9 @@ bool completeMigrationPanel(bool confirmed, const QUrl& oldUrl, const QUrl& newU
   }
   LumoLogger::log().info(
       QStringLiteral("#migration Converting %1 into %2").arg(packagePath(oldUrl), packagePath(newUrl)));
-  convertInBackground(oldUrl, newUrl);
+  convertInBackground(oldUrl, newUrl, std::move(keepalive));
   return true;
 }
 
+}  // namespace
 }  // namespace qd

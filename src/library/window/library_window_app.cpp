@@ -67,6 +67,8 @@ void LibraryWindowApp::openLibrary(const QUrl& url) {
   controller_.openDocumentWithContentsOfURL(
       url, [self, url](std::shared_ptr<VXLedraLibrary> library, std::optional<DocumentReadError> error) {
         if (!self) return;
+        // An old-format library went to the migration prompt, which carries on from here.
+        if (error == DocumentReadError::shouldNotOpen) return;
         if (!library) {
           Q_EMIT self->openFailed(openFailureMessage(url, error.value_or(DocumentReadError::invalidFormat)));
           return;
