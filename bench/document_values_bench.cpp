@@ -1,6 +1,7 @@
 // Computed values of documents at library scale: the sums of a dashboard over 100 000
 // documents, the tax lines and tags every export row and sidebar filter reads, the amount
-// texts of a list column and the pasteboard records of a large drag.
+// texts of a list column, the pasteboard records of a large drag and the document JSON of an
+// export.
 
 #include "foundation/json.h"
 #include "library/library_document_services.h"
@@ -111,6 +112,15 @@ void pasteboardRecordsOfAThousandDocuments(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(pasteboardRecordsOfAThousandDocuments)->Unit(benchmark::kMillisecond);
+
+// A JSON export of a thousand documents, each object written as its text.
+void documentJSONOfAThousandDocuments(benchmark::State& state) {
+  const auto& all = documents();
+  for (auto _ : state)
+    for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(stableJSONBytes(all[i]->toJSONObject()));
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(documentJSONOfAThousandDocuments)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qd
