@@ -7,6 +7,7 @@
 #include "model/document_schema.h"
 #include "model/document_services.h"
 #include "model/document_tags.h"
+#include "model/export_file_names.h"
 #include "model/tax_details.h"
 #include "platform/kit/dates.h"
 #include "platform/kit/uniform_types.h"
@@ -112,7 +113,7 @@ Value DocumentSchema::toJSONObject() const {
       {QStringLiteral("assetOriginal"), assetJSONObject(assetOriginal)},
       {QStringLiteral("assetUrl"), optionalValue(asset)},
       {QStringLiteral("assetUrlOriginal"), optionalValue(assetOriginal)},
-      {QStringLiteral("exportFileName"), value(QStringLiteral("promisedFileName")).toString()},
+      {QStringLiteral("exportFileName"), promisedFileName(*this)},
   };
   // Drops, at every depth, the members without value, the references' nulls included.
   Value compatible = jsonCompatibleValue(object);

@@ -7,6 +7,7 @@
 #include "model/document_display_values.h"
 #include "model/document_json.h"
 #include "model/document_tags.h"
+#include "model/export_file_names.h"
 #include "model/record_lookup.h"
 #include "model/tax_details.h"
 #include "platform/kit/dates.h"
@@ -70,7 +71,8 @@ TEST_F(DocumentJSONTest, NewDocumentGivesOnlyTheMembersThatAlwaysHaveAValue) {
   EXPECT_EQ(json["tags"], Value(ValueArray{}));
   EXPECT_EQ(json["amounts"], (Value{{"currency", "USD"}}));
   EXPECT_EQ(json["amountsOriginal"], (Value{{"currency", "USD"}, {"taxDetails", Value(ValueArray{})}}));
-  EXPECT_EQ(json["exportFileName"].kind(), Value::Kind::String);
+  EXPECT_EQ(json["exportFileName"], Value(promisedFileName(*document_)));
+  EXPECT_TRUE(json["exportFileName"].toString().endsWith(".pdf"));
   EXPECT_EQ(json["dateAdded"].toString(), jsonStringFromDate(*document_->date("dateCreated")));
   EXPECT_TRUE(foreignKinds(json).isEmpty()) << foreignKinds(json).join(", ").toStdString();
 }
