@@ -125,7 +125,7 @@ void applyReference(DocumentSchema& document, const Value& member, const QString
 std::optional<QByteArray> assetContent(const Value& member) {
   const std::optional<QString> text = jsonText(member[QStringLiteral("url")]);
   if (!text) return std::nullopt;
-  const QUrl url(*text, QUrl::StrictMode);
+  const QUrl url(*text);
   if (!url.isValid()) return std::nullopt;
   if (!url.isLocalFile()) {
     LumoLogger::log().warn(QStringLiteral("Refusing to read a document file from a URL that is no file URL: %1")

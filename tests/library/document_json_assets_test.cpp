@@ -140,6 +140,9 @@ TEST_F(DocumentJSONAssetsTest, MissingEmptyOrUntypedFilesAreHandledQuietly) {
   ASSERT_TRUE(info);
   EXPECT_EQ(info->type, kDefaultMimeType) << "stored without a type";
   EXPECT_EQ(info->size, 5);
+
+  const QString spaced = file("my scan.pdf", "%PDF-1.4 spaced");
+  EXPECT_TRUE(imported(assetObject(QStringLiteral("file://") + spaced))->qyAsset()) << "a URL written by hand";
 }
 
 }  // namespace
