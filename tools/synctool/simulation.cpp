@@ -58,8 +58,9 @@ class Simulation {
   }
 
   void createPackage();
-  void step(int device);
-  void crashStep(int device, bool sync);
+  // False when a device process could not be started.
+  bool step(int device);
+  bool crashStep(int device, bool sync);
   int64_t syncRound();
   int fail(const QString& what) {
     out() << "seed " << options_.seed << ": " << what << Qt::endl;
@@ -96,19 +97,20 @@ void Simulation::createPackage() {
   }
 }
 
-void Simulation::crashStep(int device, bool sync) {
+bool Simulation::crashStep(int device, bool sync) {
   static const std::array<KillPoint, 3> editKills = {KillPoint::AfterFile, KillPoint::BeforeStoreSave,
                                                      KillPoint::AfterStoreSave};
   SimDevice& simDevice = *devices_[device];
   simDevice.close();
   const StepRequest request{deviceFolder(device), packageFolder(device), random_(), now_ + skews_[device],
                             sync ? KillPoint::AfterSyncSave : editKills[random_() % editKills.size()]};
-  if (!runStepInChild(request)) out() << "cannot start a device process" << Qt::endl;
+  const bool started = runStepInChild(request);
   ++crashes_;
   simDevice.open(clientIds());  // the application started again
+  return started;
 }
 
-void Simulation::step(int device) {
+bool Simulation::step(int device) {
   setClock(device);
   const bool sync = random_() % 100 < 35;
   if (has("crash") && random_() % 100 < 6) return crashStep(device, sync);
@@ -116,6 +118,7 @@ void Simulation::step(int device) {
     syncStep(*devices_[device]);
   else
     editStep(*devices_[device], random_);
+  return true;
 }
 
 int64_t Simulation::syncRound() {
@@ -155,6 +158,7 @@ int64_t Simulation::packageFileCount() const {
 int Simulation::run() {
   QElapsedTimer timer;
   timer.start();
+  Clock::setNowForTesting(QDateTime::fromSecsSinceEpoch(now_, QTimeZone::utc()));
   createPackage();
   for (int device = 0; device < options_.devices; ++device) {
     skews_.push_back(has("skew") ? static_cast<int64_t>(random_() % (2 * kSkewSeconds + 1)) - kSkewSeconds : 0);
@@ -171,8 +175,8 @@ int Simulation::run() {
     if (op == rebuildAt) {
       setClock(device);
       devices_[device]->rebuild(clientIds());
-    } else {
-      step(device);
+    } else if (!step(device)) {
+      return fail(QStringLiteral("cannot start a device process"));
     }
     if (courier_) courier_->tick(random_);
   }
