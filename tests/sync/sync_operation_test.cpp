@@ -148,7 +148,8 @@ TEST_F(SyncOperationTest, TombstoneReadBeforeTheRecordsCreationKeepsItDeleted) {
   QDir().mkpath(dir_.filePath(QStringLiteral("early")));
   SyncStatus status;
   status.localClientId = early;
-  ASSERT_TRUE(writeSyncStatus(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("early/status-5.json"))), status));
+  ASSERT_TRUE(
+      writeSyncStatus(QUrl::fromLocalFile(dir_.filePath(QStringLiteral("early/status-5.json"))), status));
   Device deleter(dir_.path(), QStringLiteral("early"), packageUrl_);
   ASSERT_EQ(deleter.observer->localClientId(), early);
 
@@ -160,7 +161,8 @@ TEST_F(SyncOperationTest, TombstoneReadBeforeTheRecordsCreationKeepsItDeleted) {
   deleter.report();
 
   for (const bool fresh : {false, true}) {
-    Device reader(dir_.path(), fresh ? QStringLiteral("fresh") : QStringLiteral("reader"), packageUrl_, fresh);
+    const QString name = fresh ? QStringLiteral("fresh") : QStringLiteral("reader");
+    Device reader(dir_.path(), name, packageUrl_, fresh);
     EXPECT_EQ(reader.sync()->filesApplied, 2);
     EXPECT_EQ(qyCount(*reader.moc, DocumentSchema::kEntityName, std::nullopt), 1);
     auto applied = reader.document(document->uid());
@@ -241,7 +243,7 @@ TEST_F(SyncOperationTest, FirstRunOfARebuiltStoreFindsTheRecordsMadeBeforeIt) {
 // device's creation defaults: a title the writer left unset stays unset, and the creation
 // date is the writer's.
 TEST_F(SyncOperationTest, RecordMadeBySyncHoldsOnlyWhatTheChangesCarry) {
-  auto category = std::dynamic_pointer_cast<CategorySchema>(a_->moc->insertNewObject(CategorySchema::kEntityName));
+  RecordPtr category = a_->moc->insertNewObject(CategorySchema::kEntityName);
   category->setValue(QStringLiteral("title"), Value());
   category->setValue(QStringLiteral("dateCreated"), Value());
   a_->report();
@@ -276,8 +278,8 @@ TEST_F(SyncOperationTest, RecordsThatCannotBeAppliedAreSkipped) {
   const QString unsupported = QStringLiteral("#sync #read 💥 invalid or unsupported type=widget");
   EXPECT_EQ(capture.linesStartingWith(2, unsupported).size(), 1u);
   // The tombstone of a record never seen stays a tombstone; nothing comes to life.
-  EXPECT_EQ(qyCount(*b_->moc, DocumentSchema::kEntityName, Predicate::format(QStringLiteral("(deleted_ <> TRUE)"))),
-            1);
+  const Predicate live = Predicate::format(QStringLiteral("(deleted_ <> TRUE)"));
+  EXPECT_EQ(qyCount(*b_->moc, DocumentSchema::kEntityName, live), 1);
   EXPECT_TRUE(b_->document(QStringLiteral("gone"))->qyIsDeleted());
   EXPECT_EQ(b_->document(QStringLiteral("kept"))->title(), QStringLiteral("applied"));
 }

@@ -39,7 +39,8 @@ bool winsOver(const JournalEdit& a, const JournalEdit& b) {
 
 void EditJournal::append(const QByteArray& line) const {
   // No fsync: the kills are of processes, and the page cache outlives them.
-  const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int fd =
+      ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   [[maybe_unused]] const ssize_t written = ::write(fd, line.constData(), static_cast<size_t>(line.size()));
   ::close(fd);

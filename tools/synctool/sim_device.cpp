@@ -35,11 +35,12 @@ QString SimDevice::journalPath() const { return QDir(folder_).filePath(QStringLi
 
 void SimDevice::open(const std::function<QString()>& newClientId) {
   const QDir local(localFolder());
-  const QUrl statusUrl = QUrl::fromLocalFile(local.filePath(QStringLiteral("status-%1.json").arg(kDatabaseVersion)));
+  const QUrl statusUrl =
+      QUrl::fromLocalFile(local.filePath(QStringLiteral("status-%1.json").arg(kDatabaseVersion)));
   const QString database = local.filePath(QStringLiteral("database-%1.sqlite").arg(kDatabaseVersion));
   std::optional<SyncStatus> status = readSyncStatus(statusUrl);
-  freshlyOpened_ = !status || status->databaseVersion < kDatabaseVersion || !QFileInfo::exists(database);
-  if (freshlyOpened_) {
+  const bool fresh = !status || status->databaseVersion < kDatabaseVersion || !QFileInfo::exists(database);
+  if (fresh) {
     QDir(localFolder()).removeRecursively();
     QDir().mkpath(localFolder());
     status = SyncStatus{};
@@ -50,11 +51,11 @@ void SimDevice::open(const std::function<QString()>& newClientId) {
   clientId_ = status->localClientId;
   moc_ = createManagedObjectContext(database);
   observer_ = std::make_unique<SyncDataObserverCRDT>(
-      SyncObserverSetup{packageUrl_, kSimulationWorkspaceId, *status, statusUrl, kExtension, freshlyOpened_},
-      *moc_, queue_);
+      SyncObserverSetup{packageUrl_, kSimulationWorkspaceId, *status, statusUrl, kExtension, fresh}, *moc_,
+      queue_);
   // Before the observer's: a kill while it writes the file must find the edit noted.
-  journalObserverId_ =
-      moc_->addChangeObserver([this](const ChangeNotification& report) { journal_.noteReport(report, clientId_); });
+  journalObserverId_ = moc_->addChangeObserver(
+      [this](const ChangeNotification& report) { journal_.noteReport(report, clientId_); });
   observer_->addObservers();
 }
 
@@ -74,8 +75,6 @@ void SimDevice::rebuild(const std::function<QString()>& newClientId) {
 
 void SimDevice::report() { moc_->processPendingChanges(); }
 
-void SimDevice::drain() { observer_->changeLog().drain(); }
-
 bool SimDevice::save() {
   moc_->processPendingChanges();
   if (moc_->save()) return false;
@@ -92,20 +91,23 @@ int64_t SimDevice::sync() {
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
   loop.exec();
-  drain();
+  observer_->changeLog().drain();
   return outcome ? outcome->filesApplied : 0;
 }
 
-std::optional<QString> SimDevice::storeAsset(const QByteArray& data, const QString& name, const QString& type) {
-  const QUrl clientFolder = QUrl::fromLocalFile(QDir(observer_->filesFolderUrl().toLocalFile()).filePath(clientId_));
+std::optional<QString> SimDevice::storeAsset(const QByteArray& data, const QString& name,
+                                             const QString& type) {
+  const QUrl clientFolder =
+      QUrl::fromLocalFile(QDir(observer_->filesFolderUrl().toLocalFile()).filePath(clientId_));
   int64_t index = observer_->changeLog().status().localAssetIndex;
   QString path;
   for (;; ++index) {
     path = numberedFolderURL(clientFolder, index, false, kExtension).toLocalFile();
     if (!QFileInfo::exists(path)) break;
   }
-  observer_->changeLog().changeStatus(
-      [next = index + 1](SyncStatus& status) { status.localAssetIndex = std::max(status.localAssetIndex, next); });
+  observer_->changeLog().changeStatus([next = index + 1](SyncStatus& status) {
+    status.localAssetIndex = std::max(status.localAssetIndex, next);
+  });
   if (!writeFileAtomically(path, data)) return std::nullopt;
   return assetUrl(clientId_, index, assetFileInfo(data, type, name));
 }

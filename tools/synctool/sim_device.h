@@ -44,8 +44,6 @@ class SimDevice {
 
   // Reports the main context's changes, so they become this device's next file.
   void report();
-  // Blocks until the collected changes are written with the status.
-  void drain();
   // Saves the main context to the store; false when the save failed.
   bool save();
   // One sync run; the number of files it applied.
@@ -57,7 +55,6 @@ class SimDevice {
   ObjectContext& moc() { return *moc_; }
   SyncDataObserverCRDT& observer() { return *observer_; }
   const QString& clientId() const { return clientId_; }
-  bool freshlyOpened() const { return freshlyOpened_; }
   StoreDump dump() { return dumpStore(*moc_); }
   QString journalPath() const;
 
@@ -67,7 +64,6 @@ class SimDevice {
   const QString folder_;
   const QUrl packageUrl_;
   QString clientId_;
-  bool freshlyOpened_ = false;
   EditJournal journal_;
   SerialQueue queue_{QStringLiteral("com.vxledra.sync.write")};
   std::unique_ptr<ObjectContext> moc_;

@@ -33,7 +33,8 @@ struct EditScope {
   // The records of an entity; tombstones only when asked for.
   std::vector<BaseSchemaPtr> records(const QString& entityName, bool withDeleted = false) {
     std::vector<BaseSchemaPtr> found;
-    for (const RecordPtr& record : qyFetch(moc(), entityName, std::nullopt).value_or(std::vector<RecordPtr>{})) {
+    for (const RecordPtr& record :
+         qyFetch(moc(), entityName, std::nullopt).value_or(std::vector<RecordPtr>{})) {
       auto base = std::dynamic_pointer_cast<BaseSchema>(record);
       if (base && (withDeleted || !base->qyIsDeleted())) found.push_back(base);
     }
@@ -48,12 +49,14 @@ struct EditScope {
   }
 
   QString word() {
-    static const std::array<const char*, 10> words = {"Rent", "Office", "Fuel", "Hotel", "Invoice",
-                                                       "Café", "Phone", "Train", "Power", "Lunch"};
+    static const std::array<const char*, 10> words = {"Rent", "Office", "Fuel",  "Hotel", "Invoice",
+                                                      "Café", "Phone",  "Train", "Power", "Lunch"};
     return QString::fromUtf8(pick(words)) + QLatin1Char(' ') + QString::number(below(1000));
   }
   Decimal amount() { return Decimal::fromParts(static_cast<__int128>(below(2000000)) - 100000, -2); }
-  QDateTime day() { return dateFromDays(20250000 + static_cast<int>(1 + below(12)) * 100 + 1 + static_cast<int>(below(28))); }
+  QDateTime day() {
+    return dateFromDays(20250000 + static_cast<int>(1 + below(12)) * 100 + 1 + static_cast<int>(below(28)));
+  }
 };
 
 const QString kTitle = QStringLiteral("title");
@@ -65,7 +68,8 @@ void newRecord(EditScope& scope, const QString& entityName) {
 }
 
 void newDocument(EditScope& scope) {
-  auto document = std::dynamic_pointer_cast<DocumentSchema>(scope.moc().insertNewObject(DocumentSchema::kEntityName));
+  auto document =
+      std::dynamic_pointer_cast<DocumentSchema>(scope.moc().insertNewObject(DocumentSchema::kEntityName));
   document->setValue(QStringLiteral("uid"), Value(simulatedUid(scope.random)));
   document->setValue(kTitle, Value(scope.word()));
   document->setQyGross(scope.amount());
@@ -82,12 +86,14 @@ void newDocument(EditScope& scope) {
 }
 
 void setText(EditScope& scope) {
-  static const std::array<const char*, 4> kinds = {"DocumentSchema", "ContactSchema", "CategorySchema", "TagSchema"};
+  static const std::array<const char*, 4> kinds = {"DocumentSchema", "ContactSchema", "CategorySchema",
+                                                   "TagSchema"};
   BaseSchemaPtr record = scope.anyRecord(QString::fromLatin1(scope.pick(kinds)));
   if (!record) return;
   static const std::array<const char*, 3> keys = {"title", "notes", "name"};
   QString key = QString::fromLatin1(scope.pick(keys));
-  if (record->entityName() == DocumentSchema::kEntityName && scope.chance(30)) key = QStringLiteral("reference");
+  if (record->entityName() == DocumentSchema::kEntityName && scope.chance(30))
+    key = QStringLiteral("reference");
   record->setValue(key, scope.chance(10) ? Value() : Value(scope.word()));
 }
 
@@ -129,12 +135,13 @@ void setRelation(EditScope& scope) {
   const bool contact = scope.chance(50);
   auto target = scope.anyRecord(contact ? ContactSchema::kEntityName : CategorySchema::kEntityName);
   if (document && target)
-    document->setValue(contact ? QStringLiteral("contact") : QStringLiteral("category"), Value(target->uid()));
+    document->setValue(contact ? QStringLiteral("contact") : QStringLiteral("category"),
+                       Value(target->uid()));
 }
 
 void setSettings(EditScope& scope) {
-  auto settings =
-      std::dynamic_pointer_cast<SettingsSchema>(fetchRecord<SettingsSchema>(QString(SettingsSchema::kSharedUid), &scope.moc()));
+  auto settings = std::dynamic_pointer_cast<SettingsSchema>(
+      fetchRecord<SettingsSchema>(QString(SettingsSchema::kSharedUid), &scope.moc()));
   if (!settings) return;  // not synced yet: the record comes from the package
   switch (scope.below(5)) {
     case 0: {
@@ -150,7 +157,8 @@ void setSettings(EditScope& scope) {
       settings->setValue(QStringLiteral("sTemplateReference"), Value(scope.word()));
       break;
     case 3:
-      settings->setValue(QStringLiteral("sFinancialYearDay"), Value(static_cast<int64_t>(1 + scope.below(28))));
+      settings->setValue(QStringLiteral("sFinancialYearDay"),
+                         Value(static_cast<int64_t>(1 + scope.below(28))));
       break;
     default: {
       static const std::array<double, 4> rates = {19, 7, 16, 2.5};
@@ -181,7 +189,8 @@ void remove(EditScope& scope) {
 void replaceFile(EditScope& scope) {
   if (auto document = scope.anyDocument()) {
     const QByteArray data = "%PDF-1.4 replaced " + simulatedUid(scope.random).toLatin1();
-    if (auto url = scope.device.storeAsset(data, QStringLiteral("Replaced.pdf"), QStringLiteral("application/pdf")))
+    if (auto url =
+            scope.device.storeAsset(data, QStringLiteral("Replaced.pdf"), QStringLiteral("application/pdf")))
       document->setQyAsset(*url);
   }
 }

@@ -134,7 +134,8 @@ std::optional<QString> Simulation::checkAssets(const StoreDump& dump) const {
   for (const auto& [key, text] : dump) {
     if (!key.endsWith(QLatin1String(" asset")) && !key.endsWith(QLatin1String(" assetOriginal"))) continue;
     const std::optional<Value> url = parseJSON(text);
-    const std::optional<AssetInfo> info = assetInfoFromAssetUrl(url && url->isString() ? url->toString() : text);
+    const std::optional<AssetInfo> info =
+        assetInfoFromAssetUrl(url && url->isString() ? url->toString() : text);
     if (!info) return key + QStringLiteral(": no asset URL: ") + text;
     const QUrl folder = QUrl::fromLocalFile(
         QDir(packageFolder(0)).filePath(QStringLiteral("assets/") + info->clientId) + QLatin1Char('/'));
@@ -143,7 +144,8 @@ std::optional<QString> Simulation::checkAssets(const StoreDump& dump) const {
     if (!bytes) return key + QStringLiteral(": missing asset file ") + path;
     const AssetFileInfo facts = assetFileInfo(*bytes);
     if (facts.size != info->size || facts.checksum != info->checksum)
-      return key + QStringLiteral(": asset file ") + path + QStringLiteral(" does not hold what its URL names");
+      return key + QStringLiteral(": asset file ") + path +
+             QStringLiteral(" does not hold what its URL names");
   }
   return std::nullopt;
 }
@@ -161,14 +163,16 @@ int Simulation::run() {
   Clock::setNowForTesting(QDateTime::fromSecsSinceEpoch(now_, QTimeZone::utc()));
   createPackage();
   for (int device = 0; device < options_.devices; ++device) {
-    skews_.push_back(has("skew") ? static_cast<int64_t>(random_() % (2 * kSkewSeconds + 1)) - kSkewSeconds : 0);
+    skews_.push_back(has("skew") ? static_cast<int64_t>(random_() % (2 * kSkewSeconds + 1)) - kSkewSeconds
+                                 : 0);
     QDir().mkpath(deviceFolder(device));
     setClock(device);
-    devices_.push_back(std::make_unique<SimDevice>(deviceFolder(device),
-                                                   QUrl::fromLocalFile(packageFolder(device) + QLatin1Char('/'))));
+    devices_.push_back(std::make_unique<SimDevice>(
+        deviceFolder(device), QUrl::fromLocalFile(packageFolder(device) + QLatin1Char('/'))));
     devices_.back()->open(clientIds());
   }
-  const int rebuildAt = options_.ops / 3 + static_cast<int>(random_() % static_cast<uint64_t>(options_.ops / 3 + 1));
+  const int rebuildAt =
+      options_.ops / 3 + static_cast<int>(random_() % static_cast<uint64_t>(options_.ops / 3 + 1));
   for (int op = 0; op < options_.ops; ++op) {
     now_ += 1 + static_cast<int64_t>(random_() % 90);
     const int device = static_cast<int>(random_() % static_cast<uint64_t>(options_.devices));
@@ -225,7 +229,8 @@ int Simulation::run() {
         << edits.size() << " edits, " << reference.size() << " values, " << files << " files, " << crashes_
         << " crashes, ";
   if (courier_)
-    out() << courier_->tornDeliveries() << " torn and " << courier_->reorderedDeliveries() << " reordered deliveries, ";
+    out() << courier_->tornDeliveries() << " torn and " << courier_->reorderedDeliveries()
+          << " reordered deliveries, ";
   out() << rounds + 1 << " final rounds, identical in " << timer.elapsed() << " ms" << Qt::endl;
   return 0;
 }

@@ -52,12 +52,15 @@ StoreDump attributeEntries(const QString& record, const QString& attribute, cons
   return entries;
 }
 
-QString recordKey(const QString& entityName, const QString& uid) { return entityName + QLatin1Char(' ') + uid; }
+QString recordKey(const QString& entityName, const QString& uid) {
+  return entityName + QLatin1Char(' ') + uid;
+}
 
 StoreDump dumpStore(ObjectContext& moc) {
   StoreDump dump;
   for (const auto& entity : moc.model().entities()) {
-    const std::vector<RecordPtr> records = qyFetch(moc, entity->name(), std::nullopt).value_or(std::vector<RecordPtr>{});
+    const std::vector<RecordPtr> records =
+        qyFetch(moc, entity->name(), std::nullopt).value_or(std::vector<RecordPtr>{});
     for (const RecordPtr& record : records) {
       const QString key = recordKey(entity->name(), record->primitiveValue(QStringLiteral("uid")).toString());
       dump[key] = QStringLiteral("record");
