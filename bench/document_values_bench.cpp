@@ -13,7 +13,6 @@
 #include "model/tax_details.h"
 #include "platform/store/context_operations.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -124,11 +123,3 @@ BENCHMARK(documentJSONOfAThousandDocuments)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qd
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

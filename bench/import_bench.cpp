@@ -8,15 +8,12 @@
 #include "library/vx_ledra_library.h"
 #include "../tests/import/text_pdf.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QEventLoop>
 
 #include <benchmark/benchmark.h>
-
-#include "temporary_home.h"
 
 namespace {
 
@@ -92,12 +89,3 @@ void BM_PdftotextSameFiles(benchmark::State& state) {
 BENCHMARK(BM_PdftotextSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  const TemporaryHome home;
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -5,12 +5,9 @@
 #include "library/migration/library_migration.h"
 #include "../tests/migration/old_library_fixture.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 #include <benchmark/benchmark.h>
-
-#include "temporary_home.h"
 
 namespace {
 
@@ -62,12 +59,3 @@ void BM_MigrateLibrary(benchmark::State& state) {
 BENCHMARK(BM_MigrateLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  const TemporaryHome home;
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -6,7 +6,6 @@
 #include "model/record_lookup.h"
 #include "platform/store/context_operations.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -72,11 +71,3 @@ BENCHMARK(contactTitleOfDocuments)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qd
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

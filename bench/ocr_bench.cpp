@@ -7,7 +7,6 @@
 #include "platform/ocr/text_recognizer.h"
 
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -96,12 +95,3 @@ void BM_EightPagesSideBySide(benchmark::State& state) {
 BENCHMARK(BM_EightPagesSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);  // fonts for drawing the pages
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

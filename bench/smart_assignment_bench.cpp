@@ -7,7 +7,6 @@
 #include "model/vx_classifier.h"
 #include "platform/store/context_operations.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -92,11 +91,3 @@ BENCHMARK(assignHandingOnToCandidates)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qd
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

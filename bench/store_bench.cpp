@@ -7,7 +7,6 @@
 #include "platform/store/context_operations.h"
 #include "platform/store/sqlite_store.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -176,11 +175,3 @@ BENCHMARK_CAPTURE(countContainsWord, common, kCommonWord)->Unit(benchmark::kMill
 
 }  // namespace
 }  // namespace qd
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
