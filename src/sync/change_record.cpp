@@ -29,13 +29,6 @@ const Pairs& fieldPairs() {
 
 bool contains(const QSet<QString>& set, const QString& key) { return set.contains(key); }
 
-std::optional<QByteArray> jsonBytes(const Value& value) {
-  if (value.isBytes()) return value.toBytes();
-  // Text-typed JSON attributes hold the same JSON as UTF-8.
-  if (value.isString()) return value.toString().toUtf8();
-  return std::nullopt;
-}
-
 // The value of the attribute in the record, or nothing when the key is left out.
 std::optional<Value> wireValue(const QString& attribute, const QString& key, const Value& current,
                                const Value& previous) {

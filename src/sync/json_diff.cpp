@@ -6,13 +6,6 @@ namespace qd {
 
 namespace {
 
-std::optional<ValueObject> parsedObject(const std::optional<QByteArray>& bytes) {
-  if (!bytes) return std::nullopt;
-  const std::optional<Value> parsed = parseJSON(*bytes);
-  if (!parsed || !parsed->isObject()) return std::nullopt;
-  return parsed->toObject();
-}
-
 // Booleans count as the numbers 0 and 1, as the platform's number objects compare them.
 std::optional<Decimal> numericValue(const Value& value) {
   if (value.isBool()) return Decimal(value.toBool() ? 1 : 0);
@@ -21,6 +14,20 @@ std::optional<Decimal> numericValue(const Value& value) {
 }
 
 }  // namespace
+
+std::optional<QByteArray> jsonBytes(const Value& value) {
+  if (value.isBytes()) return value.toBytes();
+  // Text-typed JSON attributes hold the same JSON as UTF-8.
+  if (value.isString()) return value.toString().toUtf8();
+  return std::nullopt;
+}
+
+std::optional<ValueObject> parsedObject(const std::optional<QByteArray>& bytes) {
+  if (!bytes) return std::nullopt;
+  const std::optional<Value> parsed = parseJSON(*bytes);
+  if (!parsed || !parsed->isObject()) return std::nullopt;
+  return parsed->toObject();
+}
 
 std::optional<ValueObject> jsonDiff(const std::optional<QByteArray>& oldBytes,
                                     const std::optional<QByteArray>& newBytes) {

@@ -17,6 +17,11 @@
 
 namespace qd {
 
+// The JSON a JSON attribute's value holds: its bytes, or its text as UTF-8; nothing for others.
+std::optional<QByteArray> jsonBytes(const Value& value);
+// The object the bytes hold; nothing for none, no JSON or JSON of another kind.
+std::optional<ValueObject> parsedObject(const std::optional<QByteArray>& bytes);
+
 // Nothing when the new bytes are none or no JSON object, or when nothing changed; the new
 // object whole when the old bytes are none or no JSON object.
 std::optional<ValueObject> jsonDiff(const std::optional<QByteArray>& oldBytes,

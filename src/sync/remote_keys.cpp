@@ -206,19 +206,29 @@ void applyRemoteKey(RemoteChange& change, const QString& wireKey, const Value& v
   if (converted) applyRemoteValue(change, *converted, attribute);
 }
 
+KeyDecision decideKey(const std::optional<HistoryEntry>& local, const HistoryEntry& remote,
+                      const QString& localClientId) {
+  if (!local || local->version < remote.version) return KeyDecision::RemoteNewer;
+  if (local->version > remote.version) return KeyDecision::LocalNewer;
+  const QString localWriter = local->writer.isEmpty() ? localClientId : local->writer;
+  const QString remoteWriter = remote.writer.isEmpty() ? localClientId : remote.writer;
+  return localWriter < remoteWriter ? KeyDecision::LocalWinsTie : KeyDecision::RemoteWinsTie;
+}
+
 bool changeNewerAsHistory(RemoteChange& change, const QString& historyKey, const Value& value) {
   const QString name = change.entityName + QLatin1Char('.') + historyKey;
-  const std::optional<HistoryEntry> local = change.history.entry(historyKey);
-  if (local && local->version > change.version) {
+  const KeyDecision decision =
+      decideKey(change.history.entry(historyKey), HistoryEntry{change.version, change.clientId},
+                change.localClientId);
+  if (decision == KeyDecision::LocalNewer) {
     logDecision(change, kLogDebug, QStringLiteral("#sync #read ✅ Local value is newer for %1").arg(name));
     return false;
   }
-  if (local && local->version == change.version) {
+  if (decision != KeyDecision::RemoteNewer) {
     logDecision(change, kLogWarning,
                 QStringLiteral("#sync #read 💥 Conflict detected for %1=%2 for #%3 at time %4")
                     .arg(name, firstLineOf(value), change.id, QString::number(change.version)));
-    const QString localWriter = local->writer.isEmpty() ? change.localClientId : local->writer;
-    if (localWriter < change.clientId) {
+    if (decision == KeyDecision::LocalWinsTie) {
       logDecision(change, kLogDebug, QStringLiteral("#sync #read ✅ Local value wins for %1").arg(name));
       return false;
     }

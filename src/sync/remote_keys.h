@@ -62,6 +62,15 @@ struct RemoteChange {
   const std::map<QString, TaxDetail>* legacyTaxValues = nullptr;
 };
 
+// The per-key rule between the entry a record's history holds and an incoming one. An
+// entry of unknown writer counts as written by localClientId.
+enum class KeyDecision { LocalNewer, LocalWinsTie, RemoteWinsTie, RemoteNewer };
+KeyDecision decideKey(const std::optional<HistoryEntry>& local, const HistoryEntry& remote,
+                      const QString& localClientId);
+inline bool remoteWins(KeyDecision decision) {
+  return decision == KeyDecision::RemoteWinsTie || decision == KeyDecision::RemoteNewer;
+}
+
 // Every key of the change, in the change's order.
 void applyRemoteKeys(RemoteChange& change, const ValueObject& keys);
 // One wire key with its value.

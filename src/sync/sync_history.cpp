@@ -13,7 +13,10 @@ const QString kVersionAttribute = QStringLiteral("syncTime_");
 }  // namespace
 
 SyncHistory SyncHistory::of(const BaseSchema& record) {
-  const Value stored = record.primitiveValue(kHistoryAttribute);
+  return fromStored(record.primitiveValue(kHistoryAttribute));
+}
+
+SyncHistory SyncHistory::fromStored(const Value& stored) {
   if (stored.isNone() || stored.toBytes().isEmpty()) return {};
   JSONParseError error;
   const std::optional<Value> parsed = parseJSON(stored.toBytes(), &error);
@@ -29,8 +32,10 @@ SyncHistory SyncHistory::of(const BaseSchema& record) {
 }
 
 void SyncHistory::storeInto(BaseSchema& record) const {
-  record.setSilentPrimitiveValue(kHistoryAttribute, Value(stableJSONBytes(Value(entries_))));
+  record.setSilentPrimitiveValue(kHistoryAttribute, stored());
 }
+
+Value SyncHistory::stored() const { return Value(stableJSONBytes(Value(entries_))); }
 
 std::optional<HistoryEntry> SyncHistory::entry(const QString& key) const {
   const auto found = entries_.find(key);
@@ -64,6 +69,9 @@ void noteWrittenAttribute(SyncHistory& history, const QString& attribute, const 
   }
   history.set(attribute, version, writer);
 }
+
+const QString& syncHistoryAttribute() { return kHistoryAttribute; }
+const QString& syncTimeAttribute() { return kVersionAttribute; }
 
 int64_t syncTime(const BaseSchema& record) { return record.primitiveValue(kVersionAttribute).toInt(0); }
 

@@ -31,6 +31,7 @@ namespace qd {
 struct HistoryEntry {
   int64_t version = 0;
   QString writer;  // empty: written by an older version, writer unknown
+  friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
 };
 
 class SyncHistory {
@@ -41,8 +42,12 @@ class SyncHistory {
   // The record's history; empty when unset, and empty after the warning
   // "Error syncHistory.get: ..." when the bytes are no JSON object (nothing is repaired).
   static SyncHistory of(const BaseSchema& record);
+  // The history a value of syncHistory_ holds, read as `of` reads it.
+  static SyncHistory fromStored(const Value& stored);
   // Stores the history as compact JSON into syncHistory_, silently.
   void storeInto(BaseSchema& record) const;
+  // The value storeInto stores.
+  Value stored() const;
 
   std::optional<HistoryEntry> entry(const QString& key) const;
   void set(const QString& key, int64_t version, const QString& writer);
@@ -64,6 +69,10 @@ QString memberHistoryKey(const QString& attribute, const QString& member);
 // or left out); for any other attribute, written or left out, the attribute name.
 void noteWrittenAttribute(SyncHistory& history, const QString& attribute, const Value& written,
                           int64_t version, const QString& writer);
+
+// The names of the bookkeeping attributes: syncHistory_ and syncTime_.
+const QString& syncHistoryAttribute();
+const QString& syncTimeAttribute();
 
 // The record's version: 0 when never set.
 int64_t syncTime(const BaseSchema& record);

@@ -3,6 +3,7 @@
 #include "foundation/logger.h"
 #include "platform/kit/serial_queue.h"
 #include "platform/store/context_operations.h"
+#include "sync/concurrent_edits.h"
 
 #include <atomic>
 #include <memory>
@@ -11,14 +12,17 @@ namespace qd {
 
 std::optional<RemoteApplyOutcome> performSyncRun(
     SyncDataObserverCRDT& observer, AssetKeyObserver* duplicateCache,
-    const std::function<void(ObjectContext&)>& beforeApply) {
+    const std::function<void(ObjectContext&)>& beforeApply, const std::function<void()>& beforeSave) {
   std::unique_ptr<ObjectContext> child = observer.moc().newChildContext();
+  // What the user changes on the main context until the save must not be overwritten by it.
+  child->setMergePolicy(concurrentEditsPolicy(observer.localClientId()));
   std::optional<RemoteApplyOutcome> outcome;
   bool saved = false;
   child->performAndWait([&] {
     if (beforeApply) beforeApply(*child);
     outcome = applyRemoteChanges(observer, *child, duplicateCache);
     if (!outcome) return;
+    if (beforeSave) beforeSave();
     // The report that carries these changes into the main context says they came from sync.
     child->setApplyingSync(true);
     // Saved even when this run changed nothing: what an earlier run left unsaved in the main

@@ -2,7 +2,8 @@
 // applies the other devices' files to a private child of the library's main context, saves
 // it into the main context and the store with the changes reported as coming from sync (so
 // nothing is written back into this device's log), and only after the save records in the
-// status how far each device's files were applied.
+// status how far each device's files were applied. Records edited on the main context in
+// the meantime are decided once more key by key at the save (concurrent_edits.h).
 //
 // Runs on the sync queue. Saving into the main context waits for the main thread.
 
@@ -32,10 +33,12 @@ struct SyncOperationHooks {
 // The run to install; counts its runs so that only the first posts firstRunFinished.
 SyncDataObserverCRDT::SyncRun makeSyncOperation(SyncOperationHooks hooks);
 // One run, done now on the calling thread (never the main thread); the outcome of applying.
-// beforeApply, when given, runs on the private context's queue first.
+// beforeApply, when given, runs on the private context's queue first; beforeSave there too,
+// after applying and before the save into the main context.
 std::optional<RemoteApplyOutcome> performSyncRun(
     SyncDataObserverCRDT& observer, AssetKeyObserver* duplicateCache,
-    const std::function<void(ObjectContext&)>& beforeApply = {});
+    const std::function<void(ObjectContext&)>& beforeApply = {},
+    const std::function<void()>& beforeSave = {});
 
 }  // namespace qd
 

@@ -225,6 +225,33 @@ TEST_F(ContextTest, AChildSaveOfARecordDeletedInTheParentFailsAndKeepsItsChanges
   EXPECT_TRUE(childHasChanges);
 }
 
+TEST_F(ContextTest, AChildsMergePolicyDecidesWhatTheParentTakesOfEachUpdatedRecord) {
+  RecordPtr a = insertDocument("A", "stored");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  auto child = context_->newChildContext();
+  child->performAndWait([&] {
+    RecordPtr mine = child->existingObject(a->objectId());
+    mine->setKVOPrimitiveValue("title", QString("from child"));
+    mine->setKVOPrimitiveValue("content", QString("from child"));
+  });
+  a->setKVOPrimitiveValue("title", QString("from parent"));  // after the child read the record
+  std::vector<Value> parentTitles;
+  child->setMergePolicy([&](const Record& target, std::map<int, Value>& changes) {
+    parentTitles.push_back(target.primitiveValue("title"));
+    changes.erase(target.entity().indexOf(u"title"));
+  });
+  std::atomic<bool> saved{false};
+  std::thread saver([&] {
+    child->performAndWait([&] { EXPECT_FALSE(child->save()); });
+    saved = true;
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return saved.load(); }, 5000));
+  saver.join();
+  EXPECT_EQ(parentTitles, (std::vector<Value>{Value("from parent")}));
+  EXPECT_EQ(a->primitiveValue("title"), Value("from parent"));
+  EXPECT_EQ(a->primitiveValue("content"), Value("from child"));
+}
+
 TEST_F(ContextTest, ChangesAppliedWhileSyncingAreMarkedAsSuch) {
   context_->setApplyingSync(true);
   insertDocument("A");

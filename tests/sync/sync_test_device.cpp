@@ -12,7 +12,8 @@
 
 namespace qd::testing {
 
-Device::Device(const QString& root, const QString& name, const QUrl& packageUrl, bool freshBuild) {
+Device::Device(const QString& root, const QString& name, const QUrl& packageUrl, bool freshBuild,
+               const QString& clientId) {
   const QString local = root + QLatin1Char('/') + name;
   QDir().mkpath(local);
   statusUrl = QUrl::fromLocalFile(local + QStringLiteral("/status-5.json"));
@@ -21,6 +22,10 @@ Device::Device(const QString& root, const QString& name, const QUrl& packageUrl,
   // Not value_or: a new status is written where it is made.
   std::optional<SyncStatus> read = readSyncStatus(statusUrl);
   SyncStatus status = read ? *read : newSyncStatus(statusUrl, packageUrl);
+  if (!clientId.isEmpty() && status.localClientId != clientId) {
+    status.localClientId = clientId;
+    writeSyncStatus(statusUrl, status);
+  }
   SyncObserverSetup setup{packageUrl, QStringLiteral("WORKSPACE"), std::move(status),
                           statusUrl,  QStringLiteral(".dat"),      freshBuild};
   observer = std::make_unique<SyncDataObserverCRDT>(std::move(setup), *moc, queue);
@@ -37,11 +42,11 @@ void Device::report() {
   observer->changeLog().drain();
 }
 
-std::optional<RemoteApplyOutcome> Device::sync() {
+std::optional<RemoteApplyOutcome> Device::sync(const std::function<void()>& beforeSave) {
   std::atomic<bool> done = false;
   std::optional<RemoteApplyOutcome> outcome;
   observer->syncQueue().async([&] {
-    outcome = performSyncRun(*observer, nullptr);
+    outcome = performSyncRun(*observer, nullptr, {}, beforeSave);
     done = true;
   });
   while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -64,8 +69,8 @@ void TwoDevicesTest::SetUp() {
   ASSERT_TRUE(dir_.isValid());
   registerSchemaClasses();
   packageUrl_ = QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Books.ledra")) + QLatin1Char('/'));
-  a_ = std::make_unique<Device>(dir_.path(), QStringLiteral("a"), packageUrl_);
-  b_ = std::make_unique<Device>(dir_.path(), QStringLiteral("b"), packageUrl_);
+  a_ = std::make_unique<Device>(dir_.path(), QStringLiteral("a"), packageUrl_, false, clientIdA_);
+  b_ = std::make_unique<Device>(dir_.path(), QStringLiteral("b"), packageUrl_, false, clientIdB_);
 }
 
 void TwoDevicesTest::TearDown() {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,7 +23,9 @@
 namespace qd::testing {
 
 struct Device {
-  Device(const QString& root, const QString& name, const QUrl& packageUrl, bool freshBuild = false);
+  // clientId, when given, replaces the client id of the device's status.
+  Device(const QString& root, const QString& name, const QUrl& packageUrl, bool freshBuild = false,
+         const QString& clientId = {});
   ~Device();
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
@@ -30,7 +33,8 @@ struct Device {
   // Writes this device's pending changes as its next file.
   void report();
   // One run on the sync queue; the main thread keeps serving the save meanwhile.
-  std::optional<RemoteApplyOutcome> sync();
+  // beforeSave runs on the run's thread between applying and the save into the main context.
+  std::optional<RemoteApplyOutcome> sync(const std::function<void()>& beforeSave = {});
 
   std::shared_ptr<DocumentSchema> newDocument();
   std::shared_ptr<DocumentSchema> document(const QString& uid);
@@ -55,6 +59,9 @@ class TwoDevicesTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   QUrl packageUrl_;
+  // The client ids SetUp gives A and B; new ones when empty.
+  QString clientIdA_;
+  QString clientIdB_;
   std::unique_ptr<Device> a_;
   std::unique_ptr<Device> b_;
 };

@@ -17,7 +17,7 @@ struct ObjectContext::ChangeSet {
   };
   struct Updated {
     ObjectId id;
-    std::vector<std::pair<int, Value>> changes;
+    std::map<int, Value> changes;
     std::vector<bool> notified;
   };
   std::vector<Inserted> inserted;
@@ -352,7 +352,7 @@ std::optional<StoreError> ObjectContext::saveToParent() {
       case RowState::Updated: {
         ChangeSet::Updated updated{id, {}, row.notified};
         for (size_t i = 0; i < row.changed.size(); ++i)
-          if (row.changed[i]) updated.changes.emplace_back(static_cast<int>(i), row.values[i]);
+          if (row.changed[i]) updated.changes.emplace(static_cast<int>(i), row.values[i]);
         changes.updated.push_back(std::move(updated));
         break;
       }
@@ -361,7 +361,7 @@ std::optional<StoreError> ObjectContext::saveToParent() {
   }
   std::optional<StoreError> error;
   bool fromSync = applyingSync_;
-  parent_->performAndWait([&] { error = parent_->merge(changes, fromSync); });
+  parent_->performAndWait([&] { error = parent_->merge(changes, fromSync, mergePolicy_); });
   if (error) return error;
   SaveNotification notification;
   for (const auto& [id, row] : overlay_) {
@@ -382,7 +382,9 @@ std::optional<StoreError> ObjectContext::saveToParent() {
   return std::nullopt;
 }
 
-std::optional<StoreError> ObjectContext::merge(const ChangeSet& changes, bool fromSync) {
+std::optional<StoreError> ObjectContext::merge(const ChangeSet& changes, bool fromSync,
+                                              const MergePolicy& policy) {
+  // Reported first, so that the policy sees what observers made of this context's own changes.
   processPendingChanges();
   StoreError error;
   error.message = "the parent context cannot take the child's changes";
@@ -422,7 +424,9 @@ std::optional<StoreError> ObjectContext::merge(const ChangeSet& changes, bool fr
   }
   for (const auto& updated : changes.updated) {
     RecordPtr record = targets.at(updated.id);
-    for (const auto& [index, value] : updated.changes) record->store(index, value, updated.notified[index]);
+    std::map<int, Value> values = updated.changes;
+    if (policy) policy(*record, values);
+    for (const auto& [index, value] : values) record->store(index, value, updated.notified[index]);
   }
   for (ObjectId id : changes.deleted) deleteObject(targets.at(id));
   processPendingChanges();

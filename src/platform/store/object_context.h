@@ -59,6 +59,11 @@ struct SaveNotification {
   std::vector<RecordPtr> deleted;
 };
 
+// What a parent takes of one record that a child's save updates, decided on the parent's
+// queue at the save: `target` is the parent's record as it is then, `changes` the child's
+// new values by attribute index, which the policy may replace or drop.
+using MergePolicy = std::function<void(const Record& target, std::map<int, Value>& changes)>;
+
 class ObjectContext {
  public:
   enum class Concurrency { MainQueue, PrivateQueue };
@@ -116,6 +121,10 @@ class ObjectContext {
   void setApplyingSync(bool applying) { applyingSync_ = applying; }
   bool isApplyingSync() const { return applyingSync_; }
 
+  // Set on a child: the records its saves update in the parent pass through the policy.
+  // Without one the child's values replace the parent's.
+  void setMergePolicy(MergePolicy policy) { mergePolicy_ = std::move(policy); }
+
  private:
   friend class Record;
   enum class RowState { Inserted, Updated, Deleted };
@@ -152,7 +161,7 @@ class ObjectContext {
   void sortRecords(std::vector<RecordPtr>& records, const std::vector<SortDescriptor>& sort) const;
   std::optional<StoreError> saveToStore();
   std::optional<StoreError> saveToParent();
-  std::optional<StoreError> merge(const ChangeSet& changes, bool fromSync);
+  std::optional<StoreError> merge(const ChangeSet& changes, bool fromSync, const MergePolicy& policy);
 
   Concurrency concurrency_;
   ObjectContext* parent_ = nullptr;
@@ -173,6 +182,7 @@ class ObjectContext {
   bool processingScheduled_ = false;
   bool applyingSync_ = false;
   bool reportFromSync_ = false;
+  MergePolicy mergePolicy_;
   int nextObserverId_ = 1;
   std::map<int, std::function<void(const ChangeNotification&)>> changeObservers_;
   std::map<int, std::function<void(const SaveNotification&)>> saveObservers_;
