@@ -9,8 +9,8 @@
 #include "platform/kit/log.h"
 #include "platform/store/context_operations.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <mutex>
@@ -70,13 +70,11 @@ class ModelTest : public ::testing::Test {
     }
     return records;
   }
-  // Runs the main thread's events until done() holds (at most ten seconds).
+  // Runs the main thread's events until done() holds, for at most ten seconds of wall time:
+  // an idle processEvents returns at once, so a count of calls would give up far sooner.
   template <class Done>
   static bool spinUntil(Done done) {
-    for (int i = 0; i < 10000 && !done(); ++i) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return done();
+    return QTest::qWaitFor(done, 10000);
   }
 
   QTemporaryDir dir_;

@@ -106,8 +106,8 @@ TEST_F(ReferencesTest, ASecondChildFindsWhatTheFirstMade) {
     });
   });
   ASSERT_TRUE(spinUntil([&] { return finished == 1; }));
+  first.reset();  // its work may still be returning from the perform on the second
   second.reset();
-  first.reset();
   EXPECT_EQ(made, "k1");
   EXPECT_EQ(found, "k1");
 }

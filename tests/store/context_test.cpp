@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace qd {
@@ -152,6 +153,25 @@ TEST_F(ContextTest, ChildSavesFromFourThreadsGoThroughSafeDatabaseWithoutDeadloc
   reopen();
   EXPECT_EQ(qyCount(*context_, "DocumentSchema", std::nullopt), kThreads * kSavesPerThread);
   children.clear();
+}
+
+// Dropping a child waits for its work, which meanwhile is still on the child's queue: what it
+// asks of the child is checked against that queue, and what it performs there runs too.
+TEST_F(ContextTest, AChildDroppedWhileItsWorkRunsKeepsItsQueueUntilThatWorkEnds) {
+  auto child = context_->newChildContext();
+  ObjectContext* running = child.get();
+  std::atomic<bool> started{false};
+  bool onQueue = false, followUpOnQueue = false;  // written on the child's queue, read once it ended
+  running->perform([&] {
+    started = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the child is dropped meanwhile
+    onQueue = running->isOnContextQueue();
+    running->perform([&] { followUpOnQueue = running->isOnContextQueue(); });
+  });
+  while (!started) std::this_thread::yield();
+  child.reset();
+  EXPECT_TRUE(onQueue);
+  EXPECT_TRUE(followUpOnQueue);
 }
 
 TEST_F(ContextTest, OneUndoRevertsABatchOfFiveChildSavedInserts) {

@@ -80,12 +80,15 @@ SerialQueue::SerialQueue(const QString& label) : impl_(std::make_unique<Impl>())
   impl_->threadId = impl_->thread.get_id();
 }
 
-SerialQueue::~SerialQueue() {
+SerialQueue::~SerialQueue() { stop(); }
+
+void SerialQueue::stop() {
   {
     std::lock_guard lock(impl_->state->mutex);
     impl_->state->stopping = true;
   }
   impl_->state->wake.notify_one();
+  if (!impl_->thread.joinable()) return;  // stopped before
   if (isCurrent()) {
     impl_->thread.detach();  // joining itself would deadlock; the thread drains and ends
   } else {

@@ -18,7 +18,7 @@ namespace qd {
 class SerialQueue {
  public:
   explicit SerialQueue(const QString& label);
-  // Runs what is queued, then stops the thread.
+  // Runs what is queued, then stops the thread (see stop).
   ~SerialQueue();
   SerialQueue(const SerialQueue&) = delete;
   SerialQueue& operator=(const SerialQueue&) = delete;
@@ -31,6 +31,11 @@ class SerialQueue {
   void barrier();
   // True when called from this queue's thread.
   bool isCurrent() const;
+  // Runs what is queued, and what that work queues meanwhile, then ends the thread; the
+  // queue stays usable from that work until it ends. Work queued after that never runs, so
+  // no sync() may follow. Called from the queue's own thread it returns at once and the
+  // thread drains alone. Not to be called from two threads at once.
+  void stop();
 
  private:
   struct Impl;

@@ -45,8 +45,9 @@ ObjectContext::ObjectContext(ObjectContext* parent)
       queue_(std::make_unique<SerialQueue>("Private object context")) {}
 
 ObjectContext::~ObjectContext() {
-  // Finish queued work while every member is still there.
-  queue_.reset();
+  // Queued work finishes while every member is still there, the queue too: work that runs
+  // meanwhile is still on its context's queue, and what it performs there runs as well.
+  if (queue_) queue_->stop();
   alive_.reset();
   for (auto& [id, weak] : registered_)
     if (RecordPtr record = weak.lock()) record->context_ = nullptr;
