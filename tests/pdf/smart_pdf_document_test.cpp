@@ -32,11 +32,13 @@ QString firstWord(const SmartPDFDocument& document) {
   return words.items && !words.items->empty() ? *words.items->front().text : QString();
 }
 
-// The information dictionary as qpdf reads it from written bytes.
+// The information dictionary as qpdf reads it from written bytes. qpdf reads the bytes as it
+// goes, so they must outlive qpdf: a temporary is refused.
 QPDFObjectHandle infoOf(QPDF& qpdf, const QByteArray& pdf) {
   qpdf.processMemoryFile("written", pdf.constData(), static_cast<size_t>(pdf.size()));
   return qpdf.getTrailer().getKey("/Info");
 }
+QPDFObjectHandle infoOf(QPDF& qpdf, QByteArray&& pdf) = delete;
 
 TEST(SmartPDFDocument, OpensPdfBytesWithOneEnginePagePerPage) {
   QByteArray pdf = test::textPdf({{"one"}, {"two"}, {"three"}});
@@ -166,8 +168,9 @@ TEST(SmartPDFDocument, WritingAnAttributeKeepsEveryOtherKey) {
   std::unique_ptr<SmartPDFDocument> document = SmartPDFDocument::fromData(pdf);
   document->setAuthor(QString::fromUtf8("Jürgen"));
   document->setCreator("");
+  const QByteArray written = document->dataRepresentation().value();
   QPDF qpdf;
-  QPDFObjectHandle info = infoOf(qpdf, document->dataRepresentation().value());
+  QPDFObjectHandle info = infoOf(qpdf, written);
   EXPECT_EQ(info.getKey("/Author").getUTF8Value(), "Jürgen");
   ASSERT_TRUE(info.getKey("/Creator").isString());  // "" is stored, not removed
   EXPECT_EQ(info.getKey("/Creator").getUTF8Value(), "");
@@ -182,8 +185,9 @@ TEST(SmartPDFDocument, WritingAnAttributeWithoutInfoMakesOneWithOnlyThatKey) {
                                         [](QPDF& qpdf) { qpdf.getTrailer().removeKey("/Info"); });
   std::unique_ptr<SmartPDFDocument> document = SmartPDFDocument::fromData(pdf);
   document->setTitle("Receipt");
+  const QByteArray written = document->dataRepresentation().value();
   QPDF qpdf;
-  QPDFObjectHandle info = infoOf(qpdf, document->dataRepresentation().value());
+  QPDFObjectHandle info = infoOf(qpdf, written);
   EXPECT_EQ(info.getKeys(), std::set<std::string>{"/Title"});
   EXPECT_EQ(info.getKey("/Title").getUTF8Value(), "Receipt");
 }
