@@ -56,8 +56,11 @@ class ThreadEngine {
       if (error) error->message = QStringLiteral("Cannot load the recognition data for %1").arg(settings.languages);
       return nullptr;
     }
-    // Its remarks on guessed resolutions and the like belong nowhere near stderr.
-    api_->SetVariable("debug_file", "/dev/null");
+    // Its remarks on guessed resolutions and the like belong nowhere near stderr. debug_file is
+    // one of tesseract's global parameters, so only the first engine sets it: engines of other
+    // threads setting it at once would write the same string together.
+    static std::once_flag quieted;
+    std::call_once(quieted, [this] { api_->SetVariable("debug_file", "/dev/null"); });
     languages_ = settings.languages;
     correction_ = settings.languageCorrection;
     return api_.get();
