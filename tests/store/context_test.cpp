@@ -107,6 +107,65 @@ TEST_F(ContextTest, AChildFetchSeesTheParentsUnsavedState) {
   EXPECT_NE(childCopy, unsaved);
 }
 
+struct OverlaidFetch {
+  const char* predicate;
+  QStringList expected;  // uid=title, sorted
+};
+
+// Unsaved rows of both levels over stored ones, fetched and counted in the child: rows whose
+// changes the predicate reads are judged by their unsaved values, the others as stored,
+// and every row carries its unsaved values.
+TEST_F(ContextTest, ChildFetchesAndCountsJudgeEveryUnsavedRow) {
+  for (const char* uid : {"A", "B", "C", "D", "E"}) {
+    RecordPtr record = insertDocument(uid, QString(uid).toLower());
+    record->setKVOPrimitiveValue("archived", false);
+  }
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  const auto stored = [&](const char* uid) {
+    const Predicate byUid = Predicate::compare("uid", ComparisonOperator::Equal, QString(uid));
+    return fetchAll("DocumentSchema", byUid).at(0);
+  };
+  std::map<QString, ObjectId> ids;
+  for (const char* uid : {"A", "C", "D"}) ids[uid] = stored(uid)->objectId();
+  stored("A")->setKVOPrimitiveValue("title", QString("a2"));
+  context_->deleteObject(stored("B"));
+  insertDocument("G", "g")->setKVOPrimitiveValue("archived", false);
+  auto child = context_->newChildContext();
+  child->performAndWait([&] {
+    const auto inChild = [&](const char* uid) { return child->existingObject(ids.at(uid)); };
+    inChild("C")->setKVOPrimitiveValue("archived", true);
+    inChild("D")->setKVOPrimitiveValue("title", QString("d2"));
+    inChild("A")->setKVOPrimitiveValue("archived", true);
+    RecordPtr inserted = child->insertNewObject("DocumentSchema");
+    inserted->setKVOPrimitiveValue("uid", QString("H"));
+    inserted->setKVOPrimitiveValue("title", QString("h"));
+    inserted->setKVOPrimitiveValue("archived", false);
+  });
+
+  const std::vector<OverlaidFetch> cases = {
+      {"archived == NO", {"D=d2", "E=e", "G=g", "H=h"}},
+      {"uid IN {'A', 'B', 'C', 'D', 'G', 'H', 'Z'}", {"A=a2", "C=c", "D=d2", "G=g", "H=h"}},
+      {"TRUEPREDICATE", {"A=a2", "C=c", "D=d2", "E=e", "G=g", "H=h"}},
+      {"title == 'd2'", {"D=d2"}},
+      {"title == 'd' OR title == 'a'", {}},
+  };
+  for (const OverlaidFetch& fetch : cases) {
+    FetchRequest request("DocumentSchema");
+    request.predicate = Predicate::format(fetch.predicate);
+    QStringList found;
+    std::optional<int64_t> counted;
+    child->performAndWait([&] {
+      const auto records = child->execute(request, nullptr);
+      for (const RecordPtr& record : records.value())
+        found << record->primitiveValue("uid").toString() + "=" + record->primitiveValue("title").toString();
+      counted = child->count(request, nullptr);
+    });
+    found.sort();
+    EXPECT_EQ(found, fetch.expected) << fetch.predicate;
+    EXPECT_EQ(counted, fetch.expected.size()) << fetch.predicate;
+  }
+}
+
 TEST_F(ContextTest, AChildSavePushesIntoTheParentWhichReportsTheChanges) {
   RecordPtr existing = insertDocument("A", "before");
   ASSERT_TRUE(qySaveAndHandleError(*context_));

@@ -4,8 +4,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace qd {
 namespace {
@@ -166,6 +169,83 @@ TEST_F(PredicateTest, UnsavedChangesTakePartInFetchesAndCounts) {
   FetchRequest request("DocumentSchema");
   request.predicate = predicate;
   EXPECT_EQ(context_->count(request, nullptr), 3);
+}
+
+// Every fetch and count of the table, whole and windowed in two orders, gives in a child over
+// unsaved rows of both levels what it gives once those rows are stored.
+TEST_F(PredicateTest, FetchesOverUnsavedRowsOfTwoLevelsAgreeWithTheStoredResult) {
+  std::map<QString, RecordPtr> parentRecords;
+  for (const RecordPtr& r : fetchAll("DocumentSchema"))
+    parentRecords[r->primitiveValue("uid").toString()] = r;
+  parentRecords.at("A")->setKVOPrimitiveValue("title", QString("Rent April"));
+  parentRecords.at("E")->setKVOPrimitiveValue("content", QString("Nur eine Rechnung"));
+  parentRecords.at("E")->setKVOPrimitiveValue("title", QString("Rent May"));
+  context_->deleteObject(parentRecords.at("G"));
+  RecordPtr inParent = insertDocument("H", "Müller neu");
+  inParent->setKVOPrimitiveValue("gross", Decimal::parse(u"5"));
+  inParent->setKVOPrimitiveValue("archived", false);
+  auto child = context_->newChildContext();
+  child->performAndWait([&] {
+    const auto mine = [&](const char* uid) {
+      return child->existingObject(parentRecords.at(uid)->objectId());
+    };
+    mine("A")->setKVOPrimitiveValue("gross", Decimal::parse(u"7"));
+    mine("B")->setKVOPrimitiveValue("archived", true);
+    mine("B")->setKVOPrimitiveValue("gross", Decimal::parse(u"1000.5"));
+    mine("C")->setKVOPrimitiveValue("deleted_", false);
+    mine("D")->setKVOPrimitiveValue("contact", Value());
+    child->deleteObject(mine("F"));
+    child->existingObject(inParent->objectId())->setKVOPrimitiveValue("title", QString("Straße 2"));
+    RecordPtr inChild = child->insertNewObject("DocumentSchema");
+    inChild->setKVOPrimitiveValue("uid", QString("I"));
+    inChild->setKVOPrimitiveValue("title", QString("rent"));
+    inChild->setKVOPrimitiveValue("contact", QString("C1"));
+    inChild->setKVOPrimitiveValue("tagsJson", QByteArray(R"(["t2"])"));
+  });
+
+  struct Window {
+    std::vector<SortDescriptor> sort;
+    int offset, limit;
+  };
+  const Window windows[] = {{{}, 0, 0}, {{{"title", true}}, 1, 2}, {{{"gross", false}}, 0, 3}};
+  const auto results = [&](ObjectContext& context) {
+    QStringList lines;
+    for (const Case& c : cases())
+      for (const Window& window : windows) {
+        FetchRequest request("DocumentSchema");
+        request.predicate = Predicate::format(c.format, c.arguments);
+        request.sortDescriptors = window.sort;
+        request.fetchOffset = window.offset;
+        request.fetchLimit = window.limit;
+        QStringList found;
+        std::optional<int64_t> counted;
+        context.performAndWait([&] {
+          const auto records = context.execute(request, nullptr);
+          for (const RecordPtr& r : records.value())
+            found << r->primitiveValue("uid").toString() + "=" + r->primitiveValue("title").toString();
+          counted = context.count(request, nullptr);
+        });
+        if (window.sort.empty()) found.sort();
+        lines << QString("%1 [%2, %3]: %4 (%5)")
+                     .arg(c.format)
+                     .arg(window.offset)
+                     .arg(window.limit)
+                     .arg(found.join(" "))
+                     .arg(counted.value_or(-1));
+      }
+    return lines;
+  };
+  const QStringList overlaid = results(*child);
+
+  std::atomic<bool> saved = false;
+  std::thread saver([&] { child->performAndWait([&] { saved = !child->save(); }); });
+  const bool pushed = QTest::qWaitFor([&] { return saved.load(); }, 5000);
+  saver.join();
+  ASSERT_TRUE(pushed);
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  const QStringList stored = results(*context_->newChildContext());
+  ASSERT_EQ(overlaid.size(), stored.size());
+  for (qsizetype i = 0; i < stored.size(); ++i) EXPECT_EQ(overlaid[i].toStdString(), stored[i].toStdString());
 }
 
 TEST_F(PredicateTest, SortsPutUnsetValuesFirstAndAgreeWithOrWithoutUnsavedChanges) {

@@ -117,6 +117,7 @@ RecordPtr ObjectContext::insertNewObject(const QString& entityName) {
   registered_[record->id_] = record;
   changed_[record->id_] = record;
   reportInserted_.push_back(record);
+  reportInsertedIds_.insert(record->id_);
   if (applyingSync_) reportFromSync_ = true;
   record->awakeFromInsert();
   scheduleProcessing();
@@ -143,9 +144,7 @@ void ObjectContext::recordDidChange(Record& record, int index, const Value& prev
   changed_.try_emplace(id, record.shared_from_this());
   if (!notify) return;
   if (applyingSync_) reportFromSync_ = true;
-  bool insertedSinceReport = std::any_of(reportInserted_.begin(), reportInserted_.end(),
-                                         [&](const RecordPtr& r) { return r->id_ == id; });
-  if (!insertedSinceReport) {
+  if (!reportInsertedIds_.count(id)) {
     auto [it, created] = reportUpdated_.try_emplace(id);
     if (created) it->second.record = record.shared_from_this();
     it->second.previous.try_emplace(index, previous);
@@ -181,6 +180,7 @@ void ObjectContext::deleteObject(const RecordPtr& record) {
     auto inserted = std::find(reportInserted_.begin(), reportInserted_.end(), record);
     if (inserted != reportInserted_.end()) {
       reportInserted_.erase(inserted);
+      reportInsertedIds_.erase(reportInsertedIds_.find(id));
       return;
     }
   } else {
@@ -223,6 +223,7 @@ void ObjectContext::reinsert(const RecordPtr& record) {
   registered_[id] = record;
   changed_[id] = record;
   reportInserted_.push_back(record);
+  reportInsertedIds_.insert(record->id_);
   scheduleProcessing();
 }
 
@@ -261,6 +262,7 @@ void ObjectContext::processPendingChanges() {
     notification.deleted.push_back(std::move(change));
   }
   reportInserted_.clear();
+  reportInsertedIds_.clear();
   reportUpdated_.clear();
   reportDeleted_.clear();
   reportFromSync_ = false;
@@ -421,6 +423,7 @@ std::optional<StoreError> ObjectContext::merge(const ChangeSet& changes, bool fr
     registered_[inserted.id] = record;
     changed_[inserted.id] = record;
     reportInserted_.push_back(record);
+    reportInsertedIds_.insert(record->id_);
     if (fromSync) reportFromSync_ = true;
   }
   for (const auto& updated : changes.updated) {

@@ -30,6 +30,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qd {
@@ -155,7 +156,10 @@ class ObjectContext {
   RecordPtr materialize(StoredRow&& row);
   RecordPtr registeredRecord(ObjectId id) const;
   std::optional<StoredRow> resolveRow(ObjectId id, StoreError* error) const;
-  std::unordered_map<ObjectId, PendingRow> mergedOverlay(int entity) const;
+  struct OverlayPass;
+  // What the unsaved rows of the chain make of a fetch of the entity; the caller holds the
+  // chain lock.
+  OverlayPass overlayPass(const EntityDescription& entity, const std::optional<Predicate>& sqlPart) const;
   std::optional<PendingRow> mergedOverlayRow(ObjectId id) const;
   std::optional<StoredRow> fullRow(ObjectId id, const PendingRow& row, StoreError* error) const;
   void sortRecords(std::vector<RecordPtr>& records, const std::vector<SortDescriptor>& sort) const;
@@ -177,6 +181,7 @@ class ObjectContext {
   size_t sweepRegisteredAt_ = 1024;  // expired entries of registered_ are dropped past this size
   std::unordered_map<ObjectId, RecordPtr> changed_;  // keeps records with unsaved changes alive
   std::vector<RecordPtr> reportInserted_;
+  std::unordered_multiset<ObjectId> reportInsertedIds_;  // of reportInserted_, for setters to look up
   std::unordered_map<ObjectId, PendingReport> reportUpdated_;
   std::vector<PendingReport> reportDeleted_;
   bool processingScheduled_ = false;

@@ -73,17 +73,82 @@ int compareForSort(const Value& a, const Value& b, SortDescriptor::Comparison co
 
 }  // namespace
 
-std::unordered_map<ObjectId, ObjectContext::PendingRow> ObjectContext::mergedOverlay(int entity) const {
-  std::vector<const ObjectContext*> chain;
-  for (const ObjectContext* c = this; c; c = c->parent_) chain.push_back(c);
-  std::unordered_map<ObjectId, PendingRow> merged;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    for (const auto& [id, row] : (*it)->overlay_) {
-      if (id.entity != entity) continue;
-      auto [target, created] = merged.try_emplace(id, row);
-      if (!created) overlayOnto(target->second, row, RowState::Inserted, RowState::Deleted);
+// The overlay's part in a fetch. A pending row that only changed attributes the predicate
+// does not read matches as its stored row does, so SQL decides it and it costs nothing
+// here; only inserted and deleted rows and rows with changes the predicate reads are
+// looked at one by one. A fetch in a context with many unsaved rows thus stays cheap when
+// it asks for attributes those rows did not change (a sync run looking up records by uid).
+struct ObjectContext::OverlayPass {
+  bool any = false;                      // the chain holds unsaved rows of the entity
+  std::unordered_set<ObjectId> decided;  // rows whose stored form must not be used
+  std::vector<StoredRow> matched;        // of those, the ones that match, in full
+};
+
+namespace {
+
+void markReadAttributes(const Predicate& predicate, const EntityDescription& entity, std::vector<int>& read,
+                        bool& unknown) {
+  if (predicate.kind() == Predicate::Kind::Comparison) {
+    for (const Expression* side : {&predicate.left(), &predicate.right()}) {
+      if (!side->isKeyPath()) continue;
+      const int index = entity.indexOf(side->keyPath());
+      if (index < 0 || side->isCount()) unknown = true;
+      else read.push_back(index);
     }
-  return merged;
+    return;
+  }
+  for (const Predicate& child : predicate.children()) markReadAttributes(child, entity, read, unknown);
+}
+
+// The indexes of the attributes the predicate reads; nothing when it reads more than stored
+// attributes.
+std::optional<std::vector<int>> readAttributes(const std::optional<Predicate>& predicate,
+                                               const EntityDescription& entity) {
+  std::vector<int> read;
+  bool unknown = false;
+  if (predicate) markReadAttributes(*predicate, entity, read, unknown);
+  if (unknown) return std::nullopt;
+  return read;
+}
+
+bool changesAny(const std::vector<bool>& changed, const std::optional<std::vector<int>>& read) {
+  if (!read) return true;
+  return std::any_of(read->begin(), read->end(), [&](int index) { return changed[index]; });
+}
+
+}  // namespace
+
+ObjectContext::OverlayPass ObjectContext::overlayPass(const EntityDescription& entity,
+                                                      const std::optional<Predicate>& sqlPart) const {
+  std::vector<const ObjectContext*> chain;  // outermost first
+  for (const ObjectContext* c = this; c; c = c->parent_) chain.insert(chain.begin(), c);
+  const std::optional<std::vector<int>> read = readAttributes(sqlPart, entity);
+  const auto matches = [&](const std::vector<Value>& values) {
+    return !sqlPart || sqlPart->evaluate(RowSource(entity, values));
+  };
+  OverlayPass pass;
+  for (size_t level = 0; level < chain.size(); ++level) {
+    for (const auto& [id, own] : chain[level]->overlay_) {
+      if (id.entity != entity.index()) continue;
+      pass.any = true;
+      // A row held by several levels is taken once, merged, at its outermost level.
+      const auto heldAt = [&id](const ObjectContext* c) { return c->overlay_.count(id) > 0; };
+      if (std::any_of(chain.begin(), chain.begin() + level, heldAt)) continue;
+      std::optional<PendingRow> merged;
+      if (std::any_of(chain.begin() + level + 1, chain.end(), heldAt)) merged = mergedOverlayRow(id);
+      const PendingRow& row = merged ? *merged : own;
+      if (row.state == RowState::Updated && !changesAny(row.changed, read)) continue;
+      pass.decided.insert(id);
+      if (row.state == RowState::Deleted) continue;
+      if (row.state == RowState::Inserted) {
+        if (matches(row.values)) pass.matched.push_back(StoredRow{id, 0, row.values, true});
+        continue;
+      }
+      std::optional<StoredRow> full = fullRow(id, row, nullptr);  // a row gone meanwhile matches nothing
+      if (full && matches(full->values)) pass.matched.push_back(std::move(*full));
+    }
+  }
+  return pass;
 }
 
 std::optional<ObjectContext::PendingRow> ObjectContext::mergedOverlayRow(ObjectId id) const {
@@ -209,8 +274,8 @@ std::optional<std::vector<RecordPtr>> ObjectContext::execute(const FetchRequest&
   bool windowInSql = false;
   {
     ChainLock lock(*this);
-    auto merged = mergedOverlay(entity->index());
-    overlaid = !merged.empty();
+    OverlayPass overlay = overlayPass(*entity, compiled.sqlPart);
+    overlaid = overlay.any;
     windowInSql = !overlaid && !compiled.remainder && order;
     auto selected = store_->selectRows(*entity, compiled.where, order.value_or(QString()),
                                        windowInSql ? request.fetchLimit : 0, windowInSql ? request.fetchOffset : 0,
@@ -218,12 +283,13 @@ std::optional<std::vector<RecordPtr>> ObjectContext::execute(const FetchRequest&
     if (!selected) return std::nullopt;
     rows = std::move(*selected);
     if (overlaid) {
-      std::erase_if(rows, [&](const StoredRow& row) { return merged.count(row.id) > 0; });
-      for (const auto& [id, pending] : merged) {
-        auto full = fullRow(id, pending, nullptr);
-        if (full && (!compiled.sqlPart || compiled.sqlPart->evaluate(RowSource(*entity, full->values))))
-          rows.push_back(std::move(*full));
-      }
+      std::erase_if(rows, [&](const StoredRow& row) { return overlay.decided.count(row.id) > 0; });
+      // The other unsaved rows matched as stored; they carry their unsaved values.
+      for (StoredRow& row : rows)
+        if (std::optional<PendingRow> pending = mergedOverlayRow(row.id))
+          for (size_t i = 0; i < pending->changed.size(); ++i)
+            if (pending->changed[i]) row.values[i] = pending->values[i];
+      std::move(overlay.matched.begin(), overlay.matched.end(), std::back_inserter(rows));
     }
   }
   std::vector<RecordPtr> records;
@@ -253,8 +319,8 @@ std::optional<int64_t> ObjectContext::count(const FetchRequest& request, StoreEr
   int64_t n = 0;
   {
     ChainLock lock(*this);
-    auto merged = mergedOverlay(entity->index());
-    if (merged.empty()) {
+    const OverlayPass overlay = overlayPass(*entity, compiled.sqlPart);
+    if (!overlay.any) {
       auto stored = store_->count(*entity, compiled.where, error);
       if (!stored) return std::nullopt;
       n = *stored;
@@ -262,11 +328,8 @@ std::optional<int64_t> ObjectContext::count(const FetchRequest& request, StoreEr
       auto ids = store_->selectRowIds(*entity, compiled.where, error);
       if (!ids) return std::nullopt;
       for (int64_t row : *ids)
-        if (!merged.count(ObjectId{entity->index(), row})) ++n;
-      for (const auto& [id, pending] : merged) {
-        auto full = fullRow(id, pending, nullptr);
-        if (full && (!compiled.sqlPart || compiled.sqlPart->evaluate(RowSource(*entity, full->values)))) ++n;
-      }
+        if (!overlay.decided.count(ObjectId{entity->index(), row})) ++n;
+      n += static_cast<int64_t>(overlay.matched.size());
     }
   }
   n = std::max<int64_t>(0, n - request.fetchOffset);

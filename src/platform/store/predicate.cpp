@@ -97,7 +97,11 @@ std::partial_ordering orderValues(const Value& a, const Value& b, int options) {
 bool valuesEqual(const Value& a, const Value& b, int options) {
   if (a.isNone() || b.isNone()) return a.isNone() && b.isNone();
   if (isNumeric(a) && isNumeric(b)) return compareNumbers(a, b) == 0;
-  if (a.isString() && b.isString()) return foldText(a.toString(), options) == foldText(b.toString(), options);
+  if (a.isString() && b.isString()) {
+    // Unfolded texts compare in place: a sync run matches thousands of uids against each row.
+    if (options == kFoldNone) return a == b;
+    return foldText(a.toString(), options) == foldText(b.toString(), options);
+  }
   if (a.isDate() && b.isDate()) return a.toDate().toMSecsSinceEpoch() == b.toDate().toMSecsSinceEpoch();
   return a == b;
 }

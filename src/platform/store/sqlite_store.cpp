@@ -64,6 +64,23 @@ QString tableExpression(const EntityDescription& entity, const QString& sql) {
   return QString("%1 LEFT JOIN %2 USING (\"qd_row\")").arg(table, largeTableName(entity));
 }
 
+// The statement that adds a row's texts to the entity's text index, or with `remove` takes
+// them out again: a contentless index forgets a row only when told the exact texts it indexed.
+QString searchEntrySql(const EntityDescription& entity, bool remove) {
+  QString table = quotedIdentifier(searchTableName(entity));
+  QStringList columns{"rowid"}, placeholders{"?"};
+  if (remove) {
+    columns.prepend(table);
+    placeholders.prepend("'delete'");
+  }
+  for (const auto& attribute : entity.attributes()) {
+    if (!attribute.searchable) continue;
+    columns << quotedIdentifier(attribute.name);
+    placeholders << "?";
+  }
+  return QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), placeholders.join(", "));
+}
+
 [[noreturn]] void failOpen(const QString& description) {
   throw CoreDataError(CoreDataError::Code::problemsWithStore, description);
 }
@@ -101,7 +118,22 @@ std::shared_ptr<SqliteStore> SqliteStore::open(const QString& path, std::shared_
 }
 
 SqliteStore::SqliteStore(QString path, std::shared_ptr<const ObjectModel> model, sqlite3* db)
-    : path_(std::move(path)), model_(std::move(model)), db_(db) {}
+    : path_(std::move(path)), model_(std::move(model)), db_(db) {
+  // Made once: a sync run or a save reads and indexes thousands of single rows.
+  for (const auto& entity : model_->entities()) {
+    QStringList columns{"\"qd_row\"", "\"qd_version\""};
+    QStringList columnsWithLarge = columns;
+    for (const auto& attribute : entity->attributes()) {
+      columnsWithLarge << quotedIdentifier(attribute.name);
+      columns << (attribute.large ? QString("NULL") : quotedIdentifier(attribute.name));
+    }
+    selectLists_.push_back({columns.join(", "), columnsWithLarge.join(", ")});
+    const QString& all = selectLists_.back()[1];
+    rowQueries_.push_back(
+        QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?").arg(all, tableExpression(*entity, all)));
+    searchEntries_.push_back({searchEntrySql(*entity, false), searchEntrySql(*entity, true)});
+  }
+}
 
 SqliteStore::~SqliteStore() {
   for (sqlite3_stmt* statement : std::as_const(statements_)) sqlite3_finalize(statement);
@@ -239,11 +271,8 @@ StoreError SqliteStore::lastError(const QString& what) const {
   return error;
 }
 
-QString SqliteStore::selectList(const EntityDescription& entity, bool withLarge) const {
-  QStringList columns{"\"qd_row\"", "\"qd_version\""};
-  for (const auto& attribute : entity.attributes())
-    columns << (attribute.large && !withLarge ? QString("NULL") : quotedIdentifier(attribute.name));
-  return columns.join(", ");
+const QString& SqliteStore::selectList(const EntityDescription& entity, bool withLarge) const {
+  return selectLists_[entity.index()][withLarge ? 1 : 0];
 }
 
 StoredRow SqliteStore::readRow(sqlite3_stmt* statement, const EntityDescription& entity, bool withLarge) const {
@@ -324,9 +353,7 @@ std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const
 
 std::optional<StoredRow> SqliteStore::selectRow(ObjectId id, StoreError* error) {
   const EntityDescription& entity = model_->entity(id.entity);
-  sqlite3_stmt* statement = prepare(QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?")
-                                        .arg(selectList(entity, true), tableExpression(entity, selectList(entity, true))),
-                                    error);
+  sqlite3_stmt* statement = prepare(rowQueries_[entity.index()], error);
   if (!statement) return std::nullopt;
   sqlite3_bind_int64(statement, 1, id.row);
   int rc = sqlite3_step(statement);
@@ -388,22 +415,10 @@ std::optional<std::vector<Value>> SqliteStore::groupedCounts(const EntityDescrip
 
 bool SqliteStore::writeSearchEntry(const EntityDescription& entity, int64_t row, const std::vector<Value>& values,
                                    bool remove, StoreError* error) {
-  QStringList columns{"rowid"}, placeholders{"?"};
   std::vector<SqlValue> bindings{SqlValue::ofInteger(row)};
-  QString table = quotedIdentifier(searchTableName(entity));
-  if (remove) {
-    // A contentless index forgets a row only when told the exact texts it indexed.
-    columns.prepend(table);
-    placeholders.prepend("'delete'");
-  }
-  for (int i = 0; i < entity.attributeCount(); ++i) {
-    if (!entity.attribute(i).searchable) continue;
-    columns << quotedIdentifier(entity.attribute(i).name);
-    placeholders << "?";
-    bindings.push_back(SqlValue::ofText(searchableText(values[i]).toUtf8()));
-  }
-  sqlite3_stmt* statement =
-      prepare(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), placeholders.join(", ")), error);
+  for (int i = 0; i < entity.attributeCount(); ++i)
+    if (entity.attribute(i).searchable) bindings.push_back(SqlValue::ofText(searchableText(values[i]).toUtf8()));
+  sqlite3_stmt* statement = prepare(searchEntries_[entity.index()][remove ? 1 : 0], error);
   if (!statement) return false;
   bindAll(statement, bindings);
   bool ok = sqlite3_step(statement) == SQLITE_DONE;

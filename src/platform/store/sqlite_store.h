@@ -17,6 +17,7 @@
 
 #include <QHash>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -97,7 +98,7 @@ class SqliteStore {
   sqlite3_stmt* prepare(const QString& sql, StoreError* error);
   bool exec(const QString& sql, StoreError* error);
   StoreError lastError(const QString& what) const;
-  QString selectList(const EntityDescription& entity, bool withLarge) const;
+  const QString& selectList(const EntityDescription& entity, bool withLarge) const;
   StoredRow readRow(sqlite3_stmt* statement, const EntityDescription& entity, bool withLarge) const;
   bool writeSearchEntry(const EntityDescription& entity, int64_t row, const std::vector<Value>& values,
                         bool remove, StoreError* error);
@@ -109,6 +110,9 @@ class SqliteStore {
   std::mutex mutex_;
   std::atomic<int64_t> nextRow_{1};
   QHash<QString, sqlite3_stmt*> statements_;  // GUARDED_BY(mutex_)
+  std::vector<std::array<QString, 2>> selectLists_;  // per entity: without, with large values
+  std::vector<QString> rowQueries_;                  // per entity: one row by its row id
+  std::vector<std::array<QString, 2>> searchEntries_;  // per entity: text index entry added, removed
 };
 
 }  // namespace qd
