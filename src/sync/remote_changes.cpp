@@ -13,10 +13,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
 
+#include <map>
 #include <unordered_map>
 
 namespace qd {
@@ -36,6 +38,7 @@ struct ApplyRun {
   // holds records (made on this device before its first run ended) must be asked.
   bool askStore;
   std::unordered_map<QString, BaseSchemaPtr> records;  // by uid, inserted ones included
+  QSet<std::pair<QString, QString>> notStored;  // (entity, uid) the context was asked for and does not hold
   std::map<QString, TaxDetail> legacyTaxValues;
   int64_t raisedDates = 0;
 };
@@ -50,7 +53,7 @@ const Value& member(const ValueObject& change, const QString& key) {
 // must reach the record the store holds, not a second one with the same uid.
 BaseSchemaPtr findRecord(ApplyRun& run, const QString& entityName, const QString& uid) {
   if (auto cached = run.records.find(uid); cached != run.records.end()) return cached->second;
-  if (!run.askStore) return nullptr;
+  if (!run.askStore || run.notStored.contains({entityName, uid})) return nullptr;
   FetchRequest request(entityName);
   request.predicate = Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid);
   request.fetchLimit = 1;
@@ -146,6 +149,37 @@ void applyRecord(ApplyRun& run, const ValueObject& change, const QString& client
   setSyncTime(*record, std::max(syncTime(*record), version));
 }
 
+// The records a file names that the run has not met yet, asked for with one fetch per kind
+// rather than one per record: every fetch in a context passes its unsaved rows, which grow
+// with each record applied.
+void prefetchRecords(ApplyRun& run, const std::vector<const ValueObject*>& changes) {
+  if (!run.askStore) return;
+  std::map<QString, ValueArray> uidsByEntity;
+  for (const ValueObject* change : changes) {
+    const Value& id = member(*change, QStringLiteral("_id"));
+    const Value& type = member(*change, QStringLiteral("_type"));
+    if (!id.isString() || !type.isString()) continue;
+    const QString uid = id.toString();
+    const QString entityName = run.observer.mapKind().toInternal(type.toString());
+    const bool met = run.records.count(uid) || run.notStored.contains({entityName, uid});
+    if (met || !run.moc.model().entity(entityName)) continue;
+    uidsByEntity[entityName].push_back(Value(uid));
+  }
+  for (const auto& [entityName, uids] : uidsByEntity) {
+    FetchRequest request(entityName);
+    request.predicate = Predicate::compare(QStringLiteral("uid"), ComparisonOperator::In, Value(uids));
+    StoreError error;
+    const auto found = run.moc.execute(request, &error);
+    // A failed fetch leaves the records to be asked for one by one.
+    if (!found) continue;
+    for (const RecordPtr& stored : *found)
+      if (auto record = std::dynamic_pointer_cast<BaseSchema>(stored))
+        run.records.emplace(record->uid(), record);
+    for (const Value& uid : uids)
+      if (!run.records.count(uid.toString())) run.notStored.insert({entityName, uid.toString()});
+  }
+}
+
 void applyFile(ApplyRun& run, const QString& clientId, int64_t index, const QUrl& url,
                const DecodedTransaction& file) {
   QSet<QString> affectedKeys;
@@ -163,6 +197,7 @@ void applyFile(ApplyRun& run, const QString& clientId, int64_t index, const QUrl
       LumoLogger::log().log(QStringLiteral("#sync #read Applying ") + QString::number(ordered.size()) +
                                 QStringLiteral(" changes from ") + url.toString(),
                             kInfo);
+    prefetchRecords(run, ordered);
     for (const ValueObject* change : ordered)
       applyRecord(run, *change, clientId, file.header.t, affectedKeys);
   }
@@ -190,7 +225,7 @@ std::optional<DecodedTransaction> readTransaction(const QUrl& url) {
 
 int64_t applyOwnFiles(SyncDataObserverCRDT& observer, ObjectContext& moc, int64_t first, int64_t last,
                       AssetKeyObserver* duplicateCache) {
-  ApplyRun run{observer, moc, duplicateCache, false, true, {}, {}, 0};
+  ApplyRun run{observer, moc, duplicateCache, false, true, {}, {}, {}, 0};
   int64_t index = first;
   for (; index < last; ++index) {
     const QUrl url =
@@ -215,7 +250,7 @@ std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& obser
   resolveConflictsAt(observer.libraryUrl(),
                      conflictQuarantineUrl(observer.workspaceId(), observer.libraryUrl()));
   const bool freshBuild = observer.freshBuild();
-  ApplyRun run{observer, moc, duplicateCache, freshBuild, !freshBuild || holdsRecords(moc), {}, {}, 0};
+  ApplyRun run{observer, moc, duplicateCache, freshBuild, !freshBuild || holdsRecords(moc), {}, {}, {}, 0};
   RemoteApplyOutcome outcome;
   const SyncStatus status = observer.changeLog().status();
   const QDir transactions(observer.transactionsFolderUrl().toLocalFile());
