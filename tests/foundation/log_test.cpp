@@ -175,6 +175,23 @@ TEST_F(LoggerTest, LinesReachTheLogFileWithTimeLevelPlaceAndFunction) {
   EXPECT_LT(std::abs(stamp.secsTo(QDateTime::currentDateTime())), 60);
 }
 
+// The stamp reads as Qt writes the same instant at the same offset, across day, month and
+// year boundaries, half and quarter hours, and both signs.
+TEST(LogTimestampTest, ReadsAsQtWritesTheInstantAtItsOffset) {
+  const QDateTime instants[] = {
+      QDateTime(QDate(2024, 3, 31), QTime(9, 15, 2, 345), Qt::UTC),
+      QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+      QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0, 7), Qt::UTC),
+      QDateTime(QDate(2024, 2, 29), QTime(12, 30), Qt::UTC),
+  };
+  const int offsets[] = {0, 3600, 7200, -18000, 19800, 20700, -34200, 50400, -43200};
+  for (const QDateTime& instant : instants)
+    for (int offset : offsets)
+      EXPECT_EQ(logTimestamp(instant, offset).toStdString(),
+                instant.toOffsetFromUtc(offset).toString(Qt::ISODateWithMs).toStdString())
+          << offset;
+}
+
 TEST_F(LoggerTest, HandlerThatLogsDoesNotFeedItself) {
   std::atomic<int> calls = 0;
   const int id = LumoLog::shared().addHandler([&calls](const LogLine&) {

@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,12 +36,27 @@ const char* baseName(const char* path) {
   return base;
 }
 
+// The local time's offset from UTC, asked of the time-zone database at most once a minute:
+// each question checks the zone file, and a sync run logs a line per record.
+int localOffsetFromUtc(const QDateTime& utcNow) {
+  static std::mutex mutex;
+  static qint64 askedAt = std::numeric_limits<qint64>::min();
+  static int offset = 0;
+  const std::lock_guard lock(mutex);
+  const qint64 now = utcNow.toMSecsSinceEpoch();
+  if (now < askedAt || now - askedAt >= 60000) {
+    offset = utcNow.toLocalTime().offsetFromUtc();
+    askedAt = now;
+  }
+  return offset;
+}
+
 // "2024-03-31T09:15:02.345+02:00 WARNING store.cpp:88 save [context] message"
 QByteArray formatLine(const LogLine& line) {
   const char* name = levelName(line.level);
   // With its offset, so lines of runs in different time zones compare unambiguously.
-  const QDateTime now = QDateTime::currentDateTime();
-  QByteArray text = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs).toUtf8();
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  QByteArray text = logTimestamp(now, localOffsetFromUtc(now));
   text += ' ';
   text += name ? QByteArray(name) : QByteArray::number(line.level);
   if (line.fatal) text += " FATAL";
@@ -55,6 +72,29 @@ QByteArray formatLine(const LogLine& line) {
   text += '\n';
   return text;
 }
+
+}  // namespace
+
+// Written by hand: Qt's general formatter costs more than the rest of a line, and a sync run
+// logs several lines per record.
+QByteArray logTimestamp(const QDateTime& utc, int offsetFromUtc) {
+  const QDateTime local = utc.addSecs(offsetFromUtc);  // UTC still; its fields read as local time
+  const QDate date = local.date();
+  const QTime time = local.time();
+  char text[48];
+  int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year(), date.month(),
+                        date.day(), time.hour(), time.minute(), time.second(), time.msec());
+  if (offsetFromUtc == 0) {
+    text[n++] = 'Z';
+  } else {
+    const int minutes = std::abs(offsetFromUtc) / 60;
+    n += std::snprintf(text + n, sizeof text - n, "%c%02d:%02d", offsetFromUtc < 0 ? '-' : '+', minutes / 60,
+                       minutes % 60);
+  }
+  return QByteArray(text, n);
+}
+
+namespace {
 
 // Guards against a handler that logs: its line is written, but not handed on again.
 thread_local bool inHandler = false;

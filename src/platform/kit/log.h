@@ -9,6 +9,8 @@
 #ifndef QUILLDESK_PLATFORM_KIT_LOG_H_
 #define QUILLDESK_PLATFORM_KIT_LOG_H_
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -35,6 +37,10 @@ struct LogLine {
   QString message;
   bool fatal = false;  // set by logFatal: a caught exception, not an ordinary error line
 };
+
+// The time stamp a line starts with: the UTC instant `utc` at `offsetFromUtc` seconds, as
+// Qt::ISODateWithMs writes it ("2024-03-31T09:15:02.345+02:00", "...Z" at offset 0).
+QByteArray logTimestamp(const QDateTime& utc, int offsetFromUtc);
 
 class LumoLog {
  public:
