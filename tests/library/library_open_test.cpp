@@ -211,14 +211,19 @@ class ProbeModule : public VXLedraUtil {
   CloseProbe& probe_;
 };
 
-TEST(LibraryOpenTest, ClosesObserversTimerModulesAndContextInOrder) {
-  CloseProbe probe;
-  ProbeObserver* observer = nullptr;
-  setLibrarySyncObserverFactory([&](VXLedraLibrary&) {
+// Libraries opened from now on get a probe observer, which `observer` then points to.
+void installProbeObserver(CloseProbe& probe, ProbeObserver*& observer) {
+  setLibrarySyncObserverFactory([&probe, &observer](VXLedraLibrary&) {
     auto made = std::make_unique<ProbeObserver>(probe);
     observer = made.get();
     return made;
   });
+}
+
+TEST(LibraryOpenTest, ClosesObserversTimerModulesAndContextInOrder) {
+  CloseProbe probe;
+  ProbeObserver* observer = nullptr;
+  installProbeObserver(probe, observer);
   const int module =
       VXLedraLibraryBase::registerModuleFactory([&] { return std::make_shared<ProbeModule>(probe); });
   TestPackage package;
@@ -242,11 +247,7 @@ TEST(LibraryOpenTest, ClosesObserversTimerModulesAndContextInOrder) {
 TEST(LibraryOpenTest, WindowActivationSyncsFromTheSecondOnAndDisplayNameFallsBack) {
   CloseProbe probe;
   ProbeObserver* observer = nullptr;
-  setLibrarySyncObserverFactory([&](VXLedraLibrary&) {
-    auto made = std::make_unique<ProbeObserver>(probe);
-    observer = made.get();
-    return made;
-  });
+  installProbeObserver(probe, observer);
   TestPackage package;
   std::shared_ptr<VXLedraLibrary> library = openLibrary(package);
   probe.library = library;
