@@ -81,6 +81,23 @@ QString searchEntrySql(const EntityDescription& entity, bool remove) {
   return QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), placeholders.join(", "));
 }
 
+// The statement that inserts a new row into the main table, or with `large` into the side table;
+// its parameters are the row id and then the entity's attributes of that table in model order.
+QString insertSql(const EntityDescription& entity, bool large) {
+  QStringList columns{"\"qd_row\""}, placeholders{"?"};
+  if (!large) {
+    columns << "\"qd_version\"";
+    placeholders << "1";
+  }
+  for (const auto& attribute : entity.attributes()) {
+    if (attribute.large != large) continue;
+    columns << quotedIdentifier(attribute.name);
+    placeholders << "?";
+  }
+  QString table = large ? largeTableName(entity) : quotedIdentifier(entity.name());
+  return QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), placeholders.join(", "));
+}
+
 [[noreturn]] void failOpen(const QString& description) {
   throw CoreDataError(CoreDataError::Code::problemsWithStore, description);
 }
@@ -132,6 +149,10 @@ SqliteStore::SqliteStore(QString path, std::shared_ptr<const ObjectModel> model,
     rowQueries_.push_back(
         QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?").arg(all, tableExpression(*entity, all)));
     searchEntries_.push_back({searchEntrySql(*entity, false), searchEntrySql(*entity, true)});
+    std::vector<QString> quoted;
+    for (const auto& attribute : entity->attributes()) quoted.push_back(quotedIdentifier(attribute.name));
+    quotedColumns_.push_back(std::move(quoted));
+    insertQueries_.push_back({insertSql(*entity, false), insertSql(*entity, true)});
   }
 }
 
@@ -459,22 +480,11 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
     const EntityDescription& entity = model_->entity(insert.id.entity);
     for (bool large : {false, true}) {
       if (large && !hasLargeAttributes(entity)) continue;
-      QStringList columns{"\"qd_row\""}, placeholders{"?"};
-      if (!large) {
-        columns << "\"qd_version\"";
-        placeholders << "1";
-      }
       std::vector<SqlValue> bindings{SqlValue::ofInteger(insert.id.row)};
-      for (int i = 0; i < entity.attributeCount(); ++i) {
-        if (entity.attribute(i).large != large) continue;
-        columns << quotedIdentifier(entity.attribute(i).name);
-        placeholders << "?";
-        bindings.push_back(toSqlValue(entity.attribute(i).type, insert.values[i]).value_or(SqlValue{}));
-      }
-      QString table = large ? largeTableName(entity) : quotedIdentifier(entity.name());
-      sqlite3_stmt* statement =
-          prepare(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), placeholders.join(", ")),
-                  error);
+      for (int i = 0; i < entity.attributeCount(); ++i)
+        if (entity.attribute(i).large == large)
+          bindings.push_back(toSqlValue(entity.attribute(i).type, insert.values[i]).value_or(SqlValue{}));
+      sqlite3_stmt* statement = prepare(insertQueries_[entity.index()][large ? 1 : 0], error);
       if (!statement) return false;
       bindAll(statement, bindings);
       int rc = sqlite3_step(statement);
@@ -492,7 +502,7 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
     std::vector<SqlValue> bindings, largeBindings{SqlValue::ofInteger(update.id.row)};
     for (const auto& [index, value] : update.changes) {
       const AttributeDescription& attribute = entity.attribute(index);
-      (attribute.large ? largeAssignments : assignments) << quotedIdentifier(attribute.name);
+      (attribute.large ? largeAssignments : assignments) << quotedColumns_[entity.index()][index];
       (attribute.large ? largeBindings : bindings).push_back(toSqlValue(attribute.type, value).value_or(SqlValue{}));
       touchesSearch = touchesSearch || attribute.searchable;
     }

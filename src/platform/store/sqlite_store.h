@@ -113,6 +113,8 @@ class SqliteStore {
   std::vector<std::array<QString, 2>> selectLists_;  // per entity: without, with large values
   std::vector<QString> rowQueries_;                  // per entity: one row by its row id
   std::vector<std::array<QString, 2>> searchEntries_;  // per entity: text index entry added, removed
+  std::vector<std::vector<QString>> quotedColumns_;     // per entity and attribute: its quoted column name
+  std::vector<std::array<QString, 2>> insertQueries_;  // per entity: new row in the main, the side table
 };
 
 }  // namespace qd
