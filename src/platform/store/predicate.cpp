@@ -3,6 +3,10 @@
 #include "platform/kit/log.h"
 #include "platform/store/text_fold.h"
 
+#include <QSet>
+
+#include <optional>
+
 namespace qd {
 
 struct Predicate::Node {
@@ -12,6 +16,10 @@ struct Predicate::Node {
   ComparisonOperator op = ComparisonOperator::Equal;
   int options = 0;
   std::vector<Predicate> children;
+  // For `text IN {constant texts}` without folding: the texts, so that a sync run's match of
+  // each row against hundreds of uids is one look-up. Unfolded texts are equal exactly when
+  // their strings are, so this answers as the scan of the array would.
+  std::optional<QSet<QString>> constantTexts;
 };
 
 Expression Expression::constant(Value value) {
@@ -160,6 +168,23 @@ Predicate Predicate::falsePredicate() {
   return kFalse;
 }
 
+namespace {
+
+std::optional<QSet<QString>> constantTextSet(ComparisonOperator op, const Expression& right, int options) {
+  if (op != ComparisonOperator::In || options != kFoldNone || right.isKeyPath()) return std::nullopt;
+  const Value& array = right.constantValue();
+  if (!array.isArray()) return std::nullopt;
+  QSet<QString> texts;
+  texts.reserve(static_cast<qsizetype>(array.size()));
+  for (const Value& element : array.toArray()) {
+    if (!element.isString()) return std::nullopt;
+    texts.insert(element.toString());
+  }
+  return texts;
+}
+
+}  // namespace
+
 Predicate Predicate::comparison(Expression left, ComparisonOperator op, Expression right, int options) {
   auto node = std::make_shared<Node>();
   node->kind = Kind::Comparison;
@@ -167,6 +192,7 @@ Predicate Predicate::comparison(Expression left, ComparisonOperator op, Expressi
   node->right = std::move(right);
   node->op = op;
   node->options = options & (kFoldCase | kFoldDiacritics);
+  node->constantTexts = constantTextSet(node->op, node->right, node->options);
   return Predicate(std::move(node));
 }
 
@@ -228,8 +254,11 @@ bool Predicate::evaluate(const KeyValueSource& source) const {
   switch (node_->kind) {
     case Kind::True: return true;
     case Kind::False: return false;
-    case Kind::Comparison:
-      return compareValues(node_->left.evaluate(source), node_->op, node_->right.evaluate(source), node_->options);
+    case Kind::Comparison: {
+      Value left = node_->left.evaluate(source);
+      if (node_->constantTexts && left.isString()) return node_->constantTexts->contains(left.toString());
+      return compareValues(left, node_->op, node_->right.evaluate(source), node_->options);
+    }
     case Kind::And:
       for (const auto& child : node_->children)
         if (!child.evaluate(source)) return false;
