@@ -288,6 +288,29 @@ TEST_F(PredicateTest, TheTextIndexFollowsChangesAndDeletions) {
   EXPECT_EQ(find("rechnung"), (std::set<QString>{"C", "D", "E", "F", "G"}));
 }
 
+// Each save's index entry must be exactly what the next save removes again: the words of a
+// text in between are never found afterwards, and texts that did not change stay findable.
+TEST_F(PredicateTest, TheTextIndexFollowsSuccessiveChangesOfOneRecord) {
+  auto find = [&](const char* key, const char* word) {
+    return uids(fetchAll("DocumentSchema", Predicate::format(QString("%1 CONTAINS[cd] %@").arg(key), {word})));
+  };
+  const std::set<QString> byTitle = find("title", "gmbh");
+  ASSERT_TRUE(byTitle.count("A"));
+  auto setContentOfA = [&](const QString& text) {
+    for (const auto& r : fetchAll("DocumentSchema"))
+      if (r->primitiveValue("uid").toString() == "A") r->setKVOPrimitiveValue("content", text);
+    ASSERT_TRUE(qySaveAndHandleError(*context_));
+  };
+  setContentOfA(QString("Neue Gebühr"));
+  setContentOfA(QString("Zweite Mahnung ") + QChar(0xD800));  // a lone surrogate, stored as U+FFFD
+  setContentOfA(QString("Dritte Mahnung"));
+  reopen();
+  EXPECT_EQ(find("content", "gebuhr"), std::set<QString>{});
+  EXPECT_EQ(find("content", "zweite"), std::set<QString>{});
+  EXPECT_EQ(find("content", "dritte"), (std::set<QString>{"A"}));
+  EXPECT_EQ(find("title", "gmbh"), byTitle);
+}
+
 TEST_F(PredicateTest, GroupedCountsComeFromTheStore) {
   GroupedCountRequest request("DocumentSchema");
   request.predicate = Predicate::format("(deleted_ <> TRUE)");

@@ -470,11 +470,15 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
     return false;
   };
   // Rows about to change lose their old index entries first; that needs their old texts.
-  auto unindex = [&](ObjectId id) {
+  // The old row is handed to `kept` when asked for.
+  auto unindex = [&](ObjectId id, std::optional<StoredRow>* kept = nullptr) {
     const EntityDescription& entity = model_->entity(id.entity);
     if (!entity.hasSearchableAttributes()) return true;
     auto old = selectRow(id, error);
-    return !old || writeSearchEntry(entity, id.row, old->values, true, error);
+    if (!old) return true;
+    if (!writeSearchEntry(entity, id.row, old->values, true, error)) return false;
+    if (kept) *kept = std::move(old);
+    return true;
   };
   for (const auto& insert : batch.inserts) {
     const EntityDescription& entity = model_->entity(insert.id.entity);
@@ -506,7 +510,8 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
       (attribute.large ? largeBindings : bindings).push_back(toSqlValue(attribute.type, value).value_or(SqlValue{}));
       touchesSearch = touchesSearch || attribute.searchable;
     }
-    if (touchesSearch && !unindex(update.id)) return false;
+    std::optional<StoredRow> indexed;
+    if (touchesSearch && !unindex(update.id, &indexed)) return false;
     if (!largeAssignments.isEmpty()) {
       // The side row may be missing (a row written before its large value was set).
       QStringList placeholders(largeAssignments.size(), "?");
@@ -539,9 +544,13 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
       return fail(QString("conflict: %1 row %2 was changed or deleted by another writer since it was read")
                       .arg(entity.name())
                       .arg(update.id.row));
-    if (touchesSearch) {
-      auto now = selectRow(update.id, error);
-      if (!now || !writeSearchEntry(entity, update.id.row, now->values, false, error)) return false;
+    if (indexed) {
+      // The texts the row now holds, without reading it again: the old ones with the changed
+      // ones as they come back from their UTF-8 form (non-texts are stored as NULL).
+      for (const auto& [index, value] : update.changes)
+        if (entity.attribute(index).searchable)
+          indexed->values[index] = value.isString() ? Value(QString::fromUtf8(value.toString().toUtf8())) : Value();
+      if (!writeSearchEntry(entity, update.id.row, indexed->values, false, error)) return false;
     }
     versions.insert(update.id.row, update.expectedVersion + 1);
   }
