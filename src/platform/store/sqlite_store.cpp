@@ -64,38 +64,42 @@ QString tableExpression(const EntityDescription& entity, const QString& sql) {
   return QString("%1 LEFT JOIN %2 USING (\"qd_row\")").arg(table, largeTableName(entity));
 }
 
+// "INSERT INTO table (columns) VALUES (values)", with a column and a "?" added for each
+// attribute of the entity that `takes`, in model order.
+template <typename Takes>
+QString insertStatement(const QString& table, QStringList columns, QStringList values,
+                        const EntityDescription& entity, Takes takes) {
+  for (const auto& attribute : entity.attributes()) {
+    if (!takes(attribute)) continue;
+    columns << quotedIdentifier(attribute.name);
+    values << "?";
+  }
+  return QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), values.join(", "));
+}
+
 // The statement that adds a row's texts to the entity's text index, or with `remove` takes
 // them out again: a contentless index forgets a row only when told the exact texts it indexed.
 QString searchEntrySql(const EntityDescription& entity, bool remove) {
-  QString table = quotedIdentifier(searchTableName(entity));
-  QStringList columns{"rowid"}, placeholders{"?"};
+  const QString table = quotedIdentifier(searchTableName(entity));
+  QStringList columns{"rowid"}, values{"?"};
   if (remove) {
     columns.prepend(table);
-    placeholders.prepend("'delete'");
+    values.prepend("'delete'");
   }
-  for (const auto& attribute : entity.attributes()) {
-    if (!attribute.searchable) continue;
-    columns << quotedIdentifier(attribute.name);
-    placeholders << "?";
-  }
-  return QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), placeholders.join(", "));
+  return insertStatement(table, columns, values, entity,
+                         [](const AttributeDescription& attribute) { return attribute.searchable; });
 }
 
 // The statement that inserts a new row into the main table, or with `large` into the side table;
 // its parameters are the row id and then the entity's attributes of that table in model order.
 QString insertSql(const EntityDescription& entity, bool large) {
-  QStringList columns{"\"qd_row\""}, placeholders{"?"};
+  QStringList columns{"\"qd_row\""}, values{"?"};
   if (!large) {
     columns << "\"qd_version\"";
-    placeholders << "1";
+    values << "1";
   }
-  for (const auto& attribute : entity.attributes()) {
-    if (attribute.large != large) continue;
-    columns << quotedIdentifier(attribute.name);
-    placeholders << "?";
-  }
-  QString table = large ? largeTableName(entity) : quotedIdentifier(entity.name());
-  return QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), placeholders.join(", "));
+  return insertStatement(large ? largeTableName(entity) : quotedIdentifier(entity.name()), columns, values, entity,
+                         [large](const AttributeDescription& attribute) { return attribute.large == large; });
 }
 
 [[noreturn]] void failOpen(const QString& description) {
@@ -138,20 +142,20 @@ SqliteStore::SqliteStore(QString path, std::shared_ptr<const ObjectModel> model,
     : path_(std::move(path)), model_(std::move(model)), db_(db) {
   // Made once: a sync run or a save reads and indexes thousands of single rows.
   for (const auto& entity : model_->entities()) {
+    std::vector<QString> quoted;
     QStringList columns{"\"qd_row\"", "\"qd_version\""};
     QStringList columnsWithLarge = columns;
     for (const auto& attribute : entity->attributes()) {
-      columnsWithLarge << quotedIdentifier(attribute.name);
-      columns << (attribute.large ? QString("NULL") : quotedIdentifier(attribute.name));
+      quoted.push_back(quotedIdentifier(attribute.name));
+      columnsWithLarge << quoted.back();
+      columns << (attribute.large ? QString("NULL") : quoted.back());
     }
+    quotedColumns_.push_back(std::move(quoted));
     selectLists_.push_back({columns.join(", "), columnsWithLarge.join(", ")});
     const QString& all = selectLists_.back()[1];
     rowQueries_.push_back(
         QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?").arg(all, tableExpression(*entity, all)));
     searchEntries_.push_back({searchEntrySql(*entity, false), searchEntrySql(*entity, true)});
-    std::vector<QString> quoted;
-    for (const auto& attribute : entity->attributes()) quoted.push_back(quotedIdentifier(attribute.name));
-    quotedColumns_.push_back(std::move(quoted));
     insertQueries_.push_back({insertSql(*entity, false), insertSql(*entity, true)});
   }
 }
