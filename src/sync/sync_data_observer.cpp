@@ -2,6 +2,7 @@
 
 #include "foundation/logger.h"
 #include "foundation/main_thread.h"
+#include "foundation/uid.h"
 #include "platform/kit/dates.h"
 #include "platform/kit/serial_queue.h"
 #include "platform/kit/user_defaults.h"
@@ -131,15 +132,18 @@ void SyncDataObserverCRDT::setSyncRun(SyncRun run) {
 }
 
 void SyncDataObserverCRDT::queueSyncRun() {
-  ++syncRunsQueued_;
-  syncQueue_.async([this] {
+  std::lock_guard queueing(runMutex_);
+  // The tag's uid is the start of a fresh uid, whose first characters are its random part.
+  const SyncRunTag tag{syncRunsQueued_++, qyUUID().left(6)};
+  LumoLogger::log().info(QStringLiteral("#op init ") + tag.text());
+  syncQueue_.async([this, tag] {
     if (closing_) return;  // queued before the library closed
     SyncRun run;
     {
       std::lock_guard lock(runMutex_);
       run = run_;
     }
-    if (run) run(*this);
+    if (run) run(*this, tag);
   });
 }
 

@@ -46,10 +46,18 @@ struct SyncObserverSetup {
   bool freshBuild = false;  // the local store starts empty and is filled from the package
 };
 
+// Names one queued sync run in log lines as "<nr>.<uid>": nr counts the runs queued for the
+// open library from 0, uid is a short random tag.
+struct SyncRunTag {
+  int64_t nr = 0;
+  QString uid;
+  QString text() const { return QString::number(nr) + QLatin1Char('.') + uid; }
+};
+
 class SyncDataObserverCRDT {
  public:
   // One sync run; runs on the sync queue and returns when the run has finished.
-  using SyncRun = std::function<void(SyncDataObserverCRDT&)>;
+  using SyncRun = std::function<void(SyncDataObserverCRDT&, const SyncRunTag&)>;
 
   // moc is the library's main context and queue its write queue; both outlive the observer.
   SyncDataObserverCRDT(SyncObserverSetup setup, ObjectContext& moc, SerialQueue& queue);
@@ -74,8 +82,8 @@ class SyncDataObserverCRDT {
   // nothing else, so no event re-enters the caller.
   void waitForRuns();
 
-  // Queues a sync run now; a lazy request still waiting is dropped. Files that could not be
-  // written yet get another try.
+  // Queues a sync run now ("#op init <tag>" is logged); a lazy request still waiting is
+  // dropped. Files that could not be written yet get another try.
   void triggerSync();
   // Asks for a sync run 0.5 seconds after the last such request. Nothing when the user
   // default SyncIgnoreFileChanges is set, for an item in another device's transaction
@@ -138,6 +146,7 @@ class SyncDataObserverCRDT {
   int changeObserverId_ = 0;
   int saveObserverId_ = 0;
 
+  // Also held while a run is tagged and queued, so runs reach the queue in the order of nr.
   std::mutex runMutex_;
   SyncRun run_;  // guarded by runMutex_
   // Lazy requests come from other threads; the debouncer takes one caller at a time.

@@ -5,7 +5,6 @@
 #include "platform/store/context_operations.h"
 #include "sync/concurrent_edits.h"
 
-#include <atomic>
 #include <memory>
 
 namespace qd {
@@ -45,15 +44,21 @@ std::optional<RemoteApplyOutcome> performSyncRun(
 }
 
 SyncDataObserverCRDT::SyncRun makeSyncOperation(SyncOperationHooks hooks) {
-  auto runs = std::make_shared<std::atomic<int64_t>>(0);
-  return [hooks = std::move(hooks), runs](SyncDataObserverCRDT& observer) {
-    const int64_t nr = (*runs)++;
+  return [hooks = std::move(hooks)](SyncDataObserverCRDT& observer, const SyncRunTag& tag) {
+    const LumoLogger& log = LumoLogger::log();
+    log.info(QStringLiteral("#op main ") + tag.text());
     // The apply run clears it; only the run that rebuilt the store sees it set.
     const bool rebuilding = observer.freshBuild();
+    const bool first = tag.nr == 0;
     performSyncRun(observer, hooks.duplicateCache,
-                   nr == 0 ? hooks.firstRunStarted : std::function<void(ObjectContext&)>());
+                   first ? hooks.firstRunStarted : std::function<void(ObjectContext&)>());
+    log.info(QStringLiteral("#op task done ") + tag.text());
     if (rebuilding && hooks.rebuiltStoreSaved) runOnMainAndWait(hooks.rebuiltStoreSaved);
-    if (nr == 0 && hooks.firstRunFinished) postToMain(hooks.firstRunFinished);
+    if (first && hooks.firstRunFinished)
+      postToMain([finished = hooks.firstRunFinished, text = tag.text()] {
+        LumoLogger::log().info(QStringLiteral("#op finish loading ") + text);
+        finished();
+      });
   };
 }
 

@@ -30,7 +30,8 @@ struct SyncOperationHooks {
   std::function<void()> firstRunFinished;
 };
 
-// The run to install; counts its runs so that only the first posts firstRunFinished.
+// The run to install; only the library's first run (nr 0) posts firstRunFinished. Logs
+// "#op main", "#op task done" and "#op finish loading" with the run's tag.
 SyncDataObserverCRDT::SyncRun makeSyncOperation(SyncOperationHooks hooks);
 // One run, done now on the calling thread (never the main thread); the outcome of applying.
 // beforeApply, when given, runs on the private context's queue first; beforeSave there too,

@@ -74,7 +74,7 @@ class PackagePresenterTest : public testing::TwoDevicesTest {
  protected:
   void SetUp() override {
     TwoDevicesTest::SetUp();
-    b_->observer->setSyncRun([this](SyncDataObserverCRDT& observer) {
+    b_->observer->setSyncRun([this](SyncDataObserverCRDT& observer, const SyncRunTag&) {
       performSyncRun(observer, nullptr);
       ++runs_;
     });

@@ -397,7 +397,10 @@ class SyncTriggerTest : public SyncDataObserverTest {
   void SetUp() override {
     SyncDataObserverTest::SetUp();
     open();
-    observer_->setSyncRun([this](SyncDataObserverCRDT&) { ++runs_; });
+    observer_->setSyncRun([this](SyncDataObserverCRDT&, const SyncRunTag& tag) {
+      tags_.push_back(tag);  // runs one at a time on the sync queue
+      ++runs_;
+    });
   }
   int runs() {
     observer_->syncQueue().barrier();
@@ -408,7 +411,23 @@ class SyncTriggerTest : public SyncDataObserverTest {
                                QStringLiteral("/1/0.dat"));
   }
   std::atomic<int> runs_{0};
+  std::vector<SyncRunTag> tags_;
 };
+
+TEST_F(SyncTriggerTest, RunsAreTaggedInTheOrderTheyWereQueued) {
+  LogCapture log;
+  for (int i = 0; i < 3; ++i) observer_->triggerSync();
+  ASSERT_EQ(runs(), 3);
+  const auto inits = log.linesStartingWith(4, QStringLiteral("#op init "));
+  ASSERT_EQ(inits.size(), 3u);
+  for (int64_t nr = 0; nr < 3; ++nr) {
+    const SyncRunTag& tag = tags_[size_t(nr)];
+    EXPECT_EQ(tag.nr, nr);
+    EXPECT_EQ(tag.uid.size(), 6);
+    EXPECT_EQ(inits[size_t(nr)].message, QStringLiteral("#op init ") + tag.text());
+  }
+  EXPECT_NE(tags_[0].uid, tags_[1].uid);
+}
 
 TEST_F(SyncTriggerTest, BurstOfLazyRequestsGivesOneRun) {
   observer_->triggerLazySync(std::nullopt);
