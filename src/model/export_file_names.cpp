@@ -1,6 +1,7 @@
 #include "model/export_file_names.h"
 
 #include <QHash>
+#include <QSet>
 
 #include "model/document_property.h"
 #include "model/document_services.h"
@@ -38,13 +39,15 @@ QStringList uniquePromisedFileNamesForDocumentEntities(const std::vector<std::sh
                                                        bool withoutFolder) {
   uniqueNameCache().clear();
   QStringList names;
+  QSet<QString> taken;  // the names so far, for exports of many documents
   for (const std::shared_ptr<DocumentSchema>& document : documents) {
     QString name = promisedFileName(*document);
     if (withoutFolder && name.contains(QLatin1Char('/'))) name = name.section(QLatin1Char('/'), -1);
     const QString stem = name.left(std::max<qsizetype>(0, name.size() - kExtension.size()));
     QString candidate = name;
-    for (int number = 1; names.contains(candidate); ++number)
+    for (int number = 1; taken.contains(candidate); ++number)
       candidate = QStringLiteral("%1 %2%3").arg(stem).arg(number).arg(kExtension);
+    taken.insert(candidate);
     names.append(candidate);
     uniqueNameCache().insert(document->uid(), candidate);
   }
