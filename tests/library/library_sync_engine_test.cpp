@@ -74,29 +74,41 @@ TEST(LibrarySyncEngineTest, FirstRunAppliesOtherDevicesFilesAndFinishesLoading) 
   const QUrl fileUrl = numberedFolderURL(clientFolder, 0, false, ".dat");
   ASSERT_TRUE(writeFileAtomically(fileUrl.toLocalFile(), encodeTransaction({Value(change)}, 1780000000)));
 
-  bool finished = false;
-  std::shared_ptr<VXLedraLibrary> library;
-  const auto observerId = NotificationCenter::defaultCenter().addObserver(
-      kLibraryDidFinishFirstSyncNotification, nullptr, [&](const Notification&) { finished = true; },
-      NotificationCenter::Delivery::MainThread);
-  library = openLibrary(package);
-  setLibrarySyncObserverFactory(nullptr);
-  const QDeadlineTimer deadline(20000);
-  while (!finished && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  NotificationCenter::defaultCenter().removeObserver(observerId);
-  ASSERT_TRUE(finished);
-
-  FetchRequest request(DocumentSchema::kEntityName);
-  request.predicate = Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid);
-  const auto found = qyFetchRequest(*library->moc(), request);
-  ASSERT_TRUE(found && found->size() == 1);
-  EXPECT_EQ(std::dynamic_pointer_cast<DocumentSchema>(found->front())->title(),
-            QStringLiteral("From the other device"));
+  std::shared_ptr<VXLedraLibrary> library = openAndWaitForFirstRun(package);
+  ASSERT_TRUE(library);
+  const std::shared_ptr<DocumentSchema> document = documentWithUid(*library->moc(), uid);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->title(), QStringLiteral("From the other device"));
   SyncDataObserverCRDT* engine = syncEngineOf(library->syncObserver());
   ASSERT_NE(engine, nullptr);
   const QUrl statusUrl = engine->statusFileUrl();
   library->close();
   EXPECT_EQ(readSyncStatus(statusUrl)->remoteClientIndex.at(other), 1);
+}
+
+// The duplicate cache starts empty with every opening; the first sync run fills it from the
+// store, so a file imported in an earlier session is known as a duplicate.
+TEST(LibrarySyncEngineTest, FirstRunTellsTheDuplicateCacheOfStoredDocuments) {
+  installLibrarySyncEngine();
+  TestPackage package;
+  QString uid;
+  {
+    std::shared_ptr<VXLedraLibrary> library = openAndWaitForFirstRun(package);
+    ASSERT_TRUE(library);
+    std::shared_ptr<DocumentSchema> document = insertDocument(*library->moc());
+    document->qyAssetSetWithData("stored pdf", QStringLiteral("s.pdf"), QStringLiteral("application/pdf"));
+    uid = document->uid();
+    ASSERT_TRUE(qySaveAndHandleError(*library->moc()));
+    library->close();
+  }
+  installLibrarySyncEngine();
+  std::shared_ptr<VXLedraLibrary> library = openAndWaitForFirstRun(package);
+  ASSERT_TRUE(library);
+  const std::shared_ptr<DocumentSchema> document = documentWithUid(*library->moc(), uid);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(library->findAndSetDuplicateWithData("stored pdf"), document->objectId());
+  EXPECT_EQ(library->findAndSetDuplicateWithData("new pdf"), std::nullopt);
+  library->close();
 }
 
 }  // namespace

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 
 #include "foundation/uid.h"
+#include "library/library_sync_observer.h"
+#include "library/window/library_window_document.h"
+#include "platform/kit/notification_center.h"
+#include "platform/store/context_operations.h"
+#include "platform/store/fetch_request.h"
+#include "platform/store/predicate.h"
 
 namespace qd::testing {
 
@@ -52,6 +60,29 @@ std::shared_ptr<VXLedraLibrary> openLibrary(const TestPackage& package) {
 
 std::shared_ptr<DocumentSchema> insertDocument(ObjectContext& moc) {
   return DocumentSchema::qyMakeDocumentSchemaWithMOC(moc);
+}
+
+std::shared_ptr<VXLedraLibrary> openAndWaitForFirstRun(const TestPackage& package) {
+  bool finished = false;
+  const auto observerId = NotificationCenter::defaultCenter().addObserver(
+      kLibraryDidFinishFirstSyncNotification, nullptr, [&](const Notification&) { finished = true; },
+      NotificationCenter::Delivery::MainThread);
+  std::shared_ptr<VXLedraLibrary> library = openLibrary(package);
+  setLibrarySyncObserverFactory(nullptr);
+  const QDeadlineTimer deadline(20000);
+  while (!finished && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  NotificationCenter::defaultCenter().removeObserver(observerId);
+  if (finished) return library;
+  library->close();
+  return nullptr;
+}
+
+std::shared_ptr<DocumentSchema> documentWithUid(ObjectContext& moc, const QString& uid) {
+  FetchRequest request(DocumentSchema::kEntityName);
+  request.predicate = Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid);
+  const auto found = qyFetchRequest(moc, request);
+  if (!found || found->size() != 1) return nullptr;
+  return std::dynamic_pointer_cast<DocumentSchema>(found->front());
 }
 
 }  // namespace qd::testing

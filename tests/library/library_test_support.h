@@ -41,7 +41,13 @@ SyncInfoFile libraryInfo(const QString& workspaceId = QStringLiteral("ws1"));
 // Opens the package; fails the test when it does not open.
 std::shared_ptr<VXLedraLibrary> openLibrary(const TestPackage& package);
 
+// Opens the package with the sync engine the test installed and returns the library once
+// its first sync run has ended; none (the library closed again) when that takes too long.
+std::shared_ptr<VXLedraLibrary> openAndWaitForFirstRun(const TestPackage& package);
+
 std::shared_ptr<DocumentSchema> insertDocument(ObjectContext& moc);
+// The document of that uid, none unless exactly one has it.
+std::shared_ptr<DocumentSchema> documentWithUid(ObjectContext& moc, const QString& uid);
 
 }  // namespace qd::testing
 
