@@ -34,7 +34,7 @@ PackageChange classifyPackageChange(const PackageFolders& folders, const QString
 
 bool isWatchedFolder(const PackageFolders& folders, const QString& path) {
   const QString clean = QDir::cleanPath(path);
-  return clean == folders.package || clean == folders.assets ||
+  return clean == folders.package || (within(clean, folders.assets) && !within(clean, folders.ownAssets)) ||
          (within(clean, folders.transactions) && !within(clean, folders.ownTransactions));
 }
 

@@ -34,8 +34,8 @@ enum class PackageChange {
 // A change of the item at path: appeared tells a new item from one changed in place.
 PackageChange classifyPackageChange(const PackageFolders& folders, const QString& path, bool appeared);
 
-// Folders watched for changes: the package, transactions/ with everything below it but this
-// device's own folder, and assets/.
+// Folders watched for changes: the package, and transactions/ and assets/ with everything
+// below them but this device's own folders.
 bool isWatchedFolder(const PackageFolders& folders, const QString& path);
 
 }  // namespace qd

@@ -59,10 +59,11 @@ TEST(PackagePaths, ChangesAreJudgedByWhereTheyHappen) {
 TEST(PackagePaths, WatchedFoldersAreThePackageOtherDevicesTransactionsAndAssets) {
   for (const char* folder : {"/p/Books.quilldesk", "/p/Books.quilldesk/transactions",
                              "/p/Books.quilldesk/transactions/B", "/p/Books.quilldesk/transactions/B/2/15",
-                             "/p/Books.quilldesk/transactions/OWN-2", "/p/Books.quilldesk/assets"})
+                             "/p/Books.quilldesk/transactions/OWN-2", "/p/Books.quilldesk/assets",
+                             "/p/Books.quilldesk/assets/B", "/p/Books.quilldesk/assets/B/1"})
     EXPECT_TRUE(isWatchedFolder(kFolders, folder)) << folder;
   for (const char* folder : {"/p/Books.quilldesk/transactions/OWN", "/p/Books.quilldesk/transactions/OWN/1",
-                             "/p/Books.quilldesk/assets/B", "/p/Books.quilldesk/assets/OWN",
+                             "/p/Books.quilldesk/assets/OWN", "/p/Books.quilldesk/assets/OWN/1",
                              "/p/Other.quilldesk", "/p/Books.quilldesk/Settings"})
     EXPECT_FALSE(isWatchedFolder(kFolders, folder)) << folder;
 }
@@ -130,6 +131,23 @@ TEST_F(PackagePresenterTest, NewDevicesFolderMovedInWithItsFilesGivesOneRun) {
   EXPECT_TRUE(b_->document(first));
   EXPECT_TRUE(b_->document(second));
   EXPECT_TRUE(presenter_->watchedFolders().contains(folderOfA() + QStringLiteral("/1")));
+}
+
+// Another device's stored file can arrive after the change list that names it.
+TEST_F(PackagePresenterTest, FileArrivingInAnotherDevicesAssetFolderGivesOneRun) {
+  const QUrl assetsOfA = a_->observer->localFilesFolderUrl();
+  ASSERT_TRUE(writeFileAtomically(numberedFolderURL(assetsOfA, 0, false, QStringLiteral(".dat")).toLocalFile(),
+                                  "%PDF-1.7 first"));
+  watch();
+  LogCapture log;
+
+  ASSERT_TRUE(writeFileAtomically(numberedFolderURL(assetsOfA, 1, false, QStringLiteral(".dat")).toLocalFile(),
+                                  "%PDF-1.7 second"));
+
+  ASSERT_TRUE(waitForRuns(1));
+  QTest::qWait(kSettleMs);
+  EXPECT_EQ(runs_.load(), 1);
+  EXPECT_FALSE(log.linesStartingWith(4, QStringLiteral("#sync presentedSubitemDidAppear: Appeared at ")).empty());
 }
 
 TEST_F(PackagePresenterTest, ThisDevicesOwnFilesGiveNoRun) {
