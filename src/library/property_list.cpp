@@ -1,6 +1,6 @@
 #include "library/property_list.h"
 
-#include "library/binary_property_list.h"
+#include "foundation/binary_property_list.h"
 
 #include <QDateTime>
 #include <QXmlStreamReader>

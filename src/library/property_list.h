@@ -1,7 +1,7 @@
 // XML property lists, the format of the settings files of older libraries and of the
 // scripting export for scripts that read property lists: dict, array, string, integer,
 // real, true, false, date and data, read into and written from values. Reading takes
-// binary property lists too (binary_property_list.h); writing is XML only.
+// binary property lists too (foundation/binary_property_list.h); writing is XML only.
 //
 // Reading never expands entities or follows references, and refuses nesting deeper than
 // 256 levels, so a hostile file can neither reach other files nor exhaust the stack.

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "library/binary_property_list.h"
+#include "foundation/binary_property_list.h"
 #include "library/property_list.h"
 
 namespace qd {
@@ -97,6 +97,16 @@ TEST(BinaryPropertyListTest, ReadsSharedObjectsOnceAndSetsAsArrays) {
   EXPECT_EQ(innermost(*deep, 40, 1), Value(7));
 }
 
+TEST(BinaryPropertyListTest, ReadsArchiverUidsAsObjects) {
+  // Uids of one, two and four bytes, as the keyed archiver writes them.
+  const std::optional<Value> read = readBinaryPropertyList(bplist(
+      {bytesOf({0xA3, 1, 2, 3}), bytesOf({0x80, 5}), bytesOf({0x81, 1, 2}), bytesOf({0x83, 0x12, 0x34, 0x56, 0x78})}));
+  ASSERT_TRUE(read);
+  const auto uid = [](int64_t index) { return Value(ValueObject{{kPropertyListUidKey, Value(index)}}); };
+  EXPECT_EQ(*read, Value(ValueArray{uid(5), uid(258), uid(0x12345678)}));
+  EXPECT_EQ(kPropertyListUidKey, "CF$UID");
+}
+
 struct Damaged {
   const char* what;
   QByteArray bytes;
@@ -112,6 +122,9 @@ TEST(BinaryPropertyListTest, RefusesDamagedFiles) {
       {"dict key that is no string", bplist({bytesOf({0xD1, 1, 1}), bytesOf({0x10, 1})})},
       {"unknown marker", bplist({bytesOf({0x70})})},
       {"integer of 32 bytes", bplist({bytesOf({0x15, 0})})},
+      {"uid past the objects", bplist({bytesOf({0x83, 0})})},
+      {"uid of more than 32 bits", bplist({bytesOf({0x84, 1, 0, 0, 0, 0})})},
+      {"uid of 16 bytes", bplist({bytesOf({0x8F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1})})},
       {"no trailer", QByteArray("bplist00")},
       {"nested deeper than 256 levels", nestedArrays(300)},
   };

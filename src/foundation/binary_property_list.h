@@ -1,7 +1,9 @@
 // Binary property lists ("bplist00"), the form in which older libraries often kept their
-// settings files: null, Booleans, integers, reals, dates, data, ASCII and UTF-16 strings,
-// arrays, sets (read as arrays) and dicts with string keys, read into values. Archiver
-// uids have no value form and read as null.
+// settings files and the keyed archiver wrote its archives: null, Booleans, integers, reals,
+// dates, data, ASCII and UTF-16 strings, arrays, sets (read as arrays), dicts with string
+// keys and archiver uids, read into values. A uid (an index into an archive's "$objects")
+// reads as the object {"CF$UID": index}, its usual textual form; model/tokens/keyed_archive.h
+// resolves them.
 //
 // The file is untrusted: every offset, count and reference is checked against the bytes
 // before use, references that lead back to an object being read are refused, nesting
@@ -9,8 +11,8 @@
 // referenced, so that neither a loop nor a fan of shared objects can run away.
 // Thread-safe: pure functions.
 
-#ifndef QUILLDESK_LIBRARY_BINARY_PROPERTY_LIST_H_
-#define QUILLDESK_LIBRARY_BINARY_PROPERTY_LIST_H_
+#ifndef QUILLDESK_FOUNDATION_BINARY_PROPERTY_LIST_H_
+#define QUILLDESK_FOUNDATION_BINARY_PROPERTY_LIST_H_
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +22,9 @@
 
 namespace qd {
 
+// The one member of the object a uid reads as.
+inline const QString kPropertyListUidKey = QStringLiteral("CF$UID");
+
 // True when the bytes start like a binary property list.
 bool isBinaryPropertyList(const QByteArray& bytes);
 // The top-level value; nothing (and error, when given) for bytes that are no well-formed
@@ -28,4 +33,4 @@ std::optional<Value> readBinaryPropertyList(const QByteArray& bytes, QString* er
 
 }  // namespace qd
 
-#endif  // QUILLDESK_LIBRARY_BINARY_PROPERTY_LIST_H_
+#endif  // QUILLDESK_FOUNDATION_BINARY_PROPERTY_LIST_H_

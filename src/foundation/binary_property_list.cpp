@@ -1,4 +1,4 @@
-#include "library/binary_property_list.h"
+#include "foundation/binary_property_list.h"
 
 #include <QDateTime>
 
@@ -99,8 +99,7 @@ class Reader {
       case 0x6:
         return sized(kind, body, low);
       case 0x8:
-        if (!fits(body, low + 1)) return refuse(QStringLiteral("uid outside the file"));
-        return Value::null();
+        return uid(body, low + 1);
       case 0xA:
       case 0xC:
       case 0xD:
@@ -124,6 +123,15 @@ class Reader {
     }
     // Widths below 8 bytes are unsigned, 8 bytes signed.
     return Value(static_cast<int64_t>(bigEndian(at, width)));
+  }
+
+  // The archiver's uids are unsigned 32-bit indexes, written in 1 to 4 bytes (at most 8 are read).
+  std::optional<Value> uid(uint64_t at, unsigned width) {
+    if (!fits(at, width)) return refuse(QStringLiteral("uid outside the file"));
+    if (width > 8) return refuse(QStringLiteral("bad uid size"));
+    const uint64_t index = bigEndian(at, width);
+    if (index > UINT32_MAX) return refuse(QStringLiteral("uid too large"));
+    return Value(ValueObject{{kPropertyListUidKey, Value(int64_t(index))}});
   }
 
   std::optional<Value> real(uint64_t at, unsigned sizeExponent) {
