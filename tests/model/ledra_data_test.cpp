@@ -5,6 +5,7 @@
 #include "model/tokens/standard_tokens.h"
 #include "model/tokens/vx_token_kinds.h"
 #include "model_fixture.h"
+#include "template_description.h"
 
 namespace qd {
 namespace {
@@ -20,21 +21,6 @@ const QString kStoredExportTemplate = QStringLiteral(
 
 QString base64(const QByteArray& bytes) {
   return QString::fromLatin1(bytes.toBase64(QByteArray::OmitTrailingEquals));
-}
-
-// Kind, title, key and option of each token; literals as they are.
-QStringList describe(const Template& elements) {
-  QStringList parts;
-  for (const TemplateElement& element : elements) {
-    if (const QString* literal = std::get_if<QString>(&element)) {
-      parts << QStringLiteral("'%1'").arg(*literal);
-      continue;
-    }
-    const TokenPtr& token = std::get<TokenPtr>(element);
-    parts << QStringLiteral("%1|%2|%3|%4")
-                 .arg(token->className(), token->title(), token->key().value_or("-"), token->option().value_or("-"));
-  }
-  return parts;
 }
 
 TEST_F(LedraDataTest, EveryKindReadsBackAsWritten) {

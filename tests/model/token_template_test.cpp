@@ -1,42 +1,15 @@
 // Templates rendered for documents and dictionaries, as one line of text and as a relative
 // file path.
 
-#include <QLocale>
-
-#include "model/currency.h"
 #include "model/record_lookup.h"
 #include "model/tokens/ledra_data.h"
 #include "model/tokens/standard_tokens.h"
 #include "model/tokens/value_key_path_source.h"
-#include "model_fixture.h"
 #include "platform/kit/dates.h"
+#include "token_template_fixture.h"
 
 namespace qd {
 namespace {
-
-class TokenTemplateTest : public ModelTest {
- protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    setDefaultCurrencyCode(QStringLiteral("EUR"));
-    document_ = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
-  }
-  void TearDown() override {
-    QLocale::setDefault(QLocale::system());
-    resetDefaultCurrencyCode();
-    ModelTest::TearDown();
-  }
-  static TemplateElement token(const char* title, const char* option = nullptr) {
-    return makeStandardToken(QString::fromLatin1(title),
-                             option ? std::optional(QString::fromLatin1(option)) : std::nullopt);
-  }
-  void setCategory(const QString& title) {
-    document_->setValue("category", Value(insertRecord<CategorySchema>(std::nullopt, title, moc())->uid()));
-  }
-
-  std::shared_ptr<DocumentSchema> document_;
-};
 
 TEST_F(TokenTemplateTest, NothingToRenderGivesNothing) {
   LogRecorder log;

@@ -4,6 +4,7 @@
 
 #include "foundation/json.h"
 #include "foundation/logger.h"
+#include "model/tokens/keyed_archive.h"
 #include "model/tokens/vx_token_kinds.h"
 
 namespace qd {
@@ -113,9 +114,15 @@ std::optional<LedraData> qyLedraDataUnserialize(const std::optional<QString>& te
   if (!text || text->isEmpty()) return std::nullopt;
   const std::optional<QByteArray> bytes = decodedBase64(*text);
   if (!bytes) return std::nullopt;
-  JSONParseError parseError;
-  const std::optional<Value> root = parseJSON(*bytes, &parseError);
-  QString error = parseError.message;
+  QString error;
+  std::optional<Value> root;
+  if (looksLikeKeyedArchive(*bytes)) {
+    root = readKeyedArchive(*bytes, &error);
+  } else {
+    JSONParseError parseError;
+    root = parseJSON(*bytes, &parseError);
+    error = parseError.message;
+  }
   std::optional<LedraData> data = root ? fromArchive(*root, error) : std::nullopt;
   if (!data) LumoLogger::log().warn(QStringLiteral("Error unserializing ledra data: ") + error);
   return data;

@@ -10,6 +10,10 @@
 // string; a token is an object {"class": kind, "key": key path, "option": option id,
 // "title": title}, "key" and "option" left out when the token has none. The kinds are the
 // class names of vx_token_kinds.h; any other class, member type or nesting is unreadable.
+// Writing gives this form only.
+//
+// Reading also takes the keyed archives the older version wrote (bytes starting with
+// "bplist00", keyed_archive.h): they resolve to the same values, read under the same rules.
 //
 // Thread-safe: pure functions.
 

@@ -140,12 +140,10 @@ TokenPtr makeKind(const QString& title, const std::optional<QString>& key, const
   return std::make_shared<Kind>(title, key, option);
 }
 
-}  // namespace
+using Maker = TokenPtr (*)(const QString&, const std::optional<QString>&, const std::optional<QString>&);
 
-TokenPtr makeToken(const QString& className, const QString& title, const std::optional<QString>& key,
-                   const std::optional<QString>& option) {
-  using Maker = TokenPtr (*)(const QString&, const std::optional<QString>&, const std::optional<QString>&);
-  static const QHash<QString, Maker> makers{
+const QHash<QString, Maker>& makers() {
+  static const QHash<QString, Maker> byName{
       {QStringLiteral("VXToken"), &makeKind<VXToken>},
       {QStringLiteral("VXTokenDate"), &makeKind<VXTokenDate>},
       {QStringLiteral("VXTokenCurrency"), &makeKind<VXTokenCurrency>},
@@ -156,7 +154,16 @@ TokenPtr makeToken(const QString& className, const QString& title, const std::op
       {QStringLiteral("VXTokenCounter"), &makeKind<VXTokenCounter>},
       {QStringLiteral("VXTokenTags"), &makeKind<VXTokenTags>},
   };
-  const Maker maker = makers.value(className);
+  return byName;
+}
+
+}  // namespace
+
+bool isTokenClassName(const QString& className) { return makers().contains(className); }
+
+TokenPtr makeToken(const QString& className, const QString& title, const std::optional<QString>& key,
+                   const std::optional<QString>& option) {
+  const Maker maker = makers().value(className);
   return maker ? maker(title, key, option) : nullptr;
 }
 

@@ -107,6 +107,8 @@ class VXTokenTags : public VXToken {
   Value sampleValue() const override;
 };
 
+// True for the names makeToken knows.
+bool isTokenClassName(const QString& className);
 // A token of the kind an archive names ("VXToken", "VXTokenDate", ...); null for any other.
 TokenPtr makeToken(const QString& className, const QString& title, const std::optional<QString>& key,
                    const std::optional<QString>& option = {});
