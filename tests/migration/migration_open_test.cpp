@@ -10,6 +10,7 @@
 #include "library/window/library_window_document.h"
 #include "model/document_schema.h"
 #include "model/document_tags.h"
+#include "model/export_file_names.h"
 #include "model/tax_details.h"
 #include "model/schema_classes.h"
 #include "platform/kit/notification_center.h"
@@ -26,12 +27,11 @@ std::shared_ptr<BaseSchema> recordWithUid(ObjectContext& moc, const QString& ent
   return found && found->size() == 1 ? std::dynamic_pointer_cast<BaseSchema>(found->front()) : nullptr;
 }
 
-// The converted package opens like any library: its first sync round builds the local store
-// from the one transaction file, and the assets are where the records say.
-TEST(MigrationOpenTest, TheConvertedLibraryOpensWithTheOldRecords) {
-  SampleOldLibrary sample;
+// The sample old library converted and opened, after its first sync round; null (with a
+// failure) when that round does not finish.
+std::shared_ptr<VXLedraLibrary> openConverted(const SampleOldLibrary& sample) {
   const QUrl destination = QUrl::fromLocalFile(sample.fixture.folder() + QStringLiteral("/New.quilldesk/"));
-  ASSERT_EQ(migrateLibraryToNG(sample.fixture.url(), destination), std::nullopt);
+  EXPECT_EQ(migrateLibraryToNG(sample.fixture.url(), destination), std::nullopt);
 
   installLibrarySyncEngine();
   bool finished = false;
@@ -39,12 +39,23 @@ TEST(MigrationOpenTest, TheConvertedLibraryOpensWithTheOldRecords) {
       kLibraryDidFinishFirstSyncNotification, nullptr, [&](const Notification&) { finished = true; },
       NotificationCenter::Delivery::MainThread);
   std::shared_ptr<VXLedraLibrary> library = VXLedraLibrary::create();
-  ASSERT_EQ(library->read(destination), std::nullopt);
+  EXPECT_EQ(library->read(destination), std::nullopt);
   setLibrarySyncObserverFactory(nullptr);
   const QDeadlineTimer deadline(20000);
   while (!finished && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   NotificationCenter::defaultCenter().removeObserver(observerId);
-  ASSERT_TRUE(finished);
+  EXPECT_TRUE(finished);
+  if (finished) return library;
+  library->close();
+  return nullptr;
+}
+
+// The converted package opens like any library: its first sync round builds the local store
+// from the one transaction file, and the assets are where the records say.
+TEST(MigrationOpenTest, TheConvertedLibraryOpensWithTheOldRecords) {
+  SampleOldLibrary sample;
+  const std::shared_ptr<VXLedraLibrary> library = openConverted(sample);
+  ASSERT_NE(library, nullptr);
 
   ObjectContext& moc = *library->moc();
   EXPECT_EQ(qyCount(moc, QString(DocumentSchema::kEntityName), std::nullopt), 3);
@@ -70,6 +81,21 @@ TEST(MigrationOpenTest, TheConvertedLibraryOpensWithTheOldRecords) {
   const auto archived = recordWithUid(moc, DocumentSchema::kEntityName, SampleOldLibrary::kNoteUid);
   ASSERT_NE(archived, nullptr);
   EXPECT_TRUE(archived->isArchived());
+  library->close();
+}
+
+// The old export template, kept as the older version archived it, names the exports of the
+// converted library: the invoice's date, its sender and the template's literal.
+TEST(MigrationOpenTest, TheOldExportTemplateNamesTheExports) {
+  SampleOldLibrary sample;
+  const std::shared_ptr<VXLedraLibrary> library = openConverted(sample);
+  ASSERT_NE(library, nullptr);
+  EXPECT_TRUE(library->settingsSynced()->primitiveValue("sTemplateExport").isString());
+  const auto invoice = std::dynamic_pointer_cast<DocumentSchema>(
+      recordWithUid(*library->moc(), DocumentSchema::kEntityName, SampleOldLibrary::kInvoiceUid));
+  ASSERT_NE(invoice, nullptr);
+  EXPECT_EQ(promisedFileNameTorso(*invoice), QStringLiteral("2023-03-10 Printer Shop invoice"));
+  EXPECT_EQ(promisedFileName(*invoice), QStringLiteral("2023-03-10 Printer Shop invoice.pdf"));
   library->close();
 }
 

@@ -1,16 +1,31 @@
 #include "sample_old_library.h"
 
+#include <gtest/gtest.h>
+
+#include <QFile>
 #include <QTimeZone>
 
 namespace qd::testing {
+namespace {
+
+// The old settings file: the currency and the export template as the older version archived
+// it (the keyed archive the template tests read, written by make_keyed_archives.py).
+QByteArray oldSettings() {
+  QFile archive(QStringLiteral(QUILLDESK_TEST_DATA "/../model/data/old_export_template.bplist"));
+  if (!archive.open(QIODevice::ReadOnly)) ADD_FAILURE() << "no " << archive.fileName().toStdString();
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+         "<key>currency</key><string>EUR</string>"
+         "<key>exportPattern</key><data>" + archive.readAll().toBase64() + "</data></dict></plist>\n";
+}
+
+}  // namespace
 
 SampleOldLibrary::SampleOldLibrary(EntityNumbering numbering, bool keepLog)
     : fixture(numbering),
       invoicePdf(smallPdf(QStringLiteral("Invoice 2023-117"))),
       originalPdf(smallPdf(QStringLiteral("Invoice 2023-117 as mailed"))),
       scanBytes(smallPdf(QStringLiteral("Scanned receipt"))),
-      settings("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-               "<key>currency</key><string>EUR</string></dict></plist>\n"),
+      settings(oldSettings()),
       invoiceCreated(QDateTime(QDate(2023, 3, 14), QTime(9, 26, 53, 589), Qt::UTC)),
       invoiceDate(QDateTime(QDate(2023, 3, 10), QTime(12, 0), Qt::LocalTime)) {
   using V = std::map<QString, QVariant>;

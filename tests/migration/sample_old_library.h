@@ -1,6 +1,7 @@
 // One small old library the migration tests share: two categories, two senders, three
 // documents (one with a stored file and a file as received, one without any, one whose
-// storage record names no type and no extension), two tags and a settings file.
+// storage record names no type and no extension), two tags and a settings file with an
+// export template of the older version.
 
 #ifndef QUILLDESK_TESTS_MIGRATION_SAMPLE_OLD_LIBRARY_H_
 #define QUILLDESK_TESTS_MIGRATION_SAMPLE_OLD_LIBRARY_H_
@@ -27,7 +28,7 @@ struct SampleOldLibrary {
   QByteArray invoicePdf;   // the invoice's stored file
   QByteArray originalPdf;  // the invoice as received
   QByteArray scanBytes;    // the scan's stored file
-  QByteArray settings;
+  QByteArray settings;     // the old settings file
   QDateTime invoiceCreated;
   QDateTime invoiceDate;
 };
