@@ -2,7 +2,9 @@
 
 #include "foundation/uid.h"
 #include "model/document_schema.h"
+#include "model/document_tags.h"
 #include "model/schema_classes.h"
+#include "model/tax_details.h"
 #include "platform/store/context_operations.h"
 #include "foundation/json.h"
 #include "sync/sync_history.h"
@@ -12,9 +14,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 
 #include <atomic>
+#include <future>
+#include <mutex>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +31,15 @@ namespace {
 
 using testing::Device;
 using SyncOperationTest = testing::TwoDevicesTest;
+
+// A device whose files the tests write by hand.
+const QString kOtherClient = QStringLiteral("otherclient000000000000000");
+constexpr int kPatienceMs = 10000;
+
+// Lets the main thread serve the run's save until done is set.
+void serveMainUntil(const std::atomic<bool>& done) {
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 const QStringList kCompared = {QStringLiteral("title"), QStringLiteral("gross"), QStringLiteral("archived"),
                                QStringLiteral("deleted_"), QStringLiteral("currency")};
@@ -259,18 +276,12 @@ TEST_F(SyncOperationTest, RecordMadeBySyncHoldsOnlyWhatTheChangesCarry) {
 // Records that cannot be applied are skipped, each with its own line or none, and the rest
 // of the file is applied.
 TEST_F(SyncOperationTest, RecordsThatCannotBeAppliedAreSkipped) {
-  const QString client = QStringLiteral("otherclient000000000000000");
-  const QString folder =
-      dir_.filePath(QStringLiteral("Books.ledra/transactions/") + client + QLatin1Char('/'));
-  ValueArray changes;
-  for (const char* json : {R"({"_id":7,"_type":"doc"})", R"({"_id":"w1","_type":"widget","title":"x"})",
+  testing::writeChangesOf(packageUrl_, kOtherClient, 0,
+                          {R"({"_id":7,"_type":"doc"})", R"({"_id":"w1","_type":"widget","title":"x"})",
                            R"({"_id":"b1","_type":"bank","title":"x"})",
                            R"({"_id":"t1","_type":"taxvalue","percent":19,"amount":1.9})",
                            R"({"_id":"gone","_type":"doc","_v":3,"_deleted":true})",
-                           R"({"_id":"kept","_type":"doc","_v":1,"title":"applied"})"})
-    changes.push_back(*parseJSON(QByteArray(json)));
-  const QUrl url = numberedFolderURL(QUrl::fromLocalFile(folder), 0, false, QStringLiteral(".dat"));
-  testing::writeBytes(url.toLocalFile(), encodeTransaction(changes, 1780000000));
+                           R"({"_id":"kept","_type":"doc","_v":1,"title":"applied"})"});
 
   testing::LogCapture capture;
   EXPECT_EQ(b_->sync()->filesApplied, 1);
@@ -282,6 +293,266 @@ TEST_F(SyncOperationTest, RecordsThatCannotBeAppliedAreSkipped) {
   EXPECT_EQ(qyCount(*b_->moc, DocumentSchema::kEntityName, live), 1);
   EXPECT_TRUE(b_->document(QStringLiteral("gone"))->qyIsDeleted());
   EXPECT_EQ(b_->document(QStringLiteral("kept"))->title(), QStringLiteral("applied"));
+}
+
+// An apply run that finds another one in progress says so and returns at once: it reads
+// nothing, and leaves the status and the count of runs as they are.
+TEST_F(SyncOperationTest, ApplyRunStartedWhileAnotherIsActiveReturnsAtOnce) {
+  const QString uid = documentOfA(QStringLiteral("Rent June"));
+  SyncDataObserverCRDT& observer = *b_->observer;
+  testing::LogCapture capture;
+  testing::LogGate gate(QStringLiteral("#sync #read 🐜 Processed successfully"));
+  std::atomic<bool> done = false;
+  std::optional<RemoteApplyOutcome> first;
+  observer.syncQueue().async([&] {
+    first = performSyncRun(observer, nullptr);
+    done = true;
+  });
+  // Also when an assertion ends the test early: the run ends before what it uses goes.
+  const auto finishRun = qScopeGuard([&] {
+    gate.open();
+    serveMainUntil(done);
+  });
+  ASSERT_TRUE(gate.waitUntilHeld(kPatienceMs));  // the first run has applied A's file
+
+  const int64_t round = observer.syncRound;
+  const SyncStatus status = observer.changeLog().status();
+  const QByteArray statusFile = testing::readBytes(b_->statusUrl.toLocalFile());
+  std::unique_ptr<ObjectContext> other = b_->moc->newChildContext();
+  std::optional<RemoteApplyOutcome> second;
+  other->performAndWait([&] { second = applyRemoteChanges(observer, *other); });
+  EXPECT_FALSE(second);
+  EXPECT_FALSE(other->hasChanges());
+  EXPECT_EQ(capture.linesStartingWith(2, QStringLiteral("#sync #read is already active")).size(), 1u);
+  EXPECT_EQ(capture.linesStartingWith(16, QStringLiteral("#sync #read 🐝 Applying remote changes")).size(), 1u);
+  EXPECT_EQ(observer.syncRound, round);
+  EXPECT_TRUE(observer.syncActive);
+  EXPECT_EQ(observer.changeLog().status(), status);
+  EXPECT_EQ(testing::readBytes(b_->statusUrl.toLocalFile()), statusFile);
+
+  gate.open();
+  serveMainUntil(done);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->filesApplied, 1);
+  EXPECT_EQ(b_->document(uid)->title(), QStringLiteral("Rent June"));
+  EXPECT_EQ(round, 1);
+  // Over again: the next run passes the guard.
+  EXPECT_FALSE(observer.syncActive);
+  ASSERT_TRUE(b_->sync());
+  EXPECT_EQ(observer.syncRound, round + 1);
+}
+
+// A document and the tag, contact and category it names in one file: the other kinds are
+// applied before the document wherever the document stands in the file.
+TEST_F(SyncOperationTest, RecordsADocumentNamesAreAppliedBeforeItWhateverTheFileOrder) {
+  const QString doc = QStringLiteral(
+      R"({"_id":"d%1","_type":"doc","_v":1,"title":"Lease","tags":{"t%1":true},"contact":"c%1","category":"k%1"})");
+  const QString tag = QStringLiteral(R"({"_id":"t%1","_type":"tag","_v":1,"title":"Urgent"})");
+  const QString contact = QStringLiteral(R"({"_id":"c%1","_type":"contact","_v":1,"title":"Acme"})");
+  const QString category = QStringLiteral(R"({"_id":"k%1","_type":"category","_v":1,"title":"Rent"})");
+  const std::vector<QStringList> orders = {
+      {doc, tag, contact, category},
+      {tag, doc, contact, category},
+      {tag, contact, category, doc},
+  };
+  for (size_t row = 0; row < orders.size(); ++row) {
+    SCOPED_TRACE(row);
+    const QString n = QString::number(row);
+    QStringList changes;
+    for (const QString& change : orders[row]) changes << change.arg(n);
+    testing::writeChangesOf(packageUrl_, kOtherClient, int64_t(row), changes);
+
+    testing::LogCapture capture;
+    ASSERT_EQ(b_->sync()->filesApplied, 1);
+    QStringList applied;
+    for (const auto& line : capture.linesStartingWith(4, QStringLiteral("#sync #read 🔍 Applying change ")))
+      applied << line.message.section(QLatin1Char(' '), 5, 5);
+    EXPECT_EQ(applied.size(), 4);
+    EXPECT_EQ(applied.indexOf(QStringLiteral("DocumentSchema")), 3) << applied.join(u' ').toStdString();
+
+    auto document = b_->document(QStringLiteral("d") + n);
+    ASSERT_TRUE(document);
+    const auto tags = qyTags(*document);
+    ASSERT_EQ(tags.size(), 1u);
+    EXPECT_EQ(tags.front()->text(QStringLiteral("title")), QStringLiteral("Urgent"));
+    ASSERT_TRUE(document->qyContact());
+    EXPECT_EQ(document->qyContactTitle(), QStringLiteral("Acme"));
+    ASSERT_TRUE(document->qyCategory());
+    EXPECT_EQ(document->qyCategoryTitle(), QStringLiteral("Rent"));
+  }
+}
+
+// Older writers sent a document's tax lines as the ids of tax-value records, which come in
+// the same run; each apply run starts without the ones of earlier runs.
+TEST_F(SyncOperationTest, LegacyTaxValuesBecomeTheDocumentsTaxLines) {
+  const QString taxValue = QStringLiteral(R"({"_id":"tv%1","_type":"taxvalue","percent":19,"amount":1.9})");
+  const QString otherRate = QStringLiteral(R"({"_id":"tv%1","_type":"taxvalue","percent":7,"amount":0.7})");
+  const QString textAmount = QStringLiteral(R"({"_id":"tv%1","_type":"taxvalue","percent":19,"amount":"1.9"})");
+  const QString active = QStringLiteral(R"({"_id":"d%1","_type":"doc","_v":1,"taxValues":{"tv%1":true}})");
+  const QString inactive = QStringLiteral(R"({"_id":"d%1","_type":"doc","_v":2,"taxValues":{"tv%1":false}})");
+  using Files = std::vector<QStringList>;
+  struct Case {
+    const char* name;
+    std::vector<Files> runs;  // the files each run finds
+    TaxAmountMap lines;
+  };
+  const TaxAmountMap nineteen{{QStringLiteral("19"), Decimal::parse(u"1.9")}};
+  const Case cases[] = {
+      {"tax value after the document in its file", {{{active, taxValue}}}, nineteen},
+      {"tax value in an earlier file of the run", {{{taxValue}, {active}}}, nineteen},
+      {"tax value in an earlier run", {{{taxValue}}, {{active}}}, {}},
+      {"a later tax value of the id replaces it", {{{taxValue, otherRate, active}}},
+       {{QStringLiteral("7"), Decimal::parse(u"0.7")}}},
+      {"an inactive entry removes the line", {{{taxValue, active}, {inactive}}}, {}},
+      {"an amount that is no number", {{{textAmount, active}}}, {}},
+  };
+  int64_t index = 0;
+  for (size_t row = 0; row < std::size(cases); ++row) {
+    const Case& c = cases[row];
+    SCOPED_TRACE(c.name);
+    const QString n = QString::number(row);
+    for (const Files& run : c.runs) {
+      for (const QStringList& file : run) {
+        QStringList changes;
+        for (const QString& change : file) changes << change.arg(n);
+        testing::writeChangesOf(packageUrl_, kOtherClient, index++, changes);
+      }
+      ASSERT_EQ(b_->sync()->filesApplied, int64_t(run.size()));
+    }
+    auto document = b_->document(QStringLiteral("d") + n);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(qyTaxDetailsObject(*document), c.lines);
+  }
+}
+
+// The update date a file's changes leave unset is raised to the file's time; the run's
+// closing line counts the raised dates and says whether the store was being rebuilt, and
+// is left out when no date was raised.
+TEST_F(SyncOperationTest, RaisedUpdateDatesAreCountedInTheRunsLastLine) {
+  constexpr int64_t kFileTime = 1780000000;
+  struct Change {
+    const char* json;
+    int64_t updated;  // the document's update date afterwards
+  };
+  const Change carried1{R"({"_id":"d1","_type":"doc","_v":1,"title":"A","updated":1700000000})", 1700000000};
+  const Change carried2{R"({"_id":"d2","_type":"doc","_v":1,"title":"B","updated":1700000100})", 1700000100};
+  const Change plain1{R"({"_id":"d1","_type":"doc","_v":1,"title":"A"})", kFileTime};
+  const Change plain2{R"({"_id":"d2","_type":"doc","_v":1,"title":"B"})", kFileTime};
+  struct Case {
+    const char* name;
+    bool freshBuild;
+    std::vector<Change> changes;
+    QString line;  // empty: no such line
+  };
+  const Case cases[] = {
+      {"every change carries its date", false, {carried1, carried2}, {}},
+      {"every change carries its date, rebuilding", true, {carried1, carried2}, {}},
+      {"no change carries its date", false, {plain1, plain2},
+       QStringLiteral("#sync #read ✅ Applied 2 changes from remote sources. firstRun=false")},
+      {"no change carries its date, rebuilding", true, {plain1, plain2},
+       QStringLiteral("#sync #read ✅ Applied 2 changes from remote sources. firstRun=true")},
+      {"one change carries its date, rebuilding", true, {carried1, plain2},
+       QStringLiteral("#sync #read ✅ Applied 1 changes from remote sources. firstRun=true")},
+  };
+  for (size_t row = 0; row < std::size(cases); ++row) {
+    const Case& c = cases[row];
+    SCOPED_TRACE(c.name);
+    // A package of its own for each case.
+    const QString root = dir_.filePath(QStringLiteral("case") + QString::number(row));
+    const QUrl package = QUrl::fromLocalFile(root + QStringLiteral("/Books.ledra/"));
+    QStringList changes;
+    for (const Change& change : c.changes) changes << QString::fromUtf8(change.json);
+    testing::writeChangesOf(package, kOtherClient, 0, changes, kFileTime);
+    Device reader(root, QStringLiteral("reader"), package, c.freshBuild);
+
+    testing::LogCapture capture;
+    const auto outcome = reader.sync();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->filesApplied, 1);
+    const auto lines = capture.linesStartingWith(4, QStringLiteral("#sync #read ✅ Applied "));
+    if (c.line.isEmpty()) {
+      EXPECT_TRUE(lines.empty());
+      EXPECT_EQ(outcome->raisedDates, 0);
+    } else {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines.front().message, c.line);
+    }
+    for (const Change& change : c.changes) {
+      const QString uid = parseJSON(QByteArray(change.json))->toObject().at(QStringLiteral("_id")).toString();
+      auto document = reader.document(uid);
+      ASSERT_TRUE(document);
+      const std::optional<QDateTime> updated = document->date(QStringLiteral("dateUpdated"));
+      ASSERT_TRUE(updated) << uid.toStdString();
+      EXPECT_EQ(updated->toSecsSinceEpoch(), change.updated) << uid.toStdString();
+    }
+  }
+}
+
+// A run queued while the sync queue is busy, with the library closing before it starts,
+// does nothing: nothing is applied, saved or counted, and the first run's end is not posted.
+TEST_F(SyncOperationTest, RunQueuedBeforeTheCloseThatStartsAfterItDoesNothing) {
+  const QString uid = documentOfA(QStringLiteral("Rent July"));
+  std::atomic<int> hooked = 0;
+  SyncOperationHooks hooks;
+  hooks.firstRunStarted = [&](ObjectContext&) { ++hooked; };
+  hooks.rebuiltStoreSaved = [&] { ++hooked; };
+  hooks.firstRunFinished = [&] { ++hooked; };
+  b_->observer->setSyncRun(makeSyncOperation(std::move(hooks)));
+  testing::LogCapture capture;
+  std::promise<void> release;
+  b_->observer->syncQueue().async([held = release.get_future().share()] { held.wait(); });
+  b_->observer->triggerSync();
+  b_->observer->removeObservers();
+  release.set_value();
+  b_->observer->waitForRuns();
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(capture.linesStartingWith(4, QStringLiteral("#op init ")).size(), 1u);
+  EXPECT_TRUE(capture.linesStartingWith(4, QStringLiteral("#op main ")).empty());
+  EXPECT_EQ(hooked, 0);
+  EXPECT_EQ(b_->observer->syncRound, 0);
+  EXPECT_FALSE(b_->document(uid));
+  EXPECT_FALSE(b_->moc->hasChanges());
+  const QString clientA = a_->observer->localClientId();
+  EXPECT_FALSE(b_->observer->changeLog().status().remoteClientIndex.contains(clientA));
+  EXPECT_FALSE(readSyncStatus(b_->statusUrl)->remoteClientIndex.contains(clientA));
+}
+
+// Runs queued back to back: the second starts once the first has saved what it applied and
+// moved the settings of a rebuilt store.
+TEST_F(SyncOperationTest, RunQueuedBehindAnotherStartsAfterItsSaveAndMigration) {
+  documentOfA(QStringLiteral("Rent August"));
+  std::mutex mutex;
+  std::vector<QString> events;
+  const auto note = [&](const QString& event) {
+    const std::lock_guard lock(mutex);
+    events.push_back(event);
+  };
+  const auto last = [&] {
+    const std::lock_guard lock(mutex);
+    return events.empty() ? QString() : events.back();
+  };
+  Device rebuilt(dir_.path(), QStringLiteral("c"), packageUrl_, true);
+  const int saveObserver = rebuilt.moc->addSaveObserver([&](const SaveNotification&) { note(QStringLiteral("saved")); });
+  SyncOperationHooks hooks;
+  hooks.rebuiltStoreSaved = [&] {
+    QThread::msleep(50);  // time for a second run to start too early
+    note(QStringLiteral("migrated"));
+  };
+  const SyncDataObserverCRDT::SyncRun run = makeSyncOperation(std::move(hooks));
+  rebuilt.observer->setSyncRun([&, run](SyncDataObserverCRDT& observer, const SyncRunTag& tag) {
+    note(QStringLiteral("start ") + QString::number(tag.nr));
+    run(observer, tag);
+    note(QStringLiteral("end ") + QString::number(tag.nr));
+  });
+  rebuilt.observer->triggerSync();
+  rebuilt.observer->triggerSync();
+  const bool ended = QTest::qWaitFor([&] { return last() == QStringLiteral("end 1"); }, kPatienceMs);
+  rebuilt.moc->removeObserver(saveObserver);
+  ASSERT_TRUE(ended);
+  const std::vector<QString> expected{QStringLiteral("start 0"), QStringLiteral("saved"), QStringLiteral("migrated"),
+                                      QStringLiteral("end 0"),   QStringLiteral("start 1"), QStringLiteral("end 1")};
+  EXPECT_EQ(events, expected);
 }
 
 }  // namespace

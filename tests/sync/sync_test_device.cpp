@@ -1,9 +1,12 @@
 #include "sync_test_device.h"
 
+#include "foundation/json.h"
 #include "foundation/uid.h"
 #include "model/schema_classes.h"
 #include "platform/store/context_operations.h"
 #include "sync/sync_operation.h"
+#include "sync/transaction.h"
+#include "sync_test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,6 +66,20 @@ std::shared_ptr<DocumentSchema> Device::document(const QString& uid) {
   request.predicate = Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid);
   const auto found = qyFetchRequest(*moc, request);
   return found && !found->empty() ? std::dynamic_pointer_cast<DocumentSchema>(found->front()) : nullptr;
+}
+
+void writeChangesOf(const QUrl& packageUrl, const QString& client, int64_t index,
+                    const QStringList& changes, int64_t time) {
+  ValueArray records;
+  for (const QString& json : changes) {
+    const std::optional<Value> parsed = parseJSON(json);
+    ASSERT_TRUE(parsed) << json.toStdString();
+    records.push_back(*parsed);
+  }
+  const QUrl folder = QUrl::fromLocalFile(packageUrl.toLocalFile() + QStringLiteral("transactions/") + client +
+                                          QLatin1Char('/'));
+  const QUrl url = numberedFolderURL(folder, index, false, QStringLiteral(".dat"));
+  writeBytes(url.toLocalFile(), encodeTransaction(records, time));
 }
 
 void TwoDevicesTest::SetUp() {

@@ -11,9 +11,11 @@
 #include "sync/sync_data_observer.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +47,11 @@ struct Device {
   SerialQueue queue{QStringLiteral("write")};
   std::unique_ptr<SyncDataObserverCRDT> observer;
 };
+
+// Writes file `index` of another device `client` in the package, as that device would at
+// `time` (seconds since 1970), holding the change records given as JSON texts.
+void writeChangesOf(const QUrl& packageUrl, const QString& client, int64_t index,
+                    const QStringList& changes, int64_t time = 1780000000);
 
 // Devices A and B over the package Books.ledra in a temporary folder.
 class TwoDevicesTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -38,6 +39,25 @@ class LogCapture {
  private:
   mutable QMutex mutex_;
   std::vector<CapturedLine> lines_;
+  int handlerId_;
+};
+
+// Holds the first thread that logs a line starting with prefix, inside the log call, until
+// open() or the destructor; a thread that reaches a held point of a run stops there.
+class LogGate {
+ public:
+  explicit LogGate(const QString& prefix);
+  ~LogGate();
+  LogGate(const LogGate&) = delete;
+  LogGate& operator=(const LogGate&) = delete;
+
+  // True once a thread is held (false after timeoutMs without one).
+  bool waitUntilHeld(int timeoutMs) const;
+  void open();
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
   int handlerId_;
 };
 
