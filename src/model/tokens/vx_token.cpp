@@ -4,8 +4,10 @@
 
 #include "model/interface_texts.h"
 #include "model/tokens/ledra_data.h"
+#include "model/tokens/token_field.h"
 #include "model/tokens/token_sample.h"
 #include "model/tokens/value_key_path_source.h"
+#include "platform/kit/serial_queue.h"
 #include "platform/kit/value_text.h"
 
 namespace qd {
@@ -117,6 +119,23 @@ std::optional<std::vector<TokenMenuItem>> VXToken::menuItems() const {
   std::vector<TokenMenuItem> items;
   for (const TokenOption& entry : *list) items.push_back({entry.title, entry.id, chosen && *chosen == entry.id});
   return items;
+}
+
+void VXToken::setDelegate(TokenField* field) { delegate_ = field ? TokenFieldRef(*field) : TokenFieldRef(); }
+
+void VXToken::doHandleMenu(const QString& optionId) {
+  setOption(optionId);
+  TokenField* field = delegate();
+  if (!field) return;
+  const Template elements = field->templateValue();
+  field->setTemplateValue(Template(elements));
+  const std::optional<TokenFieldBinding> binding = field->valueBinding();
+  if (!binding || !binding->record) return;
+  // The write holds the record and the template, not the field: it still happens when the
+  // field goes away before the main thread runs it.
+  postToMain([record = binding->record, keyPath = binding->keyPath, elements] {
+    record->setValue(keyPath, Value(serializeTemplate(elements)));
+  });
 }
 
 }  // namespace qd

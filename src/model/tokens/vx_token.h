@@ -7,11 +7,13 @@
 // none means the kind's default). Tokens are small values: copy() gives an independent token.
 //
 // Thread-safe: title, key and option are read and written under the token's lock. Rendering
-// reads the object and must run where the object may be read.
+// reads the object and must run where the object may be read. The option menu (delegate and
+// doHandleMenu) is main thread only.
 
 #ifndef QUILLDESK_MODEL_TOKENS_VX_TOKEN_H_
 #define QUILLDESK_MODEL_TOKENS_VX_TOKEN_H_
 
+#include "model/tokens/token_field_ref.h"
 #include "platform/kit/value.h"
 #include "platform/store/predicate.h"
 
@@ -81,6 +83,17 @@ class VXToken {
   // One item per option, the current one checked; none for kinds with fewer than two options.
   std::optional<std::vector<TokenMenuItem>> menuItems() const;
 
+  // The token field that last asked for this token's option menu, kept while that menu is in
+  // use; null when none is kept or the field is gone. Never archived or copied.
+  TokenField* delegate() const { return delegate_.get(); }
+  // Null forgets the field.
+  void setDelegate(TokenField* field);
+  // Applies an option chosen in the menu: sets it, gives the delegate's field a new template
+  // with the same elements (so it redraws this token), and when the field's value is bound,
+  // queues on the main thread, after the current menu action, the write of that template's
+  // serialised text to the bound record.
+  void doHandleMenu(const QString& optionId);
+
  protected:
   // The key path read on the object: the key after alias replacement.
   QString keyPathToRead() const;
@@ -93,6 +106,7 @@ class VXToken {
   QString title_;                 // guarded by mutex_
   std::optional<QString> key_;     // guarded by mutex_
   std::optional<QString> option_;  // guarded by mutex_
+  TokenFieldRef delegate_;         // main thread only
 };
 
 // The translation of an interface text, or the text itself.
