@@ -438,18 +438,32 @@ std::optional<std::vector<Value>> SqliteStore::groupedCounts(const EntityDescrip
   return rows;
 }
 
-bool SqliteStore::writeSearchEntry(const EntityDescription& entity, int64_t row, const std::vector<Value>& values,
-                                   bool remove, StoreError* error) {
-  std::vector<SqlValue> bindings{SqlValue::ofInteger(row)};
+SqliteStore::SearchEntry SqliteStore::searchEntry(const EntityDescription& entity, int64_t row,
+                                                 const std::vector<Value>& values, bool remove) const {
+  SearchEntry entry{ObjectId{entity.index(), row}, remove, {SqlValue::ofInteger(row)}};
   for (int i = 0; i < entity.attributeCount(); ++i)
-    if (entity.attribute(i).searchable) bindings.push_back(SqlValue::ofText(searchableText(values[i]).toUtf8()));
-  sqlite3_stmt* statement = prepare(searchEntries_[entity.index()][remove ? 1 : 0], error);
-  if (!statement) return false;
-  bindAll(statement, bindings);
-  bool ok = sqlite3_step(statement) == SQLITE_DONE;
-  if (!ok && error) *error = lastError("cannot index " + entity.name() + " row " + QString::number(row));
-  sqlite3_reset(statement);
-  return ok;
+    if (entity.attribute(i).searchable) entry.bindings.push_back(SqlValue::ofText(searchableText(values[i]).toUtf8()));
+  return entry;
+}
+
+bool SqliteStore::writeSearchEntries(std::vector<SearchEntry>& entries, StoreError* error) {
+  // In rising row order, each row's removal before its new entry: a text index writes its
+  // pending entries out as a new segment whenever a row comes below the one before, and
+  // segments written one row at a time make every later write merge them.
+  std::stable_sort(entries.begin(), entries.end(), [](const SearchEntry& a, const SearchEntry& b) {
+    return a.id.entity != b.id.entity ? a.id.entity < b.id.entity : a.id.row < b.id.row;
+  });
+  for (const SearchEntry& entry : entries) {
+    const EntityDescription& entity = model_->entity(entry.id.entity);
+    sqlite3_stmt* statement = prepare(searchEntries_[entity.index()][entry.remove ? 1 : 0], error);
+    if (!statement) return false;
+    bindAll(statement, entry.bindings);
+    bool ok = sqlite3_step(statement) == SQLITE_DONE;
+    if (!ok && error) *error = lastError("cannot index " + entity.name() + " row " + QString::number(entry.id.row));
+    sqlite3_reset(statement);
+    if (!ok) return false;
+  }
+  return true;
 }
 
 std::optional<QHash<int64_t, int64_t>> SqliteStore::write(const WriteBatch& batch, StoreError* error) {
@@ -473,14 +487,16 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
     if (error) *error = detailed;
     return false;
   };
-  // Rows about to change lose their old index entries first; that needs their old texts.
-  // The old row is handed to `kept` when asked for.
+  // The text index is written last, all at once (writeSearchEntries).
+  std::vector<SearchEntry> searchEntries;
+  // Rows about to change lose their old index entries; that needs their old texts, read
+  // before the row changes. The old row is handed to `kept` when asked for.
   auto unindex = [&](ObjectId id, std::optional<StoredRow>* kept = nullptr) {
     const EntityDescription& entity = model_->entity(id.entity);
     if (!entity.hasSearchableAttributes()) return true;
     auto old = selectRow(id, error);
     if (!old) return true;
-    if (!writeSearchEntry(entity, id.row, old->values, true, error)) return false;
+    searchEntries.push_back(searchEntry(entity, id.row, old->values, true));
     if (kept) *kept = std::move(old);
     return true;
   };
@@ -499,8 +515,7 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
       sqlite3_reset(statement);
       if (rc != SQLITE_DONE) return fail(QString("cannot insert %1 row %2").arg(entity.name()).arg(insert.id.row));
     }
-    if (entity.hasSearchableAttributes() && !writeSearchEntry(entity, insert.id.row, insert.values, false, error))
-      return false;
+    if (entity.hasSearchableAttributes()) searchEntries.push_back(searchEntry(entity, insert.id.row, insert.values, false));
     versions.insert(insert.id.row, 1);
   }
   for (const auto& update : batch.updates) {
@@ -554,7 +569,7 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
       for (const auto& [index, value] : update.changes)
         if (entity.attribute(index).searchable)
           indexed->values[index] = value.isString() ? Value(QString::fromUtf8(value.toString().toUtf8())) : Value();
-      if (!writeSearchEntry(entity, update.id.row, indexed->values, false, error)) return false;
+      searchEntries.push_back(searchEntry(entity, update.id.row, indexed->values, false));
     }
     versions.insert(update.id.row, update.expectedVersion + 1);
   }
@@ -584,6 +599,7 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
       if (rc != SQLITE_DONE) return fail(QString("cannot delete %1 row %2").arg(entity.name()).arg(deletion.id.row));
     }
   }
+  if (!writeSearchEntries(searchEntries, error)) return false;
   sqlite3_stmt* next = prepare(QString("UPDATE %1 SET value = max(value, ?) WHERE key = 'nextRow'").arg(kMetaTable), error);
   if (!next) return false;
   sqlite3_bind_int64(next, 1, nextRow_.load());

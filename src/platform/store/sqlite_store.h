@@ -100,8 +100,15 @@ class SqliteStore {
   StoreError lastError(const QString& what) const;
   const QString& selectList(const EntityDescription& entity, bool withLarge) const;
   StoredRow readRow(sqlite3_stmt* statement, const EntityDescription& entity, bool withLarge) const;
-  bool writeSearchEntry(const EntityDescription& entity, int64_t row, const std::vector<Value>& values,
-                        bool remove, StoreError* error);
+  // One change of a text index: the row's texts added, or with `remove` taken out again.
+  struct SearchEntry {
+    ObjectId id;
+    bool remove = false;
+    std::vector<SqlValue> bindings;  // the row id, then the folded searchable texts
+  };
+  SearchEntry searchEntry(const EntityDescription& entity, int64_t row, const std::vector<Value>& values,
+                          bool remove) const;
+  bool writeSearchEntries(std::vector<SearchEntry>& entries, StoreError* error);
   bool writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& versions, StoreError* error);
 
   QString path_;
