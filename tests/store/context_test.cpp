@@ -283,6 +283,42 @@ TEST_F(ContextTest, UndoRestoresUpdatedAndDeletedRecords) {
   EXPECT_EQ(records[0]->primitiveValue("title"), Value("second"));
 }
 
+// Undoing another device's edit would send its reversal back to every device.
+TEST_F(ContextTest, ChangesSavedFromSyncAreNotUndoneButTheUsersOwnStillAre) {
+  VXUndoManager* undo = context_->undoManager();
+  RecordPtr a = insertDocument("A", "first");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  undo->removeAllActions();
+  a->setKVOPrimitiveValue("title", QString("by the user"));
+  context_->processPendingChanges();
+  ASSERT_EQ(undo->undoCount(), 1u);
+
+  auto child = context_->newChildContext();
+  std::atomic<bool> saved{false};
+  std::thread saver([&] {
+    child->performAndWait([&] {
+      auto records = qyFetch(*child, "DocumentSchema", Predicate::format("uid == %@", {"A"}));
+      ASSERT_TRUE(records && records->size() == 1u);
+      records->front()->setKVOPrimitiveValue("notes", QString("from sync"));
+      child->insertNewObject("DocumentSchema")->setKVOPrimitiveValue("uid", QString("S"));
+      child->setApplyingSync(true);
+      EXPECT_TRUE(qySaveToParent(*child));
+      child->setApplyingSync(false);
+    });
+    saved = true;
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return saved.load(); }, 5000));
+  saver.join();
+  ASSERT_TRUE(notifications_.back().fromSync);
+  EXPECT_EQ(undo->undoCount(), 1u);
+
+  undo->undo();
+  EXPECT_EQ(a->primitiveValue("title"), Value("first"));
+  EXPECT_EQ(a->primitiveValue("notes"), Value("from sync"));
+  EXPECT_EQ(qyCount(*context_, "DocumentSchema", std::nullopt), 2);
+  EXPECT_FALSE(undo->canUndo());
+}
+
 TEST_F(ContextTest, AChildSaveOfARecordDeletedInTheParentFailsAndKeepsItsChanges) {
   RecordPtr a = insertDocument("A");
   ASSERT_TRUE(qySaveAndHandleError(*context_));

@@ -267,7 +267,9 @@ void ObjectContext::processPendingChanges() {
   reportDeleted_.clear();
   reportFromSync_ = false;
   if (notification.isEmpty()) return;
-  registerUndo(notification);
+  // What sync applied is another device's edit: undoing it here would send its reversal
+  // to every device as this user's change.
+  if (!notification.fromSync) registerUndo(notification);
   auto observers = changeObservers_;
   for (const auto& [id, observer] : observers) observer(notification);
 }

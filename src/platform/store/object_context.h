@@ -4,7 +4,8 @@
 // A main context works over the store file and is used on the main thread only. A child
 // context (newChildContext) has its own serial queue and is used only inside perform or
 // performAndWait; its fetches see its parent's unsaved state, and its save pushes its
-// changes into the parent, which then reports and undoes them as its own.
+// changes into the parent, which then reports and undoes them as its own (changes applied
+// by sync are reported, never undone).
 //
 // Changes are reported when pending changes are processed: explicitly, before a save, at
 // the end of a perform block, and for a main context soon after the change on the main
@@ -118,7 +119,8 @@ class ObjectContext {
   // The main context's undo manager; null for children.
   VXUndoManager* undoManager() const { return undoManager_.get(); }
 
-  // While set, changes are reported with fromSync (and carried so into the parent).
+  // While set, changes are reported with fromSync (and carried so into the parent), and
+  // they register no undo action.
   void setApplyingSync(bool applying) { applyingSync_ = applying; }
   bool isApplyingSync() const { return applyingSync_; }
 
