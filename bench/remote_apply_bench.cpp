@@ -118,15 +118,17 @@ struct Device {
   }
   ~Device() { observer->removeObservers(); }
 
-  // One run on the sync queue while this (main) thread serves the save.
+  // One run on the sync queue while this (main) thread serves the save, sleeping while
+  // there is nothing to serve; the run wakes it when it ends.
   std::optional<RemoteApplyOutcome> sync() {
     std::atomic<bool> done = false;
     std::optional<RemoteApplyOutcome> outcome;
     observer->syncQueue().async([&] {
       outcome = performSyncRun(*observer, nullptr);
       done = true;
+      postToMain([] {});
     });
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return outcome;
   }
 
