@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace qd {
 
@@ -62,8 +63,17 @@ const char* lastPathComponent(const char* path) {
   return slash ? slash + 1 : path;
 }
 
+// The bare name of a call site's function, worked out once per thread: the names
+// source_location hands out are static texts, so their address identifies them.
+const QByteArray& cachedFunctionName(const char* fullName) {
+  thread_local std::unordered_map<const char*, QByteArray> names;
+  auto [it, created] = names.try_emplace(fullName);
+  if (created) it->second = bareFunctionName(fullName);
+  return it->second;
+}
+
 void send(int level, const std::optional<QString>& context, const QString& message, const std::source_location& loc) {
-  const QByteArray function = bareFunctionName(loc.function_name());
+  const QByteArray& function = cachedFunctionName(loc.function_name());
   LumoLog::shared().logLevel(level, loc.file_name(), function.constData(), static_cast<int>(loc.line()), context,
                              message);
 }

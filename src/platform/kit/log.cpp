@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTimeZone>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,12 +52,35 @@ int localOffsetFromUtc(const QDateTime& utcNow) {
   return offset;
 }
 
+// The time stamp of a line logged now (logTimestamp's text). Its part up to the second is
+// made once a second per thread; lines come many times a second in a sync run.
+QByteArray timestampNow() {
+  thread_local qint64 cachedSecond = std::numeric_limits<qint64>::min();
+  thread_local QByteArray cachedStamp;  // a whole time stamp of that second
+  const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
+  const qint64 second = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
+  const int msec = static_cast<int>(msecs - second * 1000);
+  if (second != cachedSecond) {
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
+    cachedStamp = logTimestamp(now, localOffsetFromUtc(now));
+    cachedSecond = second;
+  }
+  // "YYYY-MM-DDTHH:MM:SS." is 20 characters; the milliseconds follow.
+  QByteArray stamp = cachedStamp;
+  char* digits = stamp.data() + 20;
+  digits[0] = char('0' + msec / 100);
+  digits[1] = char('0' + msec / 10 % 10);
+  digits[2] = char('0' + msec % 10);
+  return stamp;
+}
+
 // "2024-03-31T09:15:02.345+02:00 WARNING store.cpp:88 save [context] message"
 QByteArray formatLine(const LogLine& line) {
   const char* name = levelName(line.level);
   // With its offset, so lines of runs in different time zones compare unambiguously.
-  const QDateTime now = QDateTime::currentDateTimeUtc();
-  QByteArray text = logTimestamp(now, localOffsetFromUtc(now));
+  QByteArray text = timestampNow();
+  const QByteArray message = line.message.toUtf8();
+  text.reserve(text.size() + 64 + message.size());
   text += ' ';
   text += name ? QByteArray(name) : QByteArray::number(line.level);
   if (line.fatal) text += " FATAL";
@@ -68,7 +92,7 @@ QByteArray formatLine(const LogLine& line) {
   text += line.function;
   if (line.context) text += " [" + line.context->toUtf8() + ']';
   text += ' ';
-  text += line.message.toUtf8();
+  text += message;
   text += '\n';
   return text;
 }
@@ -133,7 +157,8 @@ struct LumoLog::Impl {
       QFile::rename(current, previous);
     }
     auto opened = std::make_unique<QFile>(current);
-    if (!opened->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    // Unbuffered: each line goes to the file in one write, without a copy into a buffer.
+    if (!opened->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text | QIODevice::Unbuffered)) {
       fileFailed = true;  // reported once; stderr and the handlers keep working
       std::fprintf(stderr, "LumoLog: cannot write %s: %s\n", qPrintable(current), qPrintable(opened->errorString()));
       return;
