@@ -140,11 +140,15 @@ TEST_F(ContextTest, ChildFetchesAndCountsJudgeEveryUnsavedRow) {
     inserted->setKVOPrimitiveValue("uid", QString("H"));
     inserted->setKVOPrimitiveValue("title", QString("h"));
     inserted->setKVOPrimitiveValue("archived", false);
+    RecordPtr dropped = child->insertNewObject("DocumentSchema");  // made and dropped unsaved
+    dropped->setKVOPrimitiveValue("uid", QString("J"));
+    dropped->setKVOPrimitiveValue("archived", false);
+    child->deleteObject(dropped);
   });
 
   const std::vector<OverlaidFetch> cases = {
       {"archived == NO", {"D=d2", "E=e", "G=g", "H=h"}},
-      {"uid IN {'A', 'B', 'C', 'D', 'G', 'H', 'Z'}", {"A=a2", "C=c", "D=d2", "G=g", "H=h"}},
+      {"uid IN {'A', 'B', 'C', 'D', 'G', 'H', 'J', 'Z'}", {"A=a2", "C=c", "D=d2", "G=g", "H=h"}},
       {"TRUEPREDICATE", {"A=a2", "C=c", "D=d2", "E=e", "G=g", "H=h"}},
       {"title == 'd2'", {"D=d2"}},
       {"title == 'd' OR title == 'a'", {}},

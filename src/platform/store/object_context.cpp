@@ -113,6 +113,7 @@ RecordPtr ObjectContext::insertNewObject(const QString& entityName) {
   {
     std::lock_guard guard(overlayMutex_);
     overlay_.emplace(record->id_, std::move(row));
+    indexOverlayRow(record->id_, true);
   }
   registered_[record->id_] = record;
   changed_[record->id_] = record;
@@ -136,7 +137,9 @@ void ObjectContext::recordDidChange(Record& record, int index, const Value& prev
       row.changed.assign(n, false);
       row.notified.assign(n, false);
       row.baseVersion = record.version_;
+      indexOverlayRow(id, false);
     }
+    if (!row.changed[index]) indexOverlayRow(id, false, index);
     row.values[index] = record.values_[index];
     row.changed[index] = true;
     if (notify) row.notified[index] = true;
@@ -195,6 +198,7 @@ void ObjectContext::deleteObject(const RecordPtr& record) {
         it->second.baseVersion = record->version_;
       }
       it->second.state = RowState::Deleted;
+      indexOverlayRow(id, true);
     }
     changed_[id] = record;
   }
@@ -218,6 +222,7 @@ void ObjectContext::reinsert(const RecordPtr& record) {
       row.changed.assign(row.values.size(), true);
       row.notified.assign(row.values.size(), true);
       overlay_[id] = std::move(row);
+      indexOverlayRow(id, true);
     }
   }
   registered_[id] = record;
@@ -286,6 +291,22 @@ void ObjectContext::registerUndo(const ChangeNotification& notification) {
 
 bool ObjectContext::hasChanges() const { return !overlay_.empty(); }
 
+void ObjectContext::indexOverlayRow(ObjectId id, bool whole, int attribute) {
+  OverlayIndex& index = overlayIndex_[id.entity];
+  if (attribute >= 0) {
+    if (index.byAttribute.size() <= static_cast<size_t>(attribute)) index.byAttribute.resize(attribute + 1);
+    index.byAttribute[attribute].push_back(id);
+    return;
+  }
+  index.all.push_back(id);
+  if (whole) index.whole.push_back(id);
+}
+
+void ObjectContext::clearOverlay() {
+  overlay_.clear();
+  overlayIndex_.clear();
+}
+
 int ObjectContext::addChangeObserver(std::function<void(const ChangeNotification&)> observer) {
   changeObservers_.emplace(nextObserverId_, std::move(observer));
   return nextObserverId_++;
@@ -341,7 +362,7 @@ std::optional<StoreError> ObjectContext::saveToStore() {
       record->version_ = versions->value(id.row, record->version_);
       (row.state == RowState::Inserted ? notification.inserted : notification.updated).push_back(record);
     }
-    overlay_.clear();
+    clearOverlay();
   }
   changed_.clear();
   auto observers = saveObservers_;
@@ -379,7 +400,7 @@ std::optional<StoreError> ObjectContext::saveToParent() {
   }
   {
     std::lock_guard guard(overlayMutex_);
-    overlay_.clear();
+    clearOverlay();
   }
   changed_.clear();
   auto observers = saveObservers_;
@@ -421,6 +442,7 @@ std::optional<StoreError> ObjectContext::merge(const ChangeSet& changes, bool fr
     {
       std::lock_guard guard(overlayMutex_);
       overlay_[inserted.id] = std::move(row);
+      indexOverlayRow(inserted.id, true);
     }
     registered_[inserted.id] = record;
     changed_[inserted.id] = record;

@@ -175,8 +175,21 @@ class ObjectContext {
   std::unique_ptr<SerialQueue> queue_;  // private contexts
   std::unique_ptr<VXUndoManager> undoManager_;
 
+  // Per entity, where a fetch finds the unsaved rows it must look at one by one: every row
+  // made, deleted or put back (`whole`) and, by attribute, the rows that changed it. The
+  // lists may name a row more than once or a row no longer pending; they go with the overlay.
+  struct OverlayIndex {
+    std::vector<ObjectId> all;
+    std::vector<ObjectId> whole;
+    std::vector<std::vector<ObjectId>> byAttribute;
+  };
+  // Adds a pending row of the overlay to the index; with `attribute` set, as one that changed it.
+  void indexOverlayRow(ObjectId id, bool whole, int attribute = -1);
+  void clearOverlay();
+
   mutable std::mutex overlayMutex_;
   std::unordered_map<ObjectId, PendingRow> overlay_;  // GUARDED_BY(overlayMutex_) for writes
+  std::unordered_map<int, OverlayIndex> overlayIndex_;  // by entity index; GUARDED_BY(overlayMutex_) for writes
 
   // Context queue only.
   mutable std::unordered_map<ObjectId, std::weak_ptr<Record>> registered_;

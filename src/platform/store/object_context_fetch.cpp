@@ -127,26 +127,59 @@ ObjectContext::OverlayPass ObjectContext::overlayPass(const EntityDescription& e
     return !sqlPart || sqlPart->evaluate(RowSource(entity, values));
   };
   OverlayPass pass;
-  for (size_t level = 0; level < chain.size(); ++level) {
-    for (const auto& [id, own] : chain[level]->overlay_) {
-      if (id.entity != entity.index()) continue;
-      pass.any = true;
-      // A row held by several levels is taken once, merged, at its outermost level.
-      const auto heldAt = [&id](const ObjectContext* c) { return c->overlay_.count(id) > 0; };
-      if (std::any_of(chain.begin(), chain.begin() + level, heldAt)) continue;
-      std::optional<PendingRow> merged;
-      if (std::any_of(chain.begin() + level + 1, chain.end(), heldAt)) merged = mergedOverlayRow(id);
-      const PendingRow& row = merged ? *merged : own;
-      if (row.state == RowState::Updated && !changesAny(row.changed, read)) continue;
-      pass.decided.insert(id);
-      if (row.state == RowState::Deleted) continue;
-      if (row.state == RowState::Inserted) {
-        if (matches(row.values)) pass.matched.push_back(StoredRow{id, 0, row.values, true});
-        continue;
-      }
-      std::optional<StoredRow> full = fullRow(id, row, nullptr);  // a row gone meanwhile matches nothing
-      if (full && matches(full->values)) pass.matched.push_back(std::move(*full));
+  // What the unsaved row of `id`, merged over the chain, makes of the fetch.
+  const auto decide = [&](ObjectId id, const PendingRow& row) {
+    if (row.state == RowState::Updated && !changesAny(row.changed, read)) return;
+    if (!pass.decided.insert(id).second) return;
+    if (row.state == RowState::Deleted) return;
+    if (row.state == RowState::Inserted) {
+      if (matches(row.values)) pass.matched.push_back(StoredRow{id, 0, row.values, true});
+      return;
     }
+    std::optional<StoredRow> full = fullRow(id, row, nullptr);  // a row gone meanwhile matches nothing
+    if (full && matches(full->values)) pass.matched.push_back(std::move(*full));
+  };
+  if (!read) {
+    for (size_t level = 0; level < chain.size(); ++level) {
+      for (const auto& [id, own] : chain[level]->overlay_) {
+        if (id.entity != entity.index()) continue;
+        pass.any = true;
+        // A row held by several levels is taken once, merged, at its outermost level.
+        const auto heldAt = [&id](const ObjectContext* c) { return c->overlay_.count(id) > 0; };
+        if (std::any_of(chain.begin(), chain.begin() + level, heldAt)) continue;
+        std::optional<PendingRow> merged;
+        if (std::any_of(chain.begin() + level + 1, chain.end(), heldAt)) merged = mergedOverlayRow(id);
+        decide(id, merged ? *merged : own);
+      }
+    }
+    return pass;
+  }
+  // Only the rows the index names for what the predicate reads can differ from their stored
+  // form; the others are left to SQL without being visited.
+  const auto visit = [&](const std::vector<ObjectId>& ids) {
+    for (ObjectId id : ids) {
+      if (pass.decided.count(id)) continue;
+      const PendingRow* held = nullptr;
+      int holders = 0;
+      for (const ObjectContext* c : chain)
+        if (auto row = c->overlay_.find(id); row != c->overlay_.end()) {
+          held = &row->second;
+          ++holders;
+        }
+      if (holders == 0) continue;  // no longer pending
+      if (holders == 1) decide(id, *held);
+      else decide(id, *mergedOverlayRow(id));
+    }
+  };
+  for (const ObjectContext* c : chain) {
+    const auto indexed = c->overlayIndex_.find(entity.index());
+    if (indexed == c->overlayIndex_.end()) continue;
+    const OverlayIndex& index = indexed->second;
+    if (!pass.any)
+      pass.any = std::any_of(index.all.begin(), index.all.end(), [&](ObjectId id) { return c->overlay_.count(id) > 0; });
+    visit(index.whole);
+    for (int attribute : *read)
+      if (static_cast<size_t>(attribute) < index.byAttribute.size()) visit(index.byAttribute[attribute]);
   }
   return pass;
 }
