@@ -106,6 +106,7 @@ RecordPtr ObjectContext::insertNewObject(const QString& entityName) {
   record->context_ = this;
   PendingRow row;
   row.state = RowState::Inserted;
+  row.values.reserve(entity->attributeCount());
   for (const auto& attribute : entity->attributes()) row.values.push_back(attribute.defaultValue);
   record->attachValues(row.values, true);
   row.changed.assign(entity->attributeCount(), true);
@@ -247,6 +248,24 @@ void ObjectContext::processPendingChanges() {
   if (reportInserted_.empty() && reportUpdated_.empty() && reportDeleted_.empty()) return;
   ChangeNotification notification;
   notification.fromSync = reportFromSync_;
+  // With nobody to tell and nothing to undo (a sync run's child context) the report is
+  // dropped without being made.
+  const bool wanted = !changeObservers_.empty() || (undoManager_ && !notification.fromSync);
+  if (wanted) makeReport(notification);
+  reportInserted_.clear();
+  reportInsertedIds_.clear();
+  reportUpdated_.clear();
+  reportDeleted_.clear();
+  reportFromSync_ = false;
+  if (notification.isEmpty()) return;
+  // What sync applied is another device's edit: undoing it here would send its reversal
+  // to every device as this user's change.
+  if (!notification.fromSync) registerUndo(notification);
+  auto observers = changeObservers_;
+  for (const auto& [id, observer] : observers) observer(notification);
+}
+
+void ObjectContext::makeReport(ChangeNotification& notification) const {
   for (const RecordPtr& record : reportInserted_) {
     RecordChange change{record, {}};
     for (int i = 0; i < record->entity().attributeCount(); ++i)
@@ -266,17 +285,6 @@ void ObjectContext::processPendingChanges() {
       change.previousValues.emplace(report.record->entity().attribute(index).name, previous);
     notification.deleted.push_back(std::move(change));
   }
-  reportInserted_.clear();
-  reportInsertedIds_.clear();
-  reportUpdated_.clear();
-  reportDeleted_.clear();
-  reportFromSync_ = false;
-  if (notification.isEmpty()) return;
-  // What sync applied is another device's edit: undoing it here would send its reversal
-  // to every device as this user's change.
-  if (!notification.fromSync) registerUndo(notification);
-  auto observers = changeObservers_;
-  for (const auto& [id, observer] : observers) observer(notification);
 }
 
 void ObjectContext::registerUndo(const ChangeNotification& notification) {

@@ -153,6 +153,8 @@ class ObjectContext {
   void recordDidChange(Record& record, int index, const Value& previous, bool notify);
   void loadValue(const Record& record, int index) const;
   void scheduleProcessing();
+  // The pending report's records with their changed keys and previous values.
+  void makeReport(ChangeNotification& notification) const;
   void registerUndo(const ChangeNotification& notification);
   void reinsert(const RecordPtr& record);
   RecordPtr materialize(StoredRow&& row);
