@@ -431,6 +431,11 @@ std::optional<StoreError> ObjectContext::merge(const ChangeSet& changes, bool fr
                            .arg(model().entity(id.entity).name())
                            .arg(id.row);
   };
+  // Read together: the records a child's save names are mostly not held here yet.
+  std::vector<ObjectId> named;
+  for (const auto& updated : changes.updated) named.push_back(updated.id);
+  named.insert(named.end(), changes.deleted.begin(), changes.deleted.end());
+  const std::vector<RecordPtr> loaded = loadStoredRecords(named);
   for (const auto& updated : changes.updated) resolve(updated.id);
   for (ObjectId id : changes.deleted) resolve(id);
   if (!error.details.isEmpty()) return error;

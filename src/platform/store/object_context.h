@@ -159,6 +159,10 @@ class ObjectContext {
   void reinsert(const RecordPtr& record);
   RecordPtr materialize(StoredRow&& row);
   RecordPtr registeredRecord(ObjectId id) const;
+  // The stored records of the ids that this context does not hold yet and that no context
+  // of its chain has unsaved, read a whole entity at a time; registered, and kept alive by
+  // the answer. The others are left to existingObject.
+  std::vector<RecordPtr> loadStoredRecords(const std::vector<ObjectId>& ids);
   std::optional<StoredRow> resolveRow(ObjectId id, StoreError* error) const;
   struct OverlayPass;
   // What the unsaved rows of the chain make of a fetch of the entity; the caller holds the

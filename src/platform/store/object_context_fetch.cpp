@@ -9,6 +9,7 @@
 #include "platform/store/sqlite_store.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 
 namespace qd {
@@ -265,6 +266,29 @@ RecordPtr ObjectContext::existingObject(ObjectId id, StoreError* error) {
   if (RecordPtr record = registeredRecord(id)) return record;
   auto row = resolveRow(id, error);
   return row ? materialize(std::move(*row)) : nullptr;
+}
+
+std::vector<RecordPtr> ObjectContext::loadStoredRecords(const std::vector<ObjectId>& ids) {
+  std::map<int, QStringList> rowsByEntity;  // row ids as JSON array items
+  for (ObjectId id : ids)
+    if (id.isValid() && !registeredRecord(id)) rowsByEntity[id.entity] << QString::number(id.row);
+  std::vector<StoredRow> rows;
+  {
+    ChainLock lock(*this);
+    for (const auto& [entity, rowIds] : rowsByEntity) {
+      // One statement whatever the number of rows: they come as one JSON array.
+      SqlFragment where{QStringLiteral("\"qd_row\" IN (SELECT value FROM json_each(?))"),
+                        {SqlValue::ofText(('[' + rowIds.join(',') + ']').toUtf8())}};
+      auto selected = store_->selectRows(model().entity(entity), where, QString(), 0, 0, nullptr);
+      if (!selected) continue;  // existingObject asks for them one by one
+      for (StoredRow& row : *selected)
+        if (!mergedOverlayRow(row.id)) rows.push_back(std::move(row));
+    }
+  }
+  std::vector<RecordPtr> records;
+  records.reserve(rows.size());
+  for (StoredRow& row : rows) records.push_back(materialize(std::move(row)));
+  return records;
 }
 
 void ObjectContext::sortRecords(std::vector<RecordPtr>& records, const std::vector<SortDescriptor>& sort) const {
