@@ -156,6 +156,14 @@ SqliteStore::SqliteStore(QString path, std::shared_ptr<const ObjectModel> model,
     rowQueries_.push_back(
         QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?").arg(all, tableExpression(*entity, all)));
     searchEntries_.push_back({searchEntrySql(*entity, false), searchEntrySql(*entity, true)});
+    QStringList searchable;
+    for (const auto& attribute : entity->attributes())
+      if (attribute.searchable) searchable << quotedIdentifier(attribute.name);
+    const QString texts = searchable.join(", ");
+    indexedTextQueries_.push_back(
+        searchable.isEmpty()
+            ? QString()
+            : QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?").arg(texts, tableExpression(*entity, texts)));
     insertQueries_.push_back({insertSql(*entity, false), insertSql(*entity, true)});
   }
 }
@@ -389,6 +397,25 @@ std::optional<StoredRow> SqliteStore::selectRow(ObjectId id, StoreError* error) 
   return row;
 }
 
+std::optional<std::vector<Value>> SqliteStore::indexedTexts(ObjectId id, StoreError* error) {
+  const EntityDescription& entity = model_->entity(id.entity);
+  sqlite3_stmt* statement = prepare(indexedTextQueries_[entity.index()], error);
+  if (!statement) return std::nullopt;
+  sqlite3_bind_int64(statement, 1, id.row);
+  int rc = sqlite3_step(statement);
+  std::optional<std::vector<Value>> values;
+  if (rc == SQLITE_ROW) {
+    values.emplace(entity.attributeCount());
+    int column = 0;
+    for (int i = 0; i < entity.attributeCount(); ++i)
+      if (entity.attribute(i).searchable) (*values)[i] = valueFromColumn(statement, column++, entity.attribute(i).type);
+  } else if (rc != SQLITE_DONE && error) {
+    *error = lastError("fetch of a " + entity.name() + " failed");
+  }
+  sqlite3_reset(statement);
+  return values;
+}
+
 std::optional<Value> SqliteStore::selectValue(ObjectId id, int attribute, StoreError* error) {
   const EntityDescription& entity = model_->entity(id.entity);
   const AttributeDescription& description = entity.attribute(attribute);
@@ -490,13 +517,13 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
   // The text index is written last, all at once (writeSearchEntries).
   std::vector<SearchEntry> searchEntries;
   // Rows about to change lose their old index entries; that needs their old texts, read
-  // before the row changes. The old row is handed to `kept` when asked for.
-  auto unindex = [&](ObjectId id, std::optional<StoredRow>* kept = nullptr) {
+  // before the row changes. The old texts are handed to `kept` when asked for.
+  auto unindex = [&](ObjectId id, std::optional<std::vector<Value>>* kept = nullptr) {
     const EntityDescription& entity = model_->entity(id.entity);
     if (!entity.hasSearchableAttributes()) return true;
-    auto old = selectRow(id, error);
+    auto old = indexedTexts(id, error);
     if (!old) return true;
-    searchEntries.push_back(searchEntry(entity, id.row, old->values, true));
+    searchEntries.push_back(searchEntry(entity, id.row, *old, true));
     if (kept) *kept = std::move(old);
     return true;
   };
@@ -529,7 +556,7 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
       (attribute.large ? largeBindings : bindings).push_back(toSqlValue(attribute.type, value).value_or(SqlValue{}));
       touchesSearch = touchesSearch || attribute.searchable;
     }
-    std::optional<StoredRow> indexed;
+    std::optional<std::vector<Value>> indexed;
     if (touchesSearch && !unindex(update.id, &indexed)) return false;
     if (!largeAssignments.isEmpty()) {
       // The side row may be missing (a row written before its large value was set).
@@ -568,8 +595,8 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
       // ones as they come back from their UTF-8 form (non-texts are stored as NULL).
       for (const auto& [index, value] : update.changes)
         if (entity.attribute(index).searchable)
-          indexed->values[index] = value.isString() ? Value(QString::fromUtf8(value.toString().toUtf8())) : Value();
-      searchEntries.push_back(searchEntry(entity, update.id.row, indexed->values, false));
+          (*indexed)[index] = value.isString() ? Value(QString::fromUtf8(value.toString().toUtf8())) : Value();
+      searchEntries.push_back(searchEntry(entity, update.id.row, *indexed, false));
     }
     versions.insert(update.id.row, update.expectedVersion + 1);
   }

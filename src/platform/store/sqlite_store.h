@@ -109,6 +109,9 @@ class SqliteStore {
   SearchEntry searchEntry(const EntityDescription& entity, int64_t row, const std::vector<Value>& values,
                           bool remove) const;
   bool writeSearchEntries(std::vector<SearchEntry>& entries, StoreError* error);
+  // The stored texts of a row that its text index holds, at their attributes' places (the
+  // other places unset); nullopt when there is no such row (error set only for a failure).
+  std::optional<std::vector<Value>> indexedTexts(ObjectId id, StoreError* error);
   bool writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& versions, StoreError* error);
 
   QString path_;
@@ -120,6 +123,7 @@ class SqliteStore {
   std::vector<std::array<QString, 2>> selectLists_;  // per entity: without, with large values
   std::vector<QString> rowQueries_;                  // per entity: one row by its row id
   std::vector<std::array<QString, 2>> searchEntries_;  // per entity: text index entry added, removed
+  std::vector<QString> indexedTextQueries_;           // per entity: one row's searchable texts by its row id
   std::vector<std::vector<QString>> quotedColumns_;     // per entity and attribute: its quoted column name
   std::vector<std::array<QString, 2>> insertQueries_;  // per entity: new row in the main, the side table
 };
