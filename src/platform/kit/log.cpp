@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -52,9 +53,9 @@ int localOffsetFromUtc(const QDateTime& utcNow) {
   return offset;
 }
 
-// The time stamp of a line logged now (logTimestamp's text). Its part up to the second is
-// made once a second per thread; lines come many times a second in a sync run.
-QByteArray timestampNow() {
+// Appends the time stamp of a line logged now (logTimestamp's text). Its part up to the
+// second is made once a second per thread; lines come many times a second in a sync run.
+void appendTimestampNow(QByteArray& text) {
   thread_local qint64 cachedSecond = std::numeric_limits<qint64>::min();
   thread_local QByteArray cachedStamp;  // a whole time stamp of that second
   const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
@@ -66,31 +67,45 @@ QByteArray timestampNow() {
     cachedSecond = second;
   }
   // "YYYY-MM-DDTHH:MM:SS." is 20 characters; the milliseconds follow.
-  QByteArray stamp = cachedStamp;
-  char* digits = stamp.data() + 20;
+  const qsizetype start = text.size();
+  text.append(cachedStamp);
+  char* digits = text.data() + start + 20;
   digits[0] = char('0' + msec / 100);
   digits[1] = char('0' + msec / 10 % 10);
   digits[2] = char('0' + msec % 10);
-  return stamp;
 }
 
 // "2024-03-31T09:15:02.345+02:00 WARNING store.cpp:88 save [context] message"
+// Made in one buffer of the line's size: a sync run logs several lines per record.
 QByteArray formatLine(const LogLine& line) {
   const char* name = levelName(line.level);
-  // With its offset, so lines of runs in different time zones compare unambiguously.
-  QByteArray text = timestampNow();
+  const char* file = baseName(line.file);
   const QByteArray message = line.message.toUtf8();
-  text.reserve(text.size() + 64 + message.size());
+  const QByteArray context = line.context ? line.context->toUtf8() : QByteArray();
+  char number[16];
+  QByteArray text;
+  text.reserve(48 + 32 + qsizetype(std::strlen(file)) + qsizetype(std::strlen(line.function)) + context.size() +
+               message.size());
+  // With its offset, so lines of runs in different time zones compare unambiguously.
+  appendTimestampNow(text);
   text += ' ';
-  text += name ? QByteArray(name) : QByteArray::number(line.level);
+  if (name) {
+    text += name;
+  } else {
+    text.append(number, std::snprintf(number, sizeof number, "%d", line.level));
+  }
   if (line.fatal) text += " FATAL";
   text += ' ';
-  text += baseName(line.file);
+  text += file;
   text += ':';
-  text += QByteArray::number(line.line);
+  text.append(number, std::snprintf(number, sizeof number, "%d", line.line));
   text += ' ';
   text += line.function;
-  if (line.context) text += " [" + line.context->toUtf8() + ']';
+  if (line.context) {
+    text += " [";
+    text += context;
+    text += ']';
+  }
   text += ' ';
   text += message;
   text += '\n';
