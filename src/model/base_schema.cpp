@@ -36,7 +36,7 @@ const PropertyTable& BaseSchema::properties() {
 
 void BaseSchema::awakeFromInsert() {
   // The clock every other date of a record comes from, so that tests and simulations set it.
-  const QDateTime now = Clock::now().toUTC();
+  const QDateTime now = Clock::nowUtc();
   auto setIfUnset = [this](const QString& key, const Value& value) {
     if (primitiveValue(key).isNone()) Record::setKVOPrimitiveValue(key, value);
   };

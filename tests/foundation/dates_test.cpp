@@ -121,6 +121,9 @@ TEST_F(DatesTest, DaysSinceCountsCalendarDaysToTheInjectedNow) {
   Clock::setNowForTesting(local(2024, 3, 31, 0, 30));
   EXPECT_EQ(dayLedra(), 20240331);
   EXPECT_EQ(Clock::now(), local(2024, 3, 31, 0, 30));
+  EXPECT_EQ(Clock::nowUtc(), local(2024, 3, 31, 0, 30));
+  EXPECT_EQ(Clock::nowUtc().timeSpec(), Qt::UTC);
+  EXPECT_EQ(Clock::nowUtc().toString(Qt::ISODate), Clock::now().toUTC().toString(Qt::ISODate));
   const struct {
     QDateTime date;
     int expected;
@@ -136,6 +139,8 @@ TEST_F(DatesTest, DaysSinceCountsCalendarDaysToTheInjectedNow) {
 
   Clock::resetForTesting();
   EXPECT_LT(std::abs(Clock::now().secsTo(QDateTime::currentDateTime())), 5);
+  EXPECT_LT(std::abs(Clock::nowUtc().secsTo(QDateTime::currentDateTime())), 5);
+  EXPECT_EQ(Clock::nowUtc().timeSpec(), Qt::UTC);
 }
 
 TEST_F(DatesTest, JSONDateTextsAreReadInTheirZone) {

@@ -26,6 +26,11 @@ QDateTime Clock::now() {
   return set == kNoTestTime ? QDateTime::currentDateTime() : QDateTime::fromMSecsSinceEpoch(set);
 }
 
+QDateTime Clock::nowUtc() {
+  const int64_t set = testNow.load(std::memory_order_relaxed);
+  return set == kNoTestTime ? QDateTime::currentDateTimeUtc() : QDateTime::fromMSecsSinceEpoch(set, Qt::UTC);
+}
+
 void Clock::setNowForTesting(const QDateTime& now) { testNow.store(now.toMSecsSinceEpoch()); }
 
 void Clock::resetForTesting() { testNow.store(kNoTestTime); }

@@ -19,6 +19,8 @@ class Clock {
  public:
   // The current time, or the time a test has set.
   static QDateTime now();
+  // The same instant as a UTC date (now().toUTC()), without the detour through local time.
+  static QDateTime nowUtc();
   static void setNowForTesting(const QDateTime& now);
   static void resetForTesting();
 };
