@@ -416,7 +416,7 @@ std::optional<StoreError> ObjectContext::saveToParent() {
   return std::nullopt;
 }
 
-std::optional<StoreError> ObjectContext::merge(const ChangeSet& changes, bool fromSync,
+std::optional<StoreError> ObjectContext::merge(ChangeSet& changes, bool fromSync,
                                               const MergePolicy& policy) {
   // Reported first, so that the policy sees what observers made of this context's own changes.
   processPendingChanges();
@@ -442,14 +442,14 @@ std::optional<StoreError> ObjectContext::merge(const ChangeSet& changes, bool fr
 
   bool wasApplyingSync = applyingSync_;
   applyingSync_ = fromSync;
-  for (const auto& inserted : changes.inserted) {
+  for (auto& inserted : changes.inserted) {
     RecordPtr record = Record::make(model().entity(inserted.id.entity));
     record->id_ = inserted.id;
     record->context_ = this;
     record->attachValues(inserted.values, true);
     PendingRow row;
     row.state = RowState::Inserted;
-    row.values = inserted.values;
+    row.values = std::move(inserted.values);
     row.changed.assign(row.values.size(), true);
     row.notified.assign(row.values.size(), true);
     {
@@ -463,9 +463,9 @@ std::optional<StoreError> ObjectContext::merge(const ChangeSet& changes, bool fr
     reportInsertedIds_.insert(record->id_);
     if (fromSync) reportFromSync_ = true;
   }
-  for (const auto& updated : changes.updated) {
+  for (auto& updated : changes.updated) {
     RecordPtr record = targets.at(updated.id);
-    std::map<int, Value> values = updated.changes;
+    std::map<int, Value> values = std::move(updated.changes);
     if (policy) policy(*record, values);
     for (const auto& [index, value] : values) record->store(index, value, updated.notified[index]);
   }

@@ -173,7 +173,8 @@ class ObjectContext {
   void sortRecords(std::vector<RecordPtr>& records, const std::vector<SortDescriptor>& sort) const;
   std::optional<StoreError> saveToStore();
   std::optional<StoreError> saveToParent();
-  std::optional<StoreError> merge(const ChangeSet& changes, bool fromSync, const MergePolicy& policy);
+  // Takes the child's changes over; their values are moved out of `changes`.
+  std::optional<StoreError> merge(ChangeSet& changes, bool fromSync, const MergePolicy& policy);
 
   Concurrency concurrency_;
   ObjectContext* parent_ = nullptr;
