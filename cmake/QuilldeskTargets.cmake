@@ -31,7 +31,9 @@ function(quilldesk_test subsystem)
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(target ${subsystem}_tests)
   # Every test program keeps data, preferences and logs in a temporary home.
-  add_executable(${target} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/isolated_home.cpp")
+  add_executable(${target} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/isolated_home.cpp"
+                           "${PROJECT_SOURCE_DIR}/tests/support/test_files.cpp")
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support")
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test)
   target_compile_definitions(${target} PRIVATE
       QUILLDESK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}"

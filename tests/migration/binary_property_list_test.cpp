@@ -1,17 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include "foundation/binary_property_list.h"
 #include "library/property_list.h"
+#include "test_files.h"
 
 namespace qd {
 namespace {
 
 QByteArray fixture(const char* name) {
-  QFile file(QStringLiteral(QUILLDESK_TEST_DATA "/data/") + QLatin1String(name));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-  return file.readAll();
+  return testing::readBytes(QStringLiteral(QUILLDESK_TEST_DATA "/data/") + QLatin1String(name));
 }
 
 void appendBigEndian(QByteArray& bytes, uint64_t value, int width) {

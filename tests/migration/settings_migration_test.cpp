@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -20,14 +19,13 @@
 #include "platform/kit/user_defaults.h"
 #include "platform/store/context_operations.h"
 #include "sync/info_file.h"
+#include "test_files.h"
 
 namespace qd {
 namespace {
 
 QByteArray fixture(const QString& name) {
-  QFile file(QStringLiteral(QUILLDESK_TEST_DATA "/data/") + name);
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-  return file.readAll();
+  return testing::readBytes(QStringLiteral(QUILLDESK_TEST_DATA "/data/") + name);
 }
 
 // A current library package in a temporary folder, this test's own user defaults, and the

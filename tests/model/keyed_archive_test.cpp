@@ -2,22 +2,19 @@
 // into the values of the JSON form, rendered as that form renders, damaged archives refused.
 // The archives in data/ are written by data/make_keyed_archives.py.
 
-#include <QFile>
-
 #include "model/tokens/keyed_archive.h"
 #include "model/tokens/ledra_data.h"
 #include "model/tokens/vx_token_kinds.h"
 #include "platform/kit/dates.h"
 #include "template_description.h"
 #include "token_template_fixture.h"
+#include "test_files.h"
 
 namespace qd {
 namespace {
 
 QByteArray archiveFile(const char* name) {
-  QFile file(QStringLiteral(QUILLDESK_TEST_DATA "/data/") + QLatin1String(name));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-  return file.readAll();
+  return testing::readBytes(QStringLiteral(QUILLDESK_TEST_DATA "/data/") + QLatin1String(name));
 }
 
 // The text form a template setting stores.

@@ -123,11 +123,6 @@ StoreWriteLock::~StoreWriteLock() {
   sqlite3_close(db_);
 }
 
-QByteArray readBytes(const QString& path) {
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-  return file.readAll();
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
   QFile file(path);

@@ -5,6 +5,7 @@
 #define QUILLDESK_TESTS_SYNC_SYNC_TEST_SUPPORT_H_
 
 #include "platform/kit/log.h"
+#include "test_files.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -104,7 +105,6 @@ class StoreWriteLock {
   bool held_ = false;
 };
 
-QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
 
 }  // namespace qd::testing
