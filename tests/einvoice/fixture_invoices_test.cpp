@@ -52,9 +52,8 @@ TEST_P(FixtureInvoicesTest, EachSyntaxGivesTheValuesOfTheXml) {
     ASSERT_TRUE(values.date);
     EXPECT_EQ(days(*values.date), facts.day);
     EXPECT_EQ(values.gross, facts.gross->twoDigits());
-    // The record keeps no tax of 0 (recognised_values.h).
-    EXPECT_EQ(values.tax,
-              facts.tax->twoDigits().isZero() ? std::nullopt : std::optional(facts.tax->twoDigits()));
+    // An e-invoice states its tax, a tax of 0 too.
+    EXPECT_EQ(values.tax, facts.tax->twoDigits());
     EXPECT_EQ(values.currencyCode, facts.currency);
     ASSERT_TRUE(values.content);
     EXPECT_TRUE(values.content->startsWith(facts.sellerName)) << values.content->left(80).toStdString();
@@ -131,6 +130,16 @@ TEST(FixtureInvoices, TaxLinesFollowTheVatBreakdown) {
   EXPECT_EQ(twoRates->values->taxLines,
             (std::vector<RecognisedTaxLine>{{Decimal(19), *Decimal::fromString(u"109.99")},
                                             {Decimal(7), *Decimal::fromString(u"7.59")}}));
+}
+
+TEST(FixtureInvoices, AZeroTaxIsStoredAsZeroWithItsZeroRateLine) {
+  QD_SKIP_WITHOUT_EINVOICE_FIXTURES();
+  for (const char* file : {"02.04a-INVOICE_ubl.xml", "02.04a-INVOICE_uncefact.xml"}) {
+    const std::optional<EInvoiceRendering> exempt = rendered(einvoiceFixture(QString::fromLatin1(file)));
+    ASSERT_TRUE(exempt && exempt->values) << file;
+    EXPECT_EQ(exempt->values->tax, Decimal(0)) << file;
+    EXPECT_EQ(exempt->values->taxLines, (std::vector<RecognisedTaxLine>{{Decimal(0), Decimal(0)}})) << file;
+  }
 }
 
 TEST(FixtureInvoices, TitleFollowsTheLanguage) {

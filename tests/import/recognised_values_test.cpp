@@ -11,10 +11,10 @@ namespace {
 Decimal dec(const char* text) { return Decimal::parse(QString::fromLatin1(text)); }
 
 // The answer as the bridge delivers it: {"info": <info>} from JSON text.
-std::optional<RecognisedValues> fromInfo(const char* infoJSON) {
+std::optional<RecognisedValues> fromInfo(const char* infoJSON, ZeroTax zeroTax = ZeroTax::unknown) {
   std::optional<Value> info = parseJSON(QByteArray(infoJSON));
   EXPECT_TRUE(info) << infoJSON;
-  return recognisedValuesFromAnswer(Value{{"info", info.value_or(Value())}});
+  return recognisedValuesFromAnswer(Value{{"info", info.value_or(Value())}}, zeroTax);
 }
 
 TEST(RecognisedValues, AnswerWithoutUsableInfoWritesNothing) {
@@ -39,6 +39,7 @@ TEST(RecognisedValues, TaxAndItsLines) {
     const char* info;
     std::optional<Decimal> tax;
     std::vector<RecognisedTaxLine> lines;
+    ZeroTax zeroTax = ZeroTax::unknown;
   } cases[] = {
       {R"({"tax": 0, "taxRate": 19})", std::nullopt, {}},
       // No cents: nothing, also not from the rate or the list.
@@ -53,9 +54,16 @@ TEST(RecognisedValues, TaxAndItsLines) {
       {R"({"taxes": [[19, 7.6]]})", std::nullopt, {}},
       {R"({"tax": true, "taxes": [[19, 7.6]]})", std::nullopt, {}},
       {R"({"tax": -1.005})", dec("-1.01"), {}},
+      // An e-invoice's 0 is a stated tax (the small-business rule, an intra-community supply).
+      {R"({"tax": 0, "taxRate": 0})", dec("0"), {{dec("0"), dec("0")}}, ZeroTax::stated},
+      {R"({"tax": 0.004})", dec("0"), {}, ZeroTax::stated},
+      {R"({"tax": 0, "taxes": [[19, 0], [0, 0]]})", dec("0"), {{dec("0"), dec("0")}}, ZeroTax::stated},
+      {R"({"tax": 19, "taxes": [[19, 19], [0, 0]]})", dec("19"), {{dec("19"), dec("19")}, {dec("0"), dec("0")}},
+       ZeroTax::stated},
+      {R"({"taxRate": 0})", std::nullopt, {}, ZeroTax::stated},
   };
   for (const auto& c : cases) {
-    std::optional<RecognisedValues> values = fromInfo(c.info);
+    std::optional<RecognisedValues> values = fromInfo(c.info, c.zeroTax);
     ASSERT_TRUE(values) << c.info;
     EXPECT_EQ(values->tax, c.tax) << c.info;
     EXPECT_EQ(values->taxLines, c.lines) << c.info;

@@ -37,7 +37,7 @@ std::optional<EInvoiceRendering> JavascriptEInvoiceAPI::pdfFromXml(const QString
   if (!answer) return std::nullopt;
   std::optional<QByteArray> pdf = pdfDataOf(*answer);
   if (!pdf) return std::nullopt;
-  return EInvoiceRendering{std::move(*pdf), recognisedValuesFromAnswer(answer)};
+  return EInvoiceRendering{std::move(*pdf), recognisedValuesFromAnswer(answer, ZeroTax::stated)};
 }
 
 std::optional<QByteArray> JavascriptEInvoiceAPI::pdfFromJson(const Value& invoice) {
@@ -54,7 +54,7 @@ std::optional<EInvoiceReading> JavascriptEInvoiceAPI::parseEInvoice(const QByteA
   const std::optional<Value> answer =
       callBlockingReturningObject(QStringLiteral("swiftAsyncParseZugferdPdf"), {base64});
   if (!answer) return std::nullopt;
-  return EInvoiceReading{*fileName, recognisedValuesFromAnswer(answer)};
+  return EInvoiceReading{*fileName, recognisedValuesFromAnswer(answer, ZeroTax::stated)};
 }
 
 }  // namespace qd

@@ -33,20 +33,22 @@ std::optional<QDateTime> dayDate(const Value& value) {
   return date;
 }
 
-std::vector<RecognisedTaxLine> taxLinesOfList(const Value& taxes) {
+std::vector<RecognisedTaxLine> taxLinesOfList(const Value& taxes, ZeroTax zeroTax) {
   std::vector<RecognisedTaxLine> lines;
   for (const Value& entry : taxes.toArray()) {
     if (!entry.isArray() || entry.size() < 2) continue;
     const std::optional<Decimal> rate = number(entry.at(0));
     const std::optional<Decimal> amount = number(entry.at(1));
-    if (rate && amount && *rate > Decimal(0) && !amount->isZero()) lines.push_back({*rate, *amount});
+    if (!rate || !amount) continue;
+    const bool statedZeroRate = zeroTax == ZeroTax::stated && rate->isZero();
+    if ((*rate > Decimal(0) && !amount->isZero()) || statedZeroRate) lines.push_back({*rate, *amount});
   }
   return lines;
 }
 
 }  // namespace
 
-std::optional<RecognisedValues> recognisedValuesFromAnswer(const std::optional<Value>& answer) {
+std::optional<RecognisedValues> recognisedValuesFromAnswer(const std::optional<Value>& answer, ZeroTax zeroTax) {
   if (!answer) return std::nullopt;
   const Value& info = (*answer)["info"];
   if (!info.isObject()) return std::nullopt;
@@ -57,13 +59,14 @@ std::optional<RecognisedValues> recognisedValuesFromAnswer(const std::optional<V
   if (info["ocr"].isBool()) values.ocr = info["ocr"].toBool();
   values.date = dayDate(info["date"]);
   if (std::optional<Decimal> gross = number(info["gross"])) values.gross = gross->twoDigits();
-  if (std::optional<Decimal> tax = number(info["tax"]); tax && !tax->twoDigits().isZero()) {
+  if (std::optional<Decimal> tax = number(info["tax"]);
+      tax && (zeroTax == ZeroTax::stated || !tax->twoDigits().isZero())) {
     values.tax = tax->twoDigits();
     // The tax total comes from "tax" alone; the lines only split it.
     if (std::optional<Decimal> rate = number(info["taxRate"])) {
       values.taxLines.push_back({*rate, *values.tax});
     } else if (info["taxes"].isArray()) {
-      values.taxLines = taxLinesOfList(info["taxes"]);
+      values.taxLines = taxLinesOfList(info["taxes"], zeroTax);
     }
   }
   values.iban = text(info["iban"]);

@@ -8,10 +8,12 @@
 //   "ocr"       Bool            ocr; a number 1 is no Bool
 //   "date"      whole number    a day number (yyyymmdd) that names a day
 //   "gross"     number          to cents
-//   "tax"       number          to cents; used only when that is not 0, and with it:
+//   "tax"       number          to cents; used only when that is not 0 (or the reader
+//                               states its zero tax, below), and with it:
 //   "taxRate"   number          one tax line: this rate, the tax as amount; else
 //   "taxes"     [[rate, amount], ...]  a line per entry with two numbers, rate > 0 and
-//                                      amount not 0, both as given (not to cents)
+//                                      amount not 0 (or rate 0 where zero tax is stated),
+//                                      both as given (not to cents)
 //   "iban"      text
 //   "currency"  text            when absent, the record's default currency
 // Booleans are never numbers here, and numbers that are no finite values count as absent.
@@ -44,7 +46,7 @@ struct RecognisedValues {
   bool ocr = false;
   std::optional<QDateTime> date;
   std::optional<Decimal> gross;
-  std::optional<Decimal> tax;  // never 0
+  std::optional<Decimal> tax;  // 0 only where the reader states its zero tax
   // Each replaces the record's line of the same rate; lines of other rates stay.
   std::vector<RecognisedTaxLine> taxLines;
   std::optional<QString> iban;
@@ -56,8 +58,13 @@ struct RecognisedValues {
   bool ocrFlag(bool recordOcr) const { return ocr || recordOcr; }
 };
 
+// What a tax of 0 means: recognition in a text finds a 0 where it found no tax, while an
+// e-invoice states its 0 (the small-business rule, an intra-community supply).
+enum class ZeroTax { unknown, stated };
+
 // None, so that nothing is written, when there is no answer or its "info" is no object.
-std::optional<RecognisedValues> recognisedValuesFromAnswer(const std::optional<Value>& answer);
+std::optional<RecognisedValues> recognisedValuesFromAnswer(const std::optional<Value>& answer,
+                                                           ZeroTax zeroTax = ZeroTax::unknown);
 
 // Still to come with the document records: writing the values into a DocumentSchema
 // (importPopulateDocWithInfo:doc:) is, in this order: content and metaData when present;
