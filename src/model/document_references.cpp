@@ -8,9 +8,9 @@
 namespace qd {
 namespace {
 
+// A deleted record keeps its title but is shown nowhere: a document given it would show none.
 BaseSchemaPtr firstWithTitle(ObjectContext& moc, const QString& entityName, const QString& title) {
-  auto records = qyFetch(moc, entityName, Predicate::format(QStringLiteral("%K ==[cd] %@"),
-                                                            {Value(QStringLiteral("title")), Value(title)}));
+  auto records = qyFetch(moc, entityName, byTitlePredicate(title));
   if (!records) return nullptr;
   for (const RecordPtr& record : *records)
     if (auto found = std::dynamic_pointer_cast<BaseSchema>(record)) return found;

@@ -85,8 +85,8 @@ class DocumentSchema : public SchemaClass<DocumentSchema> {
   std::optional<QString> qyContactTitle() const;
   std::optional<QString> qyCategoryTitle() const;
   // Finds the record of the entity with the cleaned title (ends trimmed, inner runs of white
-  // space reduced to one blank; compared ignoring case and diacritics; deleted and archived
-  // records count), or makes it, as one step per library: two imports naming the same new
+  // space reduced to one blank; compared ignoring case and diacritics; archived records
+  // count, deleted ones do not), or makes it, as one step per library: two imports naming the same new
   // contact make one record. In a main context the new record stays unsaved; from a child
   // context it is made and saved in the root context and returned as the child's object.
   // Null without context or for a title without characters. The document is not changed.

@@ -36,14 +36,15 @@ TEST_F(ReferencesTest, BlankTitleFindsAndMakesNothing) {
   EXPECT_TRUE(all<ContactSchema>(moc()).empty());
 }
 
-TEST_F(ReferencesTest, DeletedRecordWithTheTitleIsReturned) {
+TEST_F(ReferencesTest, ADeletedRecordWithTheTitleGivesWayToANewOne) {
   auto contact = insertRecord<ContactSchema>("c1", "Acme Corp", moc());
   contact->setQyIsDeleted(true);
   auto document = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
   auto found = document->qyAssignByTitleWithEntityName("ContactSchema", "Acme Corp", std::nullopt);
-  EXPECT_EQ(found, contact);
+  ASSERT_TRUE(found);
+  EXPECT_NE(found, contact);
   document->setValue("contact", found->uid());
-  EXPECT_FALSE(document->qyContact());
+  EXPECT_EQ(document->qyContactTitle(), "Acme Corp") << "the document shows its contact";
 }
 
 TEST_F(ReferencesTest, InTheMainContextTheNewRecordStaysUnsaved) {
