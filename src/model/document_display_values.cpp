@@ -38,29 +38,39 @@ std::optional<QString> withCode(const DocumentSchema& document, const QString& c
 
 }  // namespace
 
+// The library's amounts of a document in another currency exist only with its exchange rate:
+// counting a foreign amount 1:1 would put it into sums and exports as the library's money.
 std::optional<Decimal> amountNormalized(const DocumentSchema& document) {
   if (document.qyIsDocument()) return std::nullopt;
-  return document.isDefaultCurrency() ? stored(document, "gross") : stored(document, "amount");
+  if (document.isDefaultCurrency()) return stored(document, "gross");
+  const std::optional<Decimal> rate = exchangeRateNormalized(document);
+  if (!rate) return std::nullopt;
+  if (std::optional<Decimal> amount = stored(document, "amount")) return amount;
+  const std::optional<Decimal> gross = stored(document, "gross");
+  if (!gross) return std::nullopt;
+  return (*gross * *rate).twoDigits();
 }
 
 std::optional<Decimal> exchangeRateNormalized(const DocumentSchema& document) {
   if (document.qyIsDocument()) return std::nullopt;
   if (document.isDefaultCurrency()) return Decimal(1);
-  return stored(document, "exchangeRate").value_or(Decimal(1));
+  return stored(document, "exchangeRate");
 }
 
 std::optional<Decimal> netNormalized(const DocumentSchema& document) {
   if (document.qyIsDocument()) return std::nullopt;
   std::optional<Decimal> net = document.net();
   if (document.isDefaultCurrency() || !net) return net;
-  return *net * *exchangeRateNormalized(document);
+  const std::optional<Decimal> rate = exchangeRateNormalized(document);
+  if (!rate) return std::nullopt;
+  return *net * *rate;
 }
 
 std::optional<Decimal> taxNormalized(const DocumentSchema& document) {
   if (document.qyIsDocument()) return std::nullopt;
   if (document.isDefaultCurrency()) return stored(document, "tax");
   std::optional<Decimal> net = netNormalized(document);
-  std::optional<Decimal> amount = stored(document, "amount");
+  std::optional<Decimal> amount = amountNormalized(document);
   if (!net || !amount) return std::nullopt;
   Decimal tax = *amount - *net;
   if (tax.isZero()) return std::nullopt;
@@ -194,32 +204,34 @@ QString creditImage(const DocumentSchema& document) {
 }
 
 void addDocumentDisplayProperties(PropertyTable& t) {
-  t.add(documentProperty("amountNormalized", amountNormalized,
-                         {"gross", "amount", "currencyCode", "defaultCurrencyCode", "doctype"}));
-  t.add(documentProperty("exchangeRateNormalized", exchangeRateNormalized, {}));
-  t.add(documentProperty("netNormalized", netNormalized, {"net", "gross", "tax", "currencyCode"}));
-  t.add(documentProperty("taxNormalized", taxNormalized, {"tax", "currencyCode"}));
+  // Each list names what its value reads; a derived key stands for everything it reads.
+  const QStringList currency{"currencyCode", "defaultCurrencyCode", "doctype"};
+  t.add(documentProperty("amountNormalized", amountNormalized, currency + QStringList{"gross", "amount", "exchangeRate"}));
+  t.add(documentProperty("exchangeRateNormalized", exchangeRateNormalized, currency + QStringList{"exchangeRate"}));
+  t.add(documentProperty("netNormalized", netNormalized, currency + QStringList{"net", "exchangeRateNormalized"}));
+  t.add(documentProperty("taxNormalized", taxNormalized,
+                         currency + QStringList{"tax", "netNormalized", "amountNormalized"}));
   t.add(documentProperty("grossMagic", grossMagic,
                          [](DocumentSchema& d, const Value& v) {
                            setGrossMagic(d, v);
                            return true;
                          },
                          {"gross"}));
-  t.add(documentProperty("signedNetNormalized", signedNetNormalized, {}));
-  t.add(documentProperty("signedTaxNormalized", signedTaxNormalized, {}));
+  t.add(documentProperty("signedNetNormalized", signedNetNormalized, {"netNormalized", "credit"}));
+  t.add(documentProperty("signedTaxNormalized", signedTaxNormalized, {"taxNormalized", "credit"}));
   t.add(documentProperty("signedAmountNormalized", signedAmountNormalized,
                          {"amountNormalized", "doctype", "credit"}));
 
-  t.add(documentProperty("grossString", grossString, {"gross"}));
-  t.add(documentProperty("netString", netString, {"net"}));
-  t.add(documentProperty("taxString", taxString, {"tax"}));
-  t.add(documentProperty("amountString", amountString, {"amountNormalized"}));
-  t.add(documentProperty("grossWithCurrencyString", grossWithCurrencyString, {"gross", "currencyCode"}));
-  t.add(documentProperty("netWithCurrencyString", netWithCurrencyString, {"net", "currencyCode"}));
+  t.add(documentProperty("grossString", grossString, {"gross", "doctype"}));
+  t.add(documentProperty("netString", netString, {"net", "doctype"}));
+  t.add(documentProperty("taxString", taxString, {"tax", "doctype"}));
+  t.add(documentProperty("amountString", amountString, {"amountNormalized", "doctype"}));
+  t.add(documentProperty("grossWithCurrencyString", grossWithCurrencyString, {"gross", "currencyCode", "doctype"}));
+  t.add(documentProperty("netWithCurrencyString", netWithCurrencyString, {"net", "currencyCode", "doctype"}));
   t.add(documentProperty("amountWithCurrencyString", amountWithCurrencyString,
-                         {"amountNormalized", "currencyCode", "doctype"}));
+                         {"amountNormalized", "currencyCode", "defaultCurrencyCode", "doctype"}));
   t.add(documentProperty("grossWithAllCurrenciesString", grossWithAllCurrenciesString,
-                         {"gross", "currencyCode"}));
+                         {"grossWithCurrencyString", "amountWithCurrencyString"}));
 
   t.add(documentProperty("dayDate", dayDate,
                          [](DocumentSchema& d, const Value& v) {
@@ -229,13 +241,13 @@ void addDocumentDisplayProperties(PropertyTable& t) {
                          },
                          {"date"}));
   t.add(documentProperty("significantDate", significantDate, {"date", "paymentDate"}));
-  t.add(documentProperty("dateString", dateString, {}));
+  t.add(documentProperty("dateString", dateString, {"date"}));
   t.add(documentProperty("year", year, {"dateCreated"}));
 
   t.add(documentProperty("referenceNumber", referenceNumber, {"name"}));
   t.add(documentProperty("pdfFileUrl", pdfFileUrl, {"asset"}));
   t.add(documentProperty("originalSourceFileURL", originalSourceFileURL, {"urlString"}));
-  t.add(documentProperty("hasBankPaymentData", hasBankPaymentData, {}));
+  t.add(documentProperty("hasBankPaymentData", hasBankPaymentData, {"credit", "gross"}));
   t.add(documentProperty("flagImage", flagImage, {"star"}));
   t.add(documentProperty("creditImage", creditImage, {"credit", "doctype"}));
 }

@@ -24,8 +24,9 @@
 
 namespace qd {
 
-// Amounts. In the default currency the document's own amounts are the library's; otherwise
-// `amount` holds the converted gross and the net follows the exchange rate (1 when unset).
+// Amounts. In the default currency the document's own amounts are the library's; in another
+// they exist only with an exchange rate: `amount` holds the converted gross (the gross at the
+// rate, to cents, while it is unset) and the net follows the rate.
 std::optional<Decimal> amountNormalized(const DocumentSchema& document);
 std::optional<Decimal> exchangeRateNormalized(const DocumentSchema& document);
 std::optional<Decimal> netNormalized(const DocumentSchema& document);

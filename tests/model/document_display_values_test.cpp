@@ -55,11 +55,37 @@ TEST_F(DisplayValuesTest, ForeignBookingConvertsItsNetWithTheRate) {
   EXPECT_EQ(netNormalized(*document), dec("50"));
   EXPECT_EQ(taxNormalized(*document), std::nullopt) << "50.00 - 50.00 is no tax";
   EXPECT_EQ(amountNormalized(*document), dec("50"));
+}
 
-  document->setValue("exchangeRate", Value());
-  EXPECT_EQ(exchangeRateNormalized(*document), dec("1"));
-  EXPECT_EQ(netNormalized(*document), dec("100"));
-  EXPECT_EQ(taxNormalized(*document), dec("-50"));
+TEST_F(DisplayValuesTest, ForeignAmountsHaveLibraryValuesOnlyWithARate) {
+  using Amount = std::optional<Decimal>;
+  struct Case {
+    const char* what;
+    const char* currency;
+    const char* rate;    // exchangeRate, null for none
+    const char* amount;  // the stored converted gross, null for none
+    Amount gross, net, tax, shownRate;
+  };
+  const Case cases[] = {
+      {"no rate, no amount", "USD", nullptr, nullptr, {}, {}, {}, {}},
+      {"no rate, a stale amount", "USD", nullptr, "950.00", {}, {}, {}, {}},
+      {"no currency at all", "", nullptr, nullptr, {}, {}, {}, {}},
+      {"rate and amount", "USD", "0.9", "107.10", dec("107.1"), dec("90"), dec("17.1"), dec("0.9")},
+      {"a rate before its amount", "USD", "0.9", nullptr, dec("107.1"), dec("90"), dec("17.1"), dec("0.9")},
+      {"the library's currency", "EUR", nullptr, nullptr, dec("119"), dec("100"), dec("19"), dec("1")},
+  };
+  for (const Case& c : cases) {
+    auto document = booking("119.00", "19.00", c.currency);
+    if (c.rate) document->setValue("exchangeRate", dec(c.rate));
+    if (c.amount) document->setValue("amount", dec(c.amount));
+    EXPECT_EQ(amountNormalized(*document), c.gross) << c.what;
+    EXPECT_EQ(netNormalized(*document), c.net) << c.what;
+    EXPECT_EQ(taxNormalized(*document), c.tax) << c.what;
+    EXPECT_EQ(exchangeRateNormalized(*document), c.shownRate) << c.what;
+    const Value amounts = document->toJSONObject()["amounts"];
+    EXPECT_EQ(amounts.contains("gross"), c.gross.has_value()) << c.what;
+    EXPECT_EQ(amounts.contains("net"), c.net.has_value()) << c.what << ": never a net counted 1:1";
+  }
 }
 
 TEST_F(DisplayValuesTest, ForeignTaxIsTheConvertedAmountLessTheConvertedNet) {

@@ -35,12 +35,46 @@ TEST_F(DocumentPropertiesTest, DisplayValuesAreReachedByNameWithTheKeysTheyFollo
 
   EXPECT_EQ(document_->keyPathsForValuesAffecting("signedAmountNormalized"),
             QStringList({"amountNormalized", "doctype", "credit"}));
-  EXPECT_TRUE(document_->keyPathsForValuesAffecting("signedNetNormalized").isEmpty());
   // A change of the stored amount reaches the text through the converted amount.
   const RecordChange change{document_, {{"amount", Value()}}};
   EXPECT_TRUE(changeAffectsKey(change, "amountString"));
   EXPECT_TRUE(changeAffectsKey(change, "signedAmountNormalized"));
   EXPECT_FALSE(changeAffectsKey(change, "grossString"));
+}
+
+// Each stored input changed on its own must reach exactly the display values that read it.
+TEST_F(DocumentPropertiesTest, EveryDisplayValueFollowsEachInputItReads) {
+  const QStringList values{"amountNormalized", "exchangeRateNormalized", "netNormalized", "taxNormalized",
+                           "signedNetNormalized", "signedTaxNormalized", "signedAmountNormalized",
+                           "grossString", "netString", "taxString", "amountString", "grossWithCurrencyString",
+                           "netWithCurrencyString", "amountWithCurrencyString", "grossWithAllCurrenciesString",
+                           "significantDate", "dateString", "hasBankPaymentData", "creditImage"};
+  const QStringList amounts{"amountNormalized", "netNormalized", "taxNormalized", "signedNetNormalized",
+                            "signedTaxNormalized", "signedAmountNormalized", "amountString",
+                            "amountWithCurrencyString", "grossWithAllCurrenciesString"};
+  const QStringList texts{"grossString", "netString", "taxString", "grossWithCurrencyString",
+                          "netWithCurrencyString"};
+  const std::pair<const char*, QStringList> cases[] = {
+      {"gross", amounts + QStringList{"grossString", "netString", "grossWithCurrencyString", "netWithCurrencyString",
+                                      "hasBankPaymentData"}},
+      {"tax", QStringList{"netNormalized", "taxNormalized", "signedNetNormalized", "signedTaxNormalized", "taxString",
+                          "netString", "netWithCurrencyString"}},
+      {"amount", QStringList{"amountNormalized", "taxNormalized", "signedTaxNormalized", "signedAmountNormalized",
+                             "amountString", "amountWithCurrencyString", "grossWithAllCurrenciesString"}},
+      {"exchangeRate", amounts + QStringList{"exchangeRateNormalized"}},
+      {"currencyCode", amounts + QStringList{"exchangeRateNormalized", "grossWithCurrencyString",
+                                             "netWithCurrencyString"}},
+      {"doctype", amounts + texts + QStringList{"exchangeRateNormalized", "creditImage"}},
+      {"credit", QStringList{"signedNetNormalized", "signedTaxNormalized", "signedAmountNormalized",
+                             "hasBankPaymentData", "creditImage"}},
+      {"date", QStringList{"significantDate", "dateString"}},
+      {"paymentDate", QStringList{"significantDate"}},
+  };
+  for (const auto& [input, readers] : cases) {
+    const RecordChange change{document_, {{QString::fromLatin1(input), Value()}}};
+    for (const QString& value : values)
+      EXPECT_EQ(changeAffectsKey(change, value), readers.contains(value)) << input << " -> " << value.toStdString();
+  }
 }
 
 TEST_F(DocumentPropertiesTest, TaxLinesReachViewsByNameAndFollowTheAttribute) {
