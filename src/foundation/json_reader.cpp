@@ -2,6 +2,7 @@
 
 #include "foundation/json.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace qd {
@@ -186,7 +187,15 @@ class Parser {
     }
     const std::optional<Decimal> d = Decimal::fromString(QString::fromLatin1(lexeme));
     if (d && !d->isNaN()) return Value(*d);
-    return Value(lexeme.toDouble());
+    // A number no Decimal and no double can hold is an error: 0 or infinity in its place would
+    // be a wrong value read as a right one.
+    bool ok = false;
+    const double value = lexeme.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+      p_ = start;
+      return fail("number out of range");
+    }
+    return Value(value);
   }
 
   bool skipDigits() {

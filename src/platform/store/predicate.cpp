@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <cmath>
 #include <optional>
 
 namespace qd {
@@ -78,11 +79,27 @@ QString describeValue(const Value& value) {
 
 bool isNumeric(const Value& v) { return v.isNumber() || v.isBool(); }
 
+// An integer against a double exactly, as SQLite compares them: converting the integer to a
+// double would make 2^53 + 1 equal to 2^53.
+std::partial_ordering compareIntWithDouble(int64_t i, double d) {
+  if (std::isnan(d)) return std::partial_ordering::unordered;
+  // 2^63 as a double; every double in [-2^63, 2^63) converts to int64 exactly after flooring.
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (d >= kTwoTo63) return std::partial_ordering::less;
+  if (d < -kTwoTo63) return std::partial_ordering::greater;
+  const double whole = std::floor(d);
+  const auto floor = static_cast<int64_t>(whole);
+  if (i != floor) return i <=> floor;
+  return whole == d ? std::partial_ordering::equivalent : std::partial_ordering::less;
+}
+
 // Booleans count as 0 and 1 in numeric comparisons, as stored flags do.
 std::partial_ordering compareNumbers(const Value& a, const Value& b) {
   auto asNumberValue = [](const Value& v) { return v.isBool() ? Value(int64_t{v.toBool() ? 1 : 0}) : v; };
   Value x = asNumberValue(a), y = asNumberValue(b);
   if (x.isInt() && y.isInt()) return x.toInt() <=> y.toInt();
+  if (x.isInt() && y.isDouble()) return compareIntWithDouble(x.toInt(), y.toDouble());
+  if (x.isDouble() && y.isInt()) return 0 <=> compareIntWithDouble(y.toInt(), x.toDouble());
   if (x.isDecimal() || y.isDecimal()) {
     auto dx = x.asDecimal(), dy = y.asDecimal();
     if (!dx || !dy) return std::partial_ordering::unordered;
