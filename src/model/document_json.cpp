@@ -2,6 +2,7 @@
 
 #include "foundation/json.h"
 #include "foundation/uid.h"
+#include "model/document_day_text.h"
 #include "model/document_display_values.h"
 #include "model/document_property.h"
 #include "model/document_schema.h"
@@ -23,7 +24,7 @@ Value optionalValue(const std::optional<T>& value) {
 Value amountText(const std::optional<Decimal>& amount) { return amount ? Value(amount->toString()) : Value(); }
 
 Value dayText(const std::optional<QDateTime>& date) {
-  return date ? Value(jsonStringFromDate(dayStart(*date))) : Value();
+  return date && date->isValid() ? Value(jsonDayString(*date)) : Value();
 }
 
 Value flagValue(const DocumentSchema& document, const QString& key) {

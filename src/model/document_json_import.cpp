@@ -3,6 +3,7 @@
 // order; each stands on its own, so one of the wrong form never stops the others.
 
 #include "foundation/logger.h"
+#include "model/document_day_text.h"
 #include "model/document_display_values.h"
 #include "model/document_schema.h"
 #include "model/document_tags.h"
@@ -50,6 +51,16 @@ std::optional<Decimal> decimalOfText(const QString& text) {
 std::optional<Decimal> jsonAmount(const Value& value) {
   if (!value.isString()) return std::nullopt;
   return decimalOfText(value.toString());
+}
+
+// A document day: the day a text names in its own date part, the local day of a date object;
+// kept as the start of that day here.
+std::optional<QDateTime> jsonDay(const Value& value) {
+  if (value.isDate() && value.toDate().isValid()) return dayStart(value.toDate());
+  if (!value.isString()) return std::nullopt;
+  const std::optional<QDate> day = dayOfJSONString(value.toString());
+  if (!day) return std::nullopt;
+  return dateWithYear(day->year(), day->month(), day->day());
 }
 
 std::optional<QDateTime> jsonDate(const Value& value) {
@@ -163,8 +174,8 @@ void DocumentSchema::fromJSONObject(const Value& object) {
   setValue(QStringLiteral("title"), text("title"));
   setValue(QStringLiteral("notes"), text("notes"));
   setValue(QStringLiteral("name"), text("reference"));
-  setDayDate(*this, jsonDate(object[QStringLiteral("date")]));
-  setValue(QStringLiteral("paymentDate"), optionalValue(jsonDate(object[QStringLiteral("datePayment")])));
+  setDayDate(*this, jsonDay(object[QStringLiteral("date")]));
+  setValue(QStringLiteral("paymentDate"), optionalValue(jsonDay(object[QStringLiteral("datePayment")])));
   const QDateTime added = jsonDate(object[QStringLiteral("dateAdded")]).value_or(Clock::now());
   setValue(QStringLiteral("dateCreated"), added);
   setValue(QStringLiteral("dateUpdated"), added);

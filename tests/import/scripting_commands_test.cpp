@@ -1,4 +1,5 @@
 #include "import/commands/scripting_commands.h"
+#include "program_run.h"
 #include "text_pdf.h"
 
 #include "foundation/json.h"
@@ -13,20 +14,8 @@
 namespace qd {
 namespace {
 
-struct ProgramRun {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-// The program as a shell runs it, with this test's data folders.
-ProgramRun quilldesk(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral(QUILLDESK_PROGRAM), arguments);
-  EXPECT_TRUE(process.waitForFinished(120000));
-  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-          QString::fromUtf8(process.readAllStandardError())};
-}
+using test::ProgramRun;
+using test::quilldesk;
 
 class ScriptingCommandsTest : public ::testing::Test {
  protected:
@@ -151,7 +140,8 @@ TEST(ScriptingCommandLineTest, ExportOptionsAreRead) {
   EXPECT_TRUE(exportCommand.paid && exportCommand.mark && exportCommand.json);
   EXPECT_FALSE(exportCommand.confirmed);
   EXPECT_EQ(exportCommand.dateType, QStringLiteral("paymentDate"));
-  EXPECT_EQ(exportCommand.from->date(), QDate(2024, 1, 1));
+  EXPECT_EQ(exportCommand.from, QDate(2024, 1, 1));
+  EXPECT_EQ(exportCommand.to, QDate(2024, 12, 31));
   EXPECT_EQ(exportCommand.file, QStringLiteral("out.json"));
 }
 

@@ -203,13 +203,13 @@ TEST_F(DocumentJSONImportTest, DatesReadBackToTheSameInstantAndDay) {
 
   const QDateTime day(QDate(2024, 2, 29), QTime(0, 0));
   const Value object{{"dateAdded", "2024-03-15T10:30:05.250Z"},
-                     {"date", jsonStringFromDate(day)},
+                     {"date", "2024-02-29T00:00:00.000Z"},
                      {"datePayment", "2024-03-01T12:00:00+02:00"}};
   const auto dated = imported(object);
   EXPECT_EQ(dated->date("dateCreated"), QDateTime(QDate(2024, 3, 15), QTime(10, 30, 5, 250), Qt::UTC));
   EXPECT_EQ(dated->date("dateUpdated"), dated->date("dateCreated"));
   EXPECT_EQ(dayDate(*dated), day);
-  EXPECT_EQ(dated->date("paymentDate"), QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::UTC));
+  EXPECT_EQ(dated->date("paymentDate"), QDateTime(QDate(2024, 3, 1), QTime(0, 0))) << "a day as well";
   EXPECT_FALSE(imported(json(R"({"date": "29.02.2024"})"))->date("date"));
   EXPECT_EQ(imported(Value{{"date", Value(day.addSecs(3600))}})->date("date"), day) << "a date object, normalised";
 }

@@ -111,14 +111,14 @@ TEST_F(DocumentJSONTest, TaxLinesGiveTheirRateAndTheirAmountInCents) {
             Value(ValueArray{Value{{"percent", "5.5"}, {"value", "0.1"}}, Value{{"percent", "7"}, {"value", "3.46"}}}));
 }
 
-TEST_F(DocumentJSONTest, DatesAreUtcTextsWithMillisecondsAndDaysTheirDaysStart) {
+TEST_F(DocumentJSONTest, DatesAreUtcTextsWithMillisecondsAndDaysTheirCalendarDays) {
   const QDateTime created(QDate(2024, 3, 15), QTime(10, 30, 5, 250), Qt::UTC);
   document_->setValue("dateCreated", created);
   const QDateTime evening(QDate(2024, 2, 29), QTime(22, 15));
   setDayDate(*document_, evening);
   Value json = document_->toJSONObject();
   EXPECT_EQ(json["dateAdded"], Value("2024-03-15T10:30:05.250Z"));
-  EXPECT_EQ(json["date"], Value(jsonStringFromDate(QDateTime(QDate(2024, 2, 29), QTime(0, 0)))));
+  EXPECT_EQ(json["date"], Value("2024-02-29T00:00:00.000Z")) << "the calendar day, whatever the zone";
   EXPECT_EQ(json["isPaid"], Value(false));
   EXPECT_FALSE(json.contains("datePayment"));
 

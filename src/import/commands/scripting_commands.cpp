@@ -28,11 +28,13 @@ const QStringList kEntities{"DocumentSchema", "CategorySchema", "ContactSchema",
 // so it is never taken from the command line unchecked.
 const QStringList kDateKeys{"date", "paymentDate", "dateCreated", "dateUpdated", "importGroupDate", "exchangeRateDate"};
 
-std::optional<QDateTime> parseDate(const QString& text) {
-  QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
-  if (!date.isValid()) date = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
-  if (!date.isValid()) return std::nullopt;
-  return date;
+// The day of "2024-03-15", or the day written in a date and time of that form.
+std::optional<QDate> parseDay(const QString& text) {
+  if (!QDateTime::fromString(text, Qt::ISODateWithMs).isValid() && !QDate::fromString(text, Qt::ISODate).isValid())
+    return std::nullopt;
+  const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+  if (!day.isValid()) return std::nullopt;
+  return day;
 }
 
 ScriptingCommand parseImport(const QStringList& args) {
@@ -78,7 +80,7 @@ ScriptingCommand parseExport(const QStringList& args) {
           return CommandLineError{QStringLiteral("--date-type must be one of %1").arg(kDateKeys.join(QStringLiteral(", ")))};
         command.dateType = value;
       } else if (arg == QLatin1String("--from") || arg == QLatin1String("--to")) {
-        const std::optional<QDateTime> date = parseDate(value);
+        const std::optional<QDate> date = parseDay(value);
         if (!date) return CommandLineError{QStringLiteral("%1 needs a date like 2024-03-15, not %2").arg(arg, value)};
         (arg == QLatin1String("--from") ? command.from : command.to) = date;
       } else if (arg == QLatin1String("--format")) {
@@ -239,8 +241,11 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err) 
     if (command.paid) parts.push_back(Predicate::format(QStringLiteral("paymentDate != nil")));
     if (command.confirmed) parts.push_back(Predicate::format(QStringLiteral("confirmed == TRUE")));
     if (command.mark) parts.push_back(Predicate::format(QStringLiteral("star == TRUE")));
-    if (command.to) parts.push_back(Predicate::format(QStringLiteral("%K <= %@"), {command.dateType, *command.to}));
-    if (command.from) parts.push_back(Predicate::format(QStringLiteral("%K >= %@"), {command.dateType, *command.from}));
+    // A day runs from its local start to the start of the next one.
+    if (command.to)
+      parts.push_back(Predicate::format(QStringLiteral("%K < %@"), {command.dateType, command.to->addDays(1).startOfDay()}));
+    if (command.from)
+      parts.push_back(Predicate::format(QStringLiteral("%K >= %@"), {command.dateType, command.from->startOfDay()}));
     predicate = Predicate::andPredicate(std::move(parts));
   }
   const std::vector<RecordPtr> records = qyFetch(moc, command.entity, predicate).value_or(std::vector<RecordPtr>{});

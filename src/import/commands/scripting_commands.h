@@ -38,8 +38,9 @@ struct ExportCommand {
   bool confirmed = false;
   bool mark = false;
   QString dateType = QStringLiteral("date");
-  std::optional<QDateTime> from;
-  std::optional<QDateTime> to;
+  // Calendar days, both included: a record counts by the local day of its date.
+  std::optional<QDate> from;
+  std::optional<QDate> to;
   bool json = false;  // else an XML property list
   QString file;
 };
