@@ -14,6 +14,7 @@
 #include "platform/kit/dates.h"
 #include "platform/kit/uniform_types.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace qd {
@@ -130,9 +131,22 @@ void applyReference(DocumentSchema& document, const Value& member, const QString
   if (title) byTitle(document, *title);
 }
 
-// The content of the file an asset object names. Only a regular local file is read: the
-// object may come from a file of unknown origin, and a web address, a device or a pipe in
-// its place would fetch from elsewhere or never end.
+// Whether the file, its links resolved, lies in the files folder of a library package (the
+// "assets" folder beside the package's "info.json"), where the writer's file URLs point.
+bool isLibraryAssetFile(const QString& canonicalPath) {
+  for (QDir folder = QFileInfo(canonicalPath).dir(); !folder.isRoot(); ) {
+    const QString name = folder.dirName();
+    if (!folder.cdUp()) return false;
+    if (name == QLatin1String("assets") && QFileInfo(folder.filePath(QStringLiteral("info.json"))).isFile())
+      return true;
+  }
+  return false;
+}
+
+// The content of the file an asset object names. The object may come from a file of unknown
+// origin, and whatever is read here is stored in the library and synced to every device: so
+// only a regular file inside a library package's files is read, never a web address, a
+// device, a pipe or any other file of the machine (also not through a link).
 std::optional<QByteArray> assetContent(const Value& member) {
   const std::optional<QString> text = jsonText(member[QStringLiteral("url")]);
   if (!text) return std::nullopt;
@@ -144,12 +158,18 @@ std::optional<QByteArray> assetContent(const Value& member) {
     return std::nullopt;
   }
   const QString path = url.toLocalFile();
-  if (!QFileInfo(path).isFile()) {
-    if (QFileInfo::exists(path))
-      LumoLogger::log().warn(QStringLiteral("Refusing to read a document file that is no regular file: %1").arg(path));
+  if (!QFileInfo::exists(path)) return std::nullopt;
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  if (canonical.isEmpty() || !QFileInfo(canonical).isFile()) {
+    LumoLogger::log().warn(QStringLiteral("Refusing to read a document file that is no regular file: %1").arg(path));
     return std::nullopt;
   }
-  return readWholeFile(path);
+  if (!isLibraryAssetFile(canonical)) {
+    LumoLogger::log().warn(
+        QStringLiteral("Refusing to read a document file from outside the files of a library: %1").arg(path));
+    return std::nullopt;
+  }
+  return readWholeFile(canonical);
 }
 
 using AssetSetter = void (DocumentSchema::*)(const QByteArray&, const std::optional<QString>&,

@@ -6,6 +6,9 @@
 #include "foundation/json.h"
 #include "import/commands/scripting_commands.h"
 #include "model/record_lookup.h"
+#include "platform/kit/log.h"
+
+#include <QDir>
 
 namespace qd::test {
 namespace {
@@ -63,6 +66,48 @@ TEST_F(JSONImportTest, AWatchedFolderIgnoresJsonFiles) {
   importAndWait({write(QStringLiteral("export.json"), kTwoDocuments)}, session);
   EXPECT_TRUE(documents().empty());
   EXPECT_TRUE(session->errorMessages().isEmpty());
+}
+
+// Files a document object names are stored in the library and synced to every device: only
+// files inside a library package's files folder are read.
+TEST_F(JSONImportTest, AssetFilesAreReadOnlyFromTheFilesOfALibrary) {
+  const QUrl other = QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Other.quilldesk")));
+  StateCreate defaults;
+  ASSERT_FALSE(createLibraryPackage(other, defaults.currency(), defaults.taxRates()));
+  const QDir dir(dir_.path());
+  for (const char* folder : {"Other.quilldesk/assets/c1", "L.quilldesk/assets/c2", "Fake/assets"})
+    ASSERT_TRUE(dir.mkpath(QString::fromLatin1(folder)));
+  const QByteArray pdf = "%PDF-1.4 a stored file";
+  const QString secret = write(QStringLiteral("secret.txt"), "the user's own file");
+  ASSERT_TRUE(QFile::link(secret, dir_.filePath(QStringLiteral("Other.quilldesk/assets/c1/link.pdf"))));
+  ASSERT_TRUE(QFile::link(dir_.filePath(QStringLiteral("Other.quilldesk/assets/c1")),
+                          dir_.filePath(QStringLiteral("Shortcut"))));
+  const struct {
+    QString path;
+    bool read;
+  } cases[] = {
+      {write(QStringLiteral("Other.quilldesk/assets/c1/0.pdf"), pdf), true},
+      {write(QStringLiteral("L.quilldesk/assets/c2/0.pdf"), pdf + " of this library"), true},
+      {dir_.filePath(QStringLiteral("Shortcut/0.pdf")), true},  // a link to the files, read there
+      {secret, false},
+      {dir_.filePath(QStringLiteral("Other.quilldesk/assets/c1/link.pdf")), false},
+      {dir_.filePath(QStringLiteral("Other.quilldesk/assets/c1/../../../secret.txt")), false},
+      {write(QStringLiteral("Fake/assets/0.pdf"), pdf), false},  // no library around it
+      {write(QStringLiteral("Other.quilldesk/info.pdf"), pdf), false},
+  };
+  std::vector<QString> lines;
+  const int handler = LumoLog::shared().addHandler([&lines](const LogLine& line) {
+    if (line.message.contains(QStringLiteral("from outside the files of a library"))) lines.push_back(line.message);
+  });
+  int refused = 0;
+  for (const auto& c : cases) {
+    auto document = DocumentSchema::qyMakeDocumentSchemaWithMOC(*library_->moc());
+    document->fromJSONObject(Value{{"asset", Value{{"url", QUrl::fromLocalFile(c.path).toString()}}}});
+    EXPECT_EQ(document->qyAsset().has_value(), c.read) << c.path.toStdString();
+    if (!c.read) ++refused;
+  }
+  LumoLog::shared().removeHandler(handler);
+  EXPECT_EQ(static_cast<int>(lines.size()), refused) << "each refusal says why";
 }
 
 TEST_F(JSONImportTest, ValuesThatAreNoDocumentObjectsQueueNothing) {

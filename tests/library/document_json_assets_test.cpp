@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -41,8 +42,11 @@ class DocumentJSONAssetsTest : public ::testing::Test {
     document->fromJSONObject(object);
     return document;
   }
+  // A file among the library's own files, the only place asset objects are read from.
   QString file(const QString& name, const QByteArray& bytes) {
-    QFile out(files_.filePath(name));
+    const QString folder = package_.path() + QStringLiteral("assets/by-hand");
+    EXPECT_TRUE(QDir().mkpath(folder));
+    QFile out(QDir(folder).filePath(name));
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes);
     return out.fileName();
