@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace qd {
 namespace {
 
@@ -107,13 +109,16 @@ void applyTags(DocumentSchema& document, const Value& member) {
   qyTagsSetByString(document, titles);
 }
 
-using TitleAssignment = void (*)(DocumentSchema&, const QString&);
+using TitleAssignment = std::function<void(DocumentSchema&, const QString&)>;
 
-// A related record named by {"id", "title"} or by a bare title: the live record of the
-// uid when there is one, else the record of the title, found or made and assigned with the
-// smart rules (which can hand it on to other documents).
+// A related record named by {"id", "title"} or by a bare title: the live record of the uid
+// when there is one, else the record of the title, found or made. A reference with an id
+// comes from another library's export, whose document states its values as they stand: the
+// record of its title is set as it is. One without an id is assigned with the smart rules
+// (which can bring a category and hand the record on to other documents). True when the
+// member names a record at all.
 template <class T>
-void applyReference(DocumentSchema& document, const Value& member, const QString& key, TitleAssignment byTitle) {
+bool applyReference(DocumentSchema& document, const Value& member, const QString& key, TitleAssignment smartly) {
   std::optional<QString> uid;
   std::optional<QString> title;
   if (member.isObject()) {
@@ -125,10 +130,14 @@ void applyReference(DocumentSchema& document, const Value& member, const QString
   if (uid) {
     if (std::shared_ptr<T> record = fetchRecord<T>(uid, document.context())) {
       document.setValue(key, record->uid());
-      return;
+    } else if (title) {
+      if (BaseSchemaPtr titled = document.qyAssignByTitleWithEntityName(T::kEntityName, *title, std::nullopt))
+        document.setValue(key, titled->uid());
     }
+    return true;
   }
-  if (title) byTitle(document, *title);
+  if (title) smartly(document, *title);
+  return title.has_value();
 }
 
 // Whether the file, its links resolved, lies in the files folder of a library package (the
@@ -214,12 +223,16 @@ void DocumentSchema::fromJSONObject(const Value& object) {
   setValue(QStringLiteral("tax"), optionalValue(rounded(jsonAmount(original[QStringLiteral("tax")]))));
   applyTaxDetails(*this, original[QStringLiteral("taxDetails")]);
   applyTags(*this, object[QStringLiteral("tags")]);
-  applyReference<CategorySchema>(*this, object[QStringLiteral("category")], QStringLiteral("category"),
-                                 assignCategory);
+  const bool categoryNamed = applyReference<CategorySchema>(*this, object[QStringLiteral("category")],
+                                                            QStringLiteral("category"), assignCategory);
   // "provider" is the older name of the contact, taken only where "contact" is absent.
   const QString contactMember = object.contains(QStringLiteral("contact")) ? QStringLiteral("contact")
                                                                            : QStringLiteral("provider");
-  applyReference<ContactSchema>(*this, object[contactMember], QStringLiteral("contact"), qyAssignContactWithTitle);
+  // A category the object names itself stays: the contact's smart rules must not replace it.
+  applyReference<ContactSchema>(*this, object[contactMember], QStringLiteral("contact"),
+                                [categoryNamed](DocumentSchema& document, const QString& title) {
+                                  qyAssignContactWithTitle(document, title, !categoryNamed);
+                                });
   setValue(QStringLiteral("iban"), text("iban"));
   applyAsset(*this, object[QStringLiteral("asset")], &DocumentSchema::qyAssetSetWithData);
   applyAsset(*this, object[QStringLiteral("assetOriginal")], &DocumentSchema::qyAssetOriginalSetWithData);

@@ -105,9 +105,9 @@ void qyAssignSmartCategoryWithUid(DocumentSchema& document, const std::optional<
     sibling->setValue(kCategory, *uid);
 }
 
-void qyAssignContactWithTitle(DocumentSchema& document, const QString& title) {
+void qyAssignContactWithTitle(DocumentSchema& document, const QString& title, bool updateCategory) {
   if (const std::optional<QString> uid = uidOfTitled<ContactSchema>(document, title))
-    qyAssignSmartContactWithUid(document, uid, true, true);
+    qyAssignSmartContactWithUid(document, uid, true, updateCategory);
 }
 
 void assignCategory(DocumentSchema& document, const QString& title) {

@@ -41,8 +41,9 @@ void qyAssignSmartCategoryWithUid(DocumentSchema& document, const std::optional<
                                   bool updateOtherCandidates);
 
 // Find or make the record by title (qyAssignByTitleWithEntityName), then assign it with
-// every update. A title without characters changes nothing.
-void qyAssignContactWithTitle(DocumentSchema& document, const QString& title);
+// every update (the contact's category only with updateCategory). A title without
+// characters changes nothing.
+void qyAssignContactWithTitle(DocumentSchema& document, const QString& title, bool updateCategory = true);
 void assignCategory(DocumentSchema& document, const QString& title);
 
 }  // namespace qd

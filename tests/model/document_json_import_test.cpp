@@ -193,6 +193,30 @@ TEST_F(DocumentJSONImportTest, AContactByTitleBringsTheCategoryItsDocumentsCarry
   EXPECT_TRUE(byUid->primitiveValue("category").isNone()) << "a contact found by uid is set as it is";
 }
 
+TEST_F(DocumentJSONImportTest, TheCategoryTheObjectNamesStaysWhenTheContactComesByTitle) {
+  auto acme = record<ContactSchema>("ACME");
+  auto office = record<CategorySchema>("Office");
+  auto travel = record<CategorySchema>("Travel");
+  auto earlier = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
+  earlier->setValue("contact", acme->uid());
+  earlier->setValue("category", office->uid());
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  const std::pair<Value, std::optional<QString>> cases[] = {
+      {Value{{"category", Value{{"title", "Travel"}}}, {"contact", Value{{"title", "ACME"}}}}, travel->uid()},
+      {Value{{"category", "Travel"}, {"contact", "ACME"}}, travel->uid()},
+      {Value{{"category", Value{{"id", travel->uid()}}}, {"contact", Value{{"title", "ACME"}}}}, travel->uid()},
+      {Value{{"category", Value{{"id", travel->uid()}}}, {"provider", "ACME"}}, travel->uid()},
+      {Value{{"contact", Value{{"title", "ACME"}}}}, office->uid()},  // none named: the contact brings one
+      // Exported by another library (its references carry ids): it has no category, and keeps none.
+      {Value{{"contact", Value{{"id", "uid-elsewhere"}, {"title", "ACME"}}}}, std::nullopt},
+  };
+  for (const auto& [object, category] : cases) {
+    const auto document = imported(object);
+    EXPECT_EQ(document->text("contact"), acme->uid()) << stableJSONString(object).toStdString();
+    EXPECT_EQ(document->text("category"), category) << stableJSONString(object).toStdString();
+  }
+}
+
 TEST_F(DocumentJSONImportTest, DatesReadBackToTheSameInstantAndDay) {
   const QDateTime now(QDate(2025, 5, 6), QTime(7, 8, 9, 10), Qt::UTC);
   Clock::setNowForTesting(now);
