@@ -212,7 +212,12 @@ void DocumentSchema::fromJSONObject(const Value& object) {
   setValue(QStringLiteral("star"), flag("isMarked"));
   setValue(QStringLiteral("credit"), flag("isCredit"));
   setValue(QStringLiteral("doctype"), text("doctype"));
-  setValue(QStringLiteral("currencyCode"), optionalValue(jsonText(original[QStringLiteral("currency")])));
+  // Normalised as a typed code is ("eur" is EUR); a blank or missing code clears it.
+  if (const std::optional<QString> code = jsonText(original[QStringLiteral("currency")]);
+      code && !code->trimmed().isEmpty())
+    setQyCurrencyCode(code->trimmed());
+  else
+    setValue(QStringLiteral("currencyCode"), Value());
   setValue(QStringLiteral("gross"), optionalValue(rounded(jsonAmount(original[QStringLiteral("gross")]))));
   setValue(QStringLiteral("exchangeRate"), optionalValue(jsonAmount(amounts[QStringLiteral("exchangeRate")])));
   // The converted amount counts only for a foreign currency; in the library's own the

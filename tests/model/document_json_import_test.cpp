@@ -217,6 +217,20 @@ TEST_F(DocumentJSONImportTest, TheCategoryTheObjectNamesStaysWhenTheContactComes
   }
 }
 
+TEST_F(DocumentJSONImportTest, CurrencyCodesAreNormalisedAsTypedOnes) {
+  const std::pair<const char*, Value> cases[] = {
+      {R"("eur")", Value("EUR")}, {R"(" chf ")", Value("CHF")}, {R"("€")", Value("EUR")},
+      {R"("Euro")", Value("EUR")}, {R"("")", Value()},       {R"(12)", Value()},
+  };
+  for (const auto& [code, stored] : cases) {
+    const auto document = imported(json(QByteArray(R"({"amountsOriginal": {"currency": )") + code + "}}"));
+    EXPECT_EQ(document->primitiveValue("currencyCode"), stored) << code;
+  }
+  const auto own = imported(json(R"({"amountsOriginal": {"currency": "usd", "gross": "10"}, "amounts": {"gross": "9"}})"));
+  EXPECT_TRUE(own->isDefaultCurrency()) << "the library's currency in small letters is still its currency";
+  EXPECT_TRUE(own->primitiveValue("amount").isNone());
+}
+
 TEST_F(DocumentJSONImportTest, DatesReadBackToTheSameInstantAndDay) {
   const QDateTime now(QDate(2025, 5, 6), QTime(7, 8, 9, 10), Qt::UTC);
   Clock::setNowForTesting(now);
