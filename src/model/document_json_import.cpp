@@ -10,6 +10,7 @@
 #include "model/record_lookup.h"
 #include "model/smart_assignment.h"
 #include "model/tax_details.h"
+#include "model/vx_classifier.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/dates.h"
 #include "platform/kit/uniform_types.h"
@@ -203,6 +204,10 @@ void DocumentSchema::fromJSONObject(const Value& object) {
   setValue(QStringLiteral("title"), text("title"));
   setValue(QStringLiteral("notes"), text("notes"));
   setValue(QStringLiteral("name"), text("reference"));
+  // The text, and the sender fingerprint made from it, before the contact's smart rules read it.
+  const std::optional<QString> content = jsonText(object[QStringLiteral("text")]);
+  setValue(QStringLiteral("content"), optionalValue(content));
+  setValue(QStringLiteral("metaData"), content ? Value(VXClassifier::tokenStringForContent(*content)) : Value());
   setDayDate(*this, jsonDay(object[QStringLiteral("date")]));
   setValue(QStringLiteral("paymentDate"), optionalValue(jsonDay(object[QStringLiteral("datePayment")])));
   const QDateTime added = jsonDate(object[QStringLiteral("dateAdded")]).value_or(Clock::now());

@@ -8,6 +8,7 @@
 #include "model/document_tags.h"
 #include "model/record_lookup.h"
 #include "model/tax_details.h"
+#include "model/vx_classifier.h"
 #include "platform/kit/dates.h"
 
 namespace qd {
@@ -231,6 +232,22 @@ TEST_F(DocumentJSONImportTest, CurrencyCodesAreNormalisedAsTypedOnes) {
   EXPECT_TRUE(own->primitiveValue("amount").isNone());
 }
 
+TEST_F(DocumentJSONImportTest, TheTextComesBackWithItsSenderFingerprint) {
+  const QString text = QStringLiteral("ACME Office Supplies GmbH\nHauptstrasse 1\n10115 Berlin\nInvoice 42");
+  const std::pair<Value, std::optional<QString>> cases[] = {
+      {Value{{"text", text}}, text},
+      {Value{{"text", 7}}, std::nullopt},
+      {Value(ValueObject{}), std::nullopt},
+  };
+  for (const auto& [object, content] : cases) {
+    const auto document = imported(object);
+    EXPECT_EQ(document->text("content"), content);
+    EXPECT_EQ(document->text("metaData"),
+              content ? std::optional<QString>(VXClassifier::tokenStringForContent(*content)) : std::nullopt);
+  }
+  EXPECT_FALSE(VXClassifier::tokenStringForContent(text).isEmpty());
+}
+
 TEST_F(DocumentJSONImportTest, DatesReadBackToTheSameInstantAndDay) {
   const QDateTime now(QDate(2025, 5, 6), QTime(7, 8, 9, 10), Qt::UTC);
   Clock::setNowForTesting(now);
@@ -285,7 +302,7 @@ TEST_F(DocumentJSONImportTest, ADuplicateHasTheOriginalsValuesButNotItsIdentity)
     EXPECT_EQ(copy->primitiveValue(key), original->primitiveValue(key)) << key;
   EXPECT_EQ(tagTitles(*copy), tagTitles(*original));
   EXPECT_NE(copy->uid(), original->uid());
-  EXPECT_TRUE(copy->primitiveValue("content").isNone()) << "the extracted text is not taken over";
+  EXPECT_EQ(copy->text("content"), original->text("content")) << "the text travels, for search";
   EXPECT_EQ(copy->primitiveValue("archived"), Value(false));
   EXPECT_EQ(copy->primitiveValue("busy"), Value(false));
 }
