@@ -43,10 +43,19 @@ std::optional<bool> jsonBool(const Value& value) {
   return std::nullopt;
 }
 
-// A number out of Decimal's range reads as NaN, which no store or sum should receive.
+// A number out of Decimal's range reads as NaN, which no store or sum should receive; one
+// of 10^38 or more would be written back with hundreds of digits, which no amount has.
 std::optional<Decimal> decimalOfText(const QString& text) {
   const std::optional<Decimal> number = Decimal::fromString(text);
-  if (!number || number->isNaN()) return std::nullopt;
+  if (!number) return std::nullopt;
+  static const Decimal kLimit = Decimal::fromParts(1, Decimal::kMaxDigits);
+  if (number->isNaN() || number->abs() >= kLimit) {
+    LumoLogger::log().warn(
+        QStringLiteral("Refusing the amount %1 of a document JSON object: it has more than %2 digits")
+            .arg(text.left(60))
+            .arg(Decimal::kMaxDigits));
+    return std::nullopt;
+  }
   return number;
 }
 

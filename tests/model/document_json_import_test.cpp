@@ -218,6 +218,33 @@ TEST_F(DocumentJSONImportTest, TheCategoryTheObjectNamesStaysWhenTheContactComes
   }
 }
 
+TEST_F(DocumentJSONImportTest, TitlesFindOnlyRecordsThatAreNotDeleted) {
+  auto contact = record<ContactSchema>("Acme Corp");
+  auto category = record<CategorySchema>("Travel");
+  auto tag = record<TagSchema>("Q1");
+  for (BaseSchema* gone : std::initializer_list<BaseSchema*>{contact.get(), category.get(), tag.get()})
+    gone->setQyIsDeleted(true);
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  const auto document = imported(json(R"({"contact": {"title": "Acme Corp"}, "category": "travel",
+                                          "tags": [{"title": "Q1"}]})"));
+  struct Case {
+    const char* what;
+    QString deletedUid;
+    std::optional<QString> given;
+    std::optional<QString> shown;
+  };
+  const Case cases[] = {
+      {"contact", contact->uid(), document->text("contact"), document->qyContactTitle()},
+      {"category", category->uid(), document->text("category"), document->qyCategoryTitle()},
+      {"tag", tag->uid(), qyTagsUIDList(*document).value(0), tagTitles(*document).value(0)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.given) << c.what;
+    EXPECT_NE(*c.given, c.deletedUid) << c.what << ": a new record, not the deleted one";
+    EXPECT_TRUE(c.shown && !c.shown->isEmpty()) << c.what << ": the document shows it";
+  }
+}
+
 TEST_F(DocumentJSONImportTest, CurrencyCodesAreNormalisedAsTypedOnes) {
   const std::pair<const char*, Value> cases[] = {
       {R"("eur")", Value("EUR")}, {R"(" chf ")", Value("CHF")}, {R"("€")", Value("EUR")},
@@ -246,6 +273,26 @@ TEST_F(DocumentJSONImportTest, TheTextComesBackWithItsSenderFingerprint) {
               content ? std::optional<QString>(VXClassifier::tokenStringForContent(*content)) : std::nullopt);
   }
   EXPECT_FALSE(VXClassifier::tokenStringForContent(text).isEmpty());
+}
+
+TEST_F(DocumentJSONImportTest, AmountsBeyondThirtyEightDigitsAreRefusedClearly) {
+  LogRecorder log;
+  const std::pair<const char*, Value> cases[] = {
+      {"1e400", Value()},
+      {"-1e38", Value()},
+      {"100000000000000000000000000000000000000", Value()},
+      {"99999999999999999999999999999999999999", Value(decimal("99999999999999999999999999999999999999"))},
+      {"1e37", Value(decimal("1e37"))},
+  };
+  int refused = 0;
+  for (const auto& [amount, gross] : cases) {
+    const auto document =
+        imported(Value{{"amountsOriginal", Value{{"gross", amount}}}, {"amounts", Value{{"exchangeRate", amount}}}});
+    EXPECT_EQ(document->primitiveValue("gross"), gross) << amount;
+    EXPECT_EQ(document->primitiveValue("exchangeRate"), gross) << amount;
+    if (gross.isNone()) refused += 2;
+  }
+  EXPECT_EQ(log.count(kLogWarning, "it has more than 38 digits"), refused);
 }
 
 TEST_F(DocumentJSONImportTest, DatesReadBackToTheSameInstantAndDay) {
