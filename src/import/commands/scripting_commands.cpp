@@ -146,16 +146,30 @@ class HeadlessLibrary {
   std::shared_ptr<VXLedraLibrary> library_;
 };
 
+// The JSON text a value gives: itself when it starts like JSON, else the file it names.
+std::optional<QByteArray> jsonBytes(const QString& value, QTextStream& err) {
+  const QString trimmed = value.trimmed();
+  if (trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('['))) return value.toUtf8();
+  FileReadError error;
+  std::optional<QByteArray> bytes = readWholeFile(QFileInfo(value).absoluteFilePath(), &error);
+  if (!bytes) err << "The file " << value << " could not be read: " << error.message << '\n';
+  return bytes;
+}
+
 // Every value is read before the library opens, so a text that is no JSON stores nothing.
 int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
   std::vector<Value> objects;
   for (const QString& value : command.values) {
+    const std::optional<QByteArray> bytes = jsonBytes(value, err);
+    if (!bytes) return 1;
     JSONParseError error;
-    std::optional<Value> json = parseJSON(value, &error);
+    std::optional<Value> json = parseJSON(*bytes, &error);
     if (!json) {
       err << "The JSON could not be read: " << error.message << " at byte " << error.offset << '\n';
       return 1;
     }
+    // An export's object carries its documents under "items".
+    if (json->isObject() && (*json)[QStringLiteral("items")].isArray()) json = Value((*json)[QStringLiteral("items")]);
     objects.push_back(std::move(*json));
   }
   std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, err);

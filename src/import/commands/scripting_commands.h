@@ -8,7 +8,8 @@
 // Each opens the library headless (a path where no library exists yet gets a new one with
 // the defaults of the user's region), does its work, lets the import queue finish and
 // closes it. A library another instance holds open is refused, never opened twice. An
-// import of type json takes each VALUE as JSON text: a document object or an array of them.
+// import of type json takes each VALUE as JSON text, or as the name of a file holding it: a
+// document object, an array of them, or an export's object with its "items".
 //
 // Main thread, with a running Qt application.
 
