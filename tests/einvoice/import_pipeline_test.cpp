@@ -45,9 +45,8 @@ class EInvoiceImportTest : public ImportLibraryTest {
     ASSERT_TRUE(date);
     EXPECT_EQ(days(*date), facts.day);
     EXPECT_EQ(doc.qyGross(), facts.gross->twoDigits());
-    // The record keeps no tax of 0.
-    EXPECT_EQ(doc.decimal(QStringLiteral("tax")),
-              facts.tax->twoDigits().isZero() ? std::nullopt : std::optional(facts.tax->twoDigits()));
+    // An e-invoice states its tax, a tax of 0 too.
+    EXPECT_EQ(doc.decimal(QStringLiteral("tax")), facts.tax->twoDigits());
     EXPECT_EQ(doc.qyCurrencyCode(), facts.currency);
   }
 };
