@@ -177,6 +177,13 @@ bool UserDefaults::contains(const QString& key) const {
   return impl_->settings->contains(key);
 }
 
+ValueObject UserDefaults::storedValues() const {
+  std::lock_guard lock(impl_->mutex);
+  ValueObject values;
+  for (const QString& key : impl_->settings->allKeys()) values[key] = impl_->storedLocked(key);
+  return values;
+}
+
 Value UserDefaults::value(const QString& key, const Value& fallback) const {
   return impl_->firstReadable(key, [](const Value& v) { return v.isMissing() ? std::nullopt : std::optional(v); })
       .value_or(fallback);

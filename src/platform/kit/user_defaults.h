@@ -52,6 +52,9 @@ class UserDefaults : public QObject {
 
   // True when a value is stored under key; registered defaults do not count.
   bool contains(const QString& key) const;
+  // Every key with a stored value, and what it holds: the whole preferences as they are
+  // on disk, without the registered defaults.
+  ValueObject storedValues() const;
   // Stored value, else registered default, else fallback.
   Value value(const QString& key, const Value& fallback = Value()) const;
 
