@@ -7,6 +7,7 @@
 #include "import/commands/scripting_commands.h"
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_app.h"
+#include "settings/setup_defaults.h"
 
 int main(int argc, char** argv) {
   // The scripting commands run from shells and scripts, where there may be no display.
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
   qd::installLibrarySyncEngine();
+  // Before any command or window, so every reader of a preference sees its registered value.
+  qd::setupDefaults();
   // Without arguments the application starts on the default library in its window.
   if (argc <= 1) return qd::runLibraryWindowApp();
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;
