@@ -8,6 +8,7 @@
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_app.h"
 #include "settings/setup_defaults.h"
+#include "settings/tokens/template_transformers.h"
 
 int main(int argc, char** argv) {
   // The scripting commands run from shells and scripts, where there may be no display.
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   qd::installLibrarySyncEngine();
   // Before any command or window, so every reader of a preference sees its registered value.
   qd::setupDefaults();
+  qd::registerTemplateTransformers();
   // Without arguments the application starts on the default library in its window.
   if (argc <= 1) return qd::runLibraryWindowApp();
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;
