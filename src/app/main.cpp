@@ -8,6 +8,8 @@
 #include "import/commands/scripting_commands.h"
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_app.h"
+#include "settings/setup_defaults.h"
+#include "settings/tokens/template_transformers.h"
 
 namespace {
 
@@ -30,6 +32,9 @@ int main(int argc, char** argv) {
   qd::LumoApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
   qd::installLibrarySyncEngine();
+  // Before any command or window, so every reader of a preference sees its registered value.
+  qd::setupDefaults();
+  qd::registerTemplateTransformers();
   // Without arguments the application starts on the default library in its window.
   if (argc <= 1) return runWindowApp();
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;

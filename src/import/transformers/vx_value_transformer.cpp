@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <functional>
+#include <mutex>
 
 #include "import/transformers/vx_date_transformers.h"
 #include "import/transformers/vx_decimal_transformers.h"
@@ -39,11 +40,27 @@ const QHash<QString, Factory>& factories() {
   return byName;
 }
 
+std::mutex registeredMutex;
+QHash<QString, Factory>& registeredFactories() {
+  static QHash<QString, Factory> byName;
+  return byName;
+}
+
 }  // namespace
 
 std::unique_ptr<VXValueTransformer> valueTransformerForName(const QString& className) {
+  {
+    const std::lock_guard lock(registeredMutex);
+    const auto registered = registeredFactories().constFind(className);
+    if (registered != registeredFactories().cend()) return (*registered)();
+  }
   const auto found = factories().constFind(className);
   return found == factories().cend() ? nullptr : (*found)();
+}
+
+void registerValueTransformer(const QString& className, Factory factory) {
+  const std::lock_guard lock(registeredMutex);
+  registeredFactories().insert(className, std::move(factory));
 }
 
 }  // namespace qd

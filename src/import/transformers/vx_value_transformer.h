@@ -12,6 +12,7 @@
 #define QUILLDESK_IMPORT_TRANSFORMERS_VX_VALUE_TRANSFORMER_H_
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/kit/value.h"
@@ -30,7 +31,10 @@ class VXValueTransformer {
 };
 
 // The transformer of that class name ("VXAmountTransformer"), or nullptr for an unknown name.
+// The built-in ones are always known; subsystems above this one add theirs at start.
 std::unique_ptr<VXValueTransformer> valueTransformerForName(const QString& className);
+// Makes the transformer of a class name known, replacing an earlier registration of that name.
+void registerValueTransformer(const QString& className, std::function<std::unique_ptr<VXValueTransformer>()> factory);
 
 // Formats one value with a new instance of T, as code outside bindings does.
 template <typename T>
