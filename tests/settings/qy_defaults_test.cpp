@@ -62,7 +62,7 @@ TEST_F(QyDefaultsTest, AWriteOfOneInstanceShowsInAControlBoundToAnother) {
 
   // A write on another thread reaches the control through the event loop.
   std::thread([] { UserDefaults::standard().setValue(QStringLiteral("VisionGuessLanguage"), Value(true)); }).join();
-  QTRY_VERIFY_WITH_TIMEOUT(box.isChecked(), 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box.isChecked(); }, 5000));
 
   // The user's click stores at once.
   box.click();
