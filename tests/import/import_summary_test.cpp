@@ -24,8 +24,8 @@ TEST_F(ImportSummaryTest, OneDocumentIsNamedAndClickingItHandsBackItsUid) {
   insertDocument(session, QStringLiteral("doc-1"));
   const ImportSummaryNotice notice = importSummaryNotice(session, *library_->moc());
   EXPECT_EQ(notice.title, QStringLiteral("Stadtwerke"));
-  EXPECT_TRUE(notice.body.startsWith(dateString(*fetchRecord<DocumentSchema>(QStringLiteral("doc-1"), library_->moc())) +
-                                     QStringLiteral(": ")));
+  EXPECT_TRUE(notice.body.startsWith(
+      dateString(*fetchRecord<DocumentSchema>(QStringLiteral("doc-1"), library_->moc())) + QStringLiteral(": ")));
   EXPECT_EQ(notice.payload, (QVariantMap{{QStringLiteral("uid"), QStringLiteral("doc-1")}}));
 }
 
@@ -35,7 +35,7 @@ TEST_F(ImportSummaryTest, SeveralOrNoDocumentsAreCounted) {
   insertDocument(session, QStringLiteral("doc-a"));
   EXPECT_EQ(importSummaryNotice(session, *library_->moc()).title, QStringLiteral("3 documents imported"));
 
-  QTest::qWait(5);  // a batch is known by its start time: a later one has nothing of the first
+  QTest::qWait(5);        // a batch is known by its start time: a later one has nothing of the first
   VXImportSession empty;  // asked to notify, nothing came in
   const ImportSummaryNotice none = importSummaryNotice(empty, *library_->moc());
   EXPECT_EQ(none.title, QStringLiteral("0 documents imported"));
