@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/export_formats.h"
 #include "foundation/app_info.h"
 #include "import/commands/scripting_commands.h"
 #include "library/library_sync_engine.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
   qd::installLibrarySyncEngine();
+  qd::installExportFormats();
   // Without arguments the application starts on the default library in its window.
   if (argc <= 1) return qd::runLibraryWindowApp();
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;
