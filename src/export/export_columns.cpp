@@ -48,8 +48,8 @@ ValueObject exportRowValues(const DocumentSchema& document, const ExportLibrary&
   const bool foreignReceipt = receipt && !document.isDefaultCurrency();
   const Value exchangeRate = document.primitiveValue(QStringLiteral("exchangeRate"));
   const Value exchangeRateDate = document.primitiveValue(QStringLiteral("exchangeRateDate"));
-  QString credit = QStringLiteral("export.doctype.document");
-  if (receipt) credit = document.qyIsCredit() ? QStringLiteral("export.doctype.credit") : QStringLiteral("export.doctype.debit");
+  QString kind = QStringLiteral("export.doctype.document");
+  if (receipt) kind = document.qyIsCredit() ? QStringLiteral("export.doctype.credit") : QStringLiteral("export.doctype.debit");
 
   ValueObject row{
       {QStringLiteral("type"), QStringLiteral("row")},
@@ -73,10 +73,16 @@ ValueObject exportRowValues(const DocumentSchema& document, const ExportLibrary&
        decimalOrEmpty(sign ? signedAmountNormalized(document) : amountNormalized(document))},
       {QStringLiteral("paid"), document.qyPaymentDate() ? Value(*document.qyPaymentDate()) : Value(QString())},
       {QStringLiteral("filename"), promisedFileName(document)},
-      {QStringLiteral("credit"), localize(credit)},
+      {QStringLiteral("credit"), localize(kind)},
   };
-  for (double rate : library.taxRates)
-    row[exportTaxRateKey(rate)] = receipt ? decimalOrEmpty(taxForRate(document, rate, sign)) : Value(QString());
+  // Signed like the other amounts: negated only for a debit, not for an unset direction.
+  const Value credit = document.primitiveValue(QStringLiteral("credit"));
+  const bool negate = sign && credit.isBool() && !credit.toBool();
+  for (double rate : library.taxRates) {
+    std::optional<Decimal> amount = receipt ? taxForRate(document, rate) : std::nullopt;
+    if (amount && negate) amount = -*amount;
+    row[exportTaxRateKey(rate)] = decimalOrEmpty(amount);
+  }
   return row;
 }
 

@@ -68,7 +68,7 @@ void writePositions(const Documents& documents, Workbook& workbook, const TableE
       workbook.writeFormula(column, QStringLiteral("=SUM(%1)").arg(absoluteColumnRange(column, 1, sumRow - 1)),
                             total.toDouble(), sumFormat);
     }
-    const double col = entry[QStringLiteral("col")].toDouble();
+    const double col = entry[QStringLiteral("col")].asDouble().value_or(0);
     workbook.setColumnWidth(column, 12 * (col == 0 ? 1 : col));
     ++column;
   }
