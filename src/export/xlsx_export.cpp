@@ -6,6 +6,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <map>
 
 namespace qd {
 
@@ -80,16 +81,19 @@ std::optional<QString> exportXLSX(const Documents& documents, const QString& pat
   if (grouping == XlsGrouping::kNone) {
     writePositions(documents, workbook, table);
   } else {
+    // Each document's group is looked up once; sheets then take their members in order.
     Documents unassigned;
     std::vector<BaseSchemaPtr> groups;
+    std::map<QString, Documents> members;
     for (const auto& document : documents) {
       BaseSchemaPtr group = groupRecord(*document, grouping);
       if (!group) {
         unassigned.push_back(document);
-      } else if (std::none_of(groups.begin(), groups.end(),
-                              [&](const BaseSchemaPtr& known) { return known->uid() == group->uid(); })) {
-        groups.push_back(group);
+        continue;
       }
+      Documents& sheet = members[group->uid()];
+      if (sheet.empty()) groups.push_back(group);
+      sheet.push_back(document);
     }
     if (!unassigned.empty()) {
       workbook.addSheet(localize(QStringLiteral("Unassigned")));
@@ -101,13 +105,8 @@ std::optional<QString> exportXLSX(const Documents& documents, const QString& pat
       return collator.compare(a->title(), b->title()) < 0;
     });
     for (const BaseSchemaPtr& group : groups) {
-      Documents members;
-      for (const auto& document : documents) {
-        BaseSchemaPtr own = groupRecord(*document, grouping);
-        if (own && own->uid() == group->uid()) members.push_back(document);
-      }
       workbook.addSheet(group->title());
-      writePositions(members, workbook, table);
+      writePositions(members[group->uid()], workbook, table);
     }
     // Without documents there is no group, but a workbook still needs its sheet.
     if (workbook.sheetNames().isEmpty()) writePositions({}, workbook, table);
