@@ -79,7 +79,7 @@ void ExportLibraryTest::keepArtifact(const QString& path) const {
   QFile::copy(path, target);
 }
 
-QByteArray makePdf(const QStringList& pageTexts, const QSizeF& size) {
+QByteArray makePdf(const QStringList& pageTexts, const QSizeF& size, bool markCorners) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -93,6 +93,10 @@ QByteArray makePdf(const QStringList& pageTexts, const QSizeF& size) {
   for (int i = 0; i < pageTexts.size(); ++i) {
     if (i > 0) writer.newPage();
     painter.drawText(QPointF(40, 60), pageTexts[i]);
+    if (!markCorners) continue;
+    const QRectF page(QPointF(0, 0), size);
+    painter.drawText(page, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("TL"));
+    painter.drawText(page, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("BR"));
   }
   painter.end();
   return bytes;
