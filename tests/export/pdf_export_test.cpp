@@ -167,6 +167,16 @@ TEST_F(PdfExport, SourcePagesAreFittedUprightWithTheirTextKept) {
     EXPECT_TRUE(frameTopDown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(word->box));
     EXPECT_EQ(word->box.height() > word->box.width(), c.tallText);
   }
+  // Only the crop box is shown: the top half of a portrait page is placed as a landscape page.
+  const QString cropped = writeFile(outPath("cropped-source.pdf"),
+                                    croppedPdf(makePdf({"cropped"}, QSizeF(595, 842), true), QRectF(0, 421, 595, 421)));
+  ASSERT_FALSE(writeStampedPdf(outPath("cropped.pdf"), {StampSource{cropped, {}}}, a4()).error);
+  const std::vector<PdfPageFacts> croppedPages = readPdf(outPath("cropped.pdf"));
+  ASSERT_EQ(croppedPages.size(), 1u);
+  const std::optional<PdfWordBox> croppedTop = findWord(croppedPages[0], "TL");
+  ASSERT_TRUE(croppedTop);
+  const double placedHeight = 421 * frame.width() / 595;
+  EXPECT_NEAR(croppedTop->box.top(), frameTopDown.center().y() - placedHeight / 2, 2.0);
   // The landscape page is scaled to the frame's width: its 24-point text shrinks by that factor.
   const std::optional<PdfWordBox> landscape = findWord(readPdf(outPath("landscape-stamped.pdf"))[0], "landscape");
   const std::optional<PdfWordBox> portrait = findWord(readPdf(outPath("portrait-stamped.pdf"))[0], "portrait");
