@@ -103,7 +103,6 @@ void VXColumnsConfigViewController::setColumns(const std::optional<Value>& saved
 }
 
 void VXColumnsConfigViewController::setConfiguration(const ValueArray& columns) {
-  setRepresentedObject(QVariant());
   initialized_ = false;
   setContent(columns);
 }

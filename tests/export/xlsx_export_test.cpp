@@ -156,6 +156,7 @@ TEST(XlsxSheetNames, DuplicatesInAnyCaseAreNumberedWithinTheLengthLimit) {
   EXPECT_EQ(workbook.addSheet(QString(40, QLatin1Char('x'))), QString(31, QLatin1Char('x')));
   EXPECT_EQ(workbook.addSheet(QString(40, QLatin1Char('x'))), QString(27, QLatin1Char('x')) + " (2)");
   EXPECT_EQ(workbook.addSheet(""), "Sheet");
+  EXPECT_EQ(workbook.addSheet("history"), "history (2)");
   EXPECT_TRUE(workbook.close()) << workbook.errorString().toStdString();
 }
 

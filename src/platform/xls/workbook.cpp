@@ -71,8 +71,9 @@ struct Workbook::Members {
     if (result != LXW_NO_ERROR)
       fail(QStringLiteral("%1 failed: %2").arg(QLatin1String(what), QString::fromUtf8(lxw_strerror(result))));
   }
+  // Excel reserves "History" for itself and calls a workbook with such a sheet damaged.
   bool nameTaken(const QString& name) const {
-    return sheetNames.contains(name, Qt::CaseInsensitive);
+    return sheetNames.contains(name, Qt::CaseInsensitive) || name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0;
   }
 };
 
