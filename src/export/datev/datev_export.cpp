@@ -43,7 +43,7 @@ LedgerKind ledgerKind(const DocumentSchema& document) {
   return {QStringLiteral("accountsPayableLedger"), QStringLiteral("Eingangsrechnungen"), QStringLiteral("supplierName")};
 }
 
-// Why a document cannot go into the package; nothing when it can.
+// The stored PDF of a document that can go into the package; nothing for one that cannot.
 std::optional<QUrl> exportablePdf(const DocumentSchema& document) {
   const std::optional<Decimal> gross = document.decimal(QStringLiteral("gross"));
   if (!gross || gross->isZero() || gross->isNaN()) return std::nullopt;
