@@ -213,6 +213,7 @@ TEST_F(ExportColumnsConfig, DraggingMovesTheEntryAndTellsTheDelegateAfterTheFirs
   EXPECT_EQ(ids(controller.columns()).mid(0, 4), (QStringList{"reference", "date", "paid", "provider"}));
   ASSERT_EQ(delegate.calls.size(), 2u);
   EXPECT_EQ(delegate.calls[1], ids(controller.columns()));
+  saveScreenshot(controller.view(), "columns-config.png");
 
   // Dropping onto a row, not between rows, is refused.
   std::unique_ptr<QMimeData> data(controller.model()->mimeData({controller.model()->index(1, 1)}));

@@ -21,12 +21,12 @@ namespace {
 
 using Documents = std::vector<std::shared_ptr<DocumentSchema>>;
 
-// DATEV asks for a generating system of 1 to 40 characters.
-QString generatingSystem() { return appName().left(40); }
+// DATEV asks for a generating system and generator text of 1 to 40 characters.
+QString generatingSystem() { return appName().isEmpty() ? QStringLiteral("Quilldesk") : appName().left(40); }
 
 QString generatorInfo() {
   const QString version = QCoreApplication::applicationVersion();
-  return QStringLiteral("%1 %2 (%3)").arg(appName(), version, version).left(40);
+  return QStringLiteral("%1 %2 (%3)").arg(generatingSystem(), version, version).left(40);
 }
 
 QString day(const QDateTime& date) { return date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")); }
