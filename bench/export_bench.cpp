@@ -70,7 +70,7 @@ void xlsxExport(benchmark::State& state) {
   const auto grouping = static_cast<XlsGrouping>(state.range(0));
   QTemporaryDir out;
   for (auto _ : state) {
-    if (std::optional<QString> failure = exportXLSX(all, out.filePath("Books.xlsx"), grouping, table))
+    if (std::optional<QString> failure = exportXLSForPositions(all, out.filePath("Books.xlsx"), grouping, table))
       state.SkipWithError(failure->toUtf8().constData());
   }
   state.SetItemsProcessed(state.iterations() * all.size());

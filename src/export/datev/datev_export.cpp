@@ -78,7 +78,7 @@ void writeDocumentElement(QXmlStreamWriter& xml, const Exported& item) {
   xml.writeEndElement();
 }
 
-void writeLedgerEntry(QXmlStreamWriter& xml, const DocumentSchema& document, const LedgerEntry& entry,
+void legderElementFromDoc(QXmlStreamWriter& xml, const DocumentSchema& document, const LedgerEntry& entry,
                       const QString& currency, const QString& invoiceId) {
   const LedgerKind kind = ledgerKind(document);
   xml.writeStartElement(kind.type);
@@ -112,7 +112,7 @@ std::optional<QByteArray> ledgerXml(const QByteArray& ledgerTemplate, const Docu
     xml.writeAttribute(QStringLiteral("consolidatedCurrencyCode"), currency);
     if (invoiceId) xml.writeAttribute(QStringLiteral("consolidatedInvoiceId"), *invoiceId);
     for (const LedgerEntry& entry : splitIntoLedgerEntries(gross, qyTaxDetailsList(document)))
-      writeLedgerEntry(xml, document, entry, currency, invoiceId.value_or(QStringLiteral("Unbekannt")));
+      legderElementFromDoc(xml, document, entry, currency, invoiceId.value_or(QStringLiteral("Unbekannt")));
     xml.writeEndElement();
   });
 }
@@ -124,7 +124,7 @@ bool writeFile(const QString& path, const QByteArray& data) {
 
 }  // namespace
 
-DatevExportResult exportDATEV(const Documents& documents, const QString& archivePath, const QString& libraryCurrency) {
+DatevExportResult exportDATEVForPositions(const Documents& documents, const QString& archivePath, const QString& libraryCurrency) {
   DatevExportResult result;
   const std::optional<QByteArray> indexTemplate = loadXmlTemplate(QStringLiteral("DATEV-Docs-Template.xml"));
   const std::optional<QByteArray> ledgerTemplate = loadXmlTemplate(QStringLiteral("DATEV-Ledger-Template.xml"));
