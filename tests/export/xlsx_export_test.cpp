@@ -160,6 +160,15 @@ TEST(XlsxSheetNames, DuplicatesInAnyCaseAreNumberedWithinTheLengthLimit) {
   EXPECT_TRUE(workbook.close()) << workbook.errorString().toStdString();
 }
 
+TEST(XlsxWorkbook, AnUnclosedWorkbookLeavesNoFile) {
+  QTemporaryDir dir;
+  {
+    Workbook workbook(dir.filePath("dropped.xlsx"));
+    workbook.writeRow({QStringLiteral("text"), 1.5});
+  }
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(XlsxExport, TextsOverTheCellLimitAreCutNotLost) {
   const QString note(40000, QLatin1Char('n'));
   std::shared_ptr<DocumentSchema> document = addDocument({.title = "big", .date = "2024-01-01", .gross = "1.00"});

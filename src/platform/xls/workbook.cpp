@@ -88,8 +88,8 @@ Workbook::Workbook(const QString& path) : m_(std::make_unique<Members>()) {
 
 Workbook::~Workbook() {
   if (m_->closed) return;
-  // Closing frees the library's memory; the half-written file is removed after it.
-  if (m_->workbook) workbook_close(m_->workbook);
+  // An unclosed workbook is dropped without writing anything.
+  if (m_->workbook) lxw_workbook_free(m_->workbook);
   QFile::remove(m_->temporaryPath);
 }
 
