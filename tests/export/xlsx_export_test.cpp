@@ -88,22 +88,22 @@ TEST_F(XlsxExport, SumsCarryTheirExactTotalForReadersThatDoNotCalculate) {
 TEST_F(XlsxExport, GroupedSheetsHaveTheirOwnRowsAndRanges) {
   const Documents documents{addDocument({.title = "a", .date = "2024-01-01", .gross = "1.00", .category = "travel"}),
                             addDocument({.title = "b", .date = "2024-01-02", .gross = "2.00"}),
-                            addDocument({.title = "c", .date = "2024-01-03", .gross = "3.00", .category = "Office"}),
+                            addDocument({.title = "c", .date = "2024-01-03", .gross = "3.00", .category = "Workshop"}),
                             addDocument({.title = "d", .date = "2024-01-04", .gross = "4.00", .category = "travel"})};
   const QString path = outPath("Grouped.xlsx");
   ASSERT_FALSE(exportXLSForPositions(documents, path, XlsGrouping::kCategory, table()));
   keepArtifact(path);
   const Value book = readWorkbook(path);
-  EXPECT_EQ(sheetTitles(book), (QStringList{"Unassigned", "Office", "travel"}));
+  EXPECT_EQ(sheetTitles(book), (QStringList{"Unassigned", "travel", "Workshop"}));  // ignoring case
   const Value& travel = sheetNamed(book, "travel");
   EXPECT_EQ(cell(travel, 1, 0).toString(), "a");
   EXPECT_EQ(cell(travel, 2, 0).toString(), "d");
   EXPECT_EQ(cell(travel, 3, 1).toString(), "=SUM($B$2:$B$3)");
-  EXPECT_EQ(cell(sheetNamed(book, "Office"), 2, 1).toString(), "=SUM($B$2:$B$2)");
+  EXPECT_EQ(cell(sheetNamed(book, "Workshop"), 2, 1).toString(), "=SUM($B$2:$B$2)");
 
   const QString withoutUnassigned = outPath("Assigned.xlsx");
   ASSERT_FALSE(exportXLSForPositions({documents[0], documents[2]}, withoutUnassigned, XlsGrouping::kCategory, table()));
-  EXPECT_EQ(sheetTitles(readWorkbook(withoutUnassigned)), (QStringList{"Office", "travel"}));
+  EXPECT_EQ(sheetTitles(readWorkbook(withoutUnassigned)), (QStringList{"travel", "Workshop"}));
 }
 
 TEST_F(XlsxExport, AnEmptySheetSumsTheEmptyRange) {
