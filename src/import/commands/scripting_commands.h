@@ -8,7 +8,9 @@
 // Each opens the library headless (a path where no library exists yet gets a new one with
 // the defaults of the user's region), does its work, lets the import queue finish and
 // closes it. A library another instance holds open is refused, never opened twice. An
-// import of type json takes each VALUE as JSON text: a document object or an array of them.
+// import of type json takes each VALUE as JSON text: a document object or an array of them;
+// one of type mail or html takes each VALUE as a mail message or HTML text, "-" as
+// standard input.
 //
 // Main thread, with a running Qt application.
 
