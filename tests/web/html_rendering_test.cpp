@@ -50,6 +50,19 @@ TEST(HTMLRendering, HtmlBytesWithoutCharsetReadAsUtf8) {
   EXPECT_TRUE(test::pdfText(result.pdf).contains(QStringLiteral("Straße 12,50 €")));
 }
 
+// A mail may try to leave for the web by itself: it stays where it is.
+TEST(HTMLRendering, LocalHtmlNeverNavigatesAway) {
+  test::LoopbackServer server;
+  server.answer(QStringLiteral("/elsewhere"), "text/html", "<p>Anderswo</p>");
+  const QByteArray html = "<html><head><meta http-equiv=\"refresh\" content=\"0; url=" +
+                          server.url(QStringLiteral("/elsewhere")).toEncoded() +
+                          "\"></head><body><p>Hier bleiben</p></body></html>";
+  const VXProcessHTML::Result result = render(html);
+  ASSERT_TRUE(result.failure.isEmpty()) << result.failure.toStdString();
+  EXPECT_TRUE(test::pdfText(result.pdf).contains(QStringLiteral("Hier bleiben")));
+  EXPECT_EQ(server.allRequests(), 0);
+}
+
 TEST(HTMLRendering, WebPageIsTitledWithItsLastPathComponent) {
   test::LoopbackServer server;
   server.answer(QStringLiteral("/shop/beleg-991"), "text/html", "<p>Beleg 991</p>");

@@ -15,10 +15,14 @@ LoopbackServer::LoopbackServer() {
 }
 
 void LoopbackServer::answer(const QString& path, const QByteArray& contentType, const QByteArray& body, int status) {
-  answers_.insert(path, Answer{status, contentType, body, false});
+  answers_.insert(path, Answer{status, contentType, body, false, {}});
 }
 
-void LoopbackServer::hang(const QString& path) { answers_.insert(path, Answer{0, {}, {}, true}); }
+void LoopbackServer::redirect(const QString& path, const QString& location) {
+  answers_.insert(path, Answer{302, "text/html", {}, false, location.toUtf8()});
+}
+
+void LoopbackServer::hang(const QString& path) { answers_.insert(path, Answer{0, {}, {}, true, {}}); }
 
 QUrl LoopbackServer::url(const QString& path) const {
   return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
@@ -41,10 +45,12 @@ void LoopbackServer::serve(QTcpSocket* socket) {
   requests_[path] += 1;
   const auto found = answers_.constFind(path);
   if (found != answers_.constEnd() && found->hangs) return;
-  const Answer answer = found != answers_.constEnd() ? *found : Answer{404, "text/html", "<h1>Not found</h1>", false};
+  const Answer answer = found != answers_.constEnd() ? *found : Answer{404, "text/html", "<h1>Not found</h1>", false, {}};
   QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\nContent-Type: " +
                         answer.contentType + "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
-                        "\r\nConnection: close\r\n\r\n" + answer.body;
+                        "\r\nConnection: close\r\n";
+  if (!answer.location.isEmpty()) response += "Location: " + answer.location + "\r\n";
+  response += "\r\n" + answer.body;
   socket->write(response);
   socket->disconnectFromHost();
 }

@@ -17,6 +17,8 @@ class LoopbackServer {
   LoopbackServer();
 
   void answer(const QString& path, const QByteArray& contentType, const QByteArray& body, int status = 200);
+  // A 302 to the location.
+  void redirect(const QString& path, const QString& location);
   // Requests for the path are read and never answered.
   void hang(const QString& path);
 
@@ -30,6 +32,7 @@ class LoopbackServer {
     QByteArray contentType;
     QByteArray body;
     bool hangs = false;
+    QByteArray location;
   };
   void serve(QTcpSocket* socket);
 

@@ -102,7 +102,7 @@ TEST_F(WebImportTest, PageWhoseImageNeverAnswersIsPrintedAfterTheTimeout) {
   server.answer(QStringLiteral("/order/confirmation"), "text/html",
                 "<html><body><p>Bestellung 5521 bestaetigt</p><img src=\"/never.png\"></body></html>");
   server.hang(QStringLiteral("/never.png"));
-  VXProcessHTML::setTimeouts(std::chrono::seconds(5), std::chrono::seconds(60));
+  VXProcessHTML::setTimeouts(std::chrono::seconds(8), std::chrono::seconds(60));
   const QUrl url = server.url(QStringLiteral("/order/confirmation"));
   ASSERT_TRUE(importAndWait({url}));
   VXProcessHTML::setTimeouts(std::chrono::seconds(10), std::chrono::seconds(60));
@@ -118,6 +118,7 @@ TEST_F(WebImportTest, FailingAddressesMakeNoDocumentAndAPdfAddressIsStoredUnchan
   LoopbackServer server;
   server.answer(QStringLiteral("/fake.pdf"), "text/html", "<html><body>Login required</body></html>");
   server.answer(QStringLiteral("/files/beleg.pdf"), "application/pdf", invoice_);
+  server.redirect(QStringLiteral("/loop.pdf"), QStringLiteral("/loop.pdf"));
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
   const QUrl refused(QStringLiteral("http://127.0.0.1:%1/page").arg(closed.serverPort()));
@@ -130,6 +131,7 @@ TEST_F(WebImportTest, FailingAddressesMakeNoDocumentAndAPdfAddressIsStoredUnchan
       {server.url(QStringLiteral("/missing")), QStringLiteral("HTTP status 404")},
       {refused, QStringLiteral("ERR_CONNECTION_REFUSED")},
       {server.url(QStringLiteral("/fake.pdf")), QStringLiteral("The address did not deliver a PDF")},
+      {server.url(QStringLiteral("/loop.pdf")), QStringLiteral("could not be read")},
   };
   for (const Case& failure : failures) {
     alerts_.clear();
@@ -138,11 +140,23 @@ TEST_F(WebImportTest, FailingAddressesMakeNoDocumentAndAPdfAddressIsStoredUnchan
     ASSERT_EQ(alerts_.size(), 1);
     EXPECT_TRUE(alerts_.front().contains(failure.failure)) << alerts_.front().toStdString();
   }
+  // The first request and ten redirects, no more.
+  EXPECT_EQ(server.requests(QStringLiteral("/loop.pdf")), 11);
   ASSERT_TRUE(importAndWait({server.url(QStringLiteral("/files/beleg.pdf"))}));
   const auto doc = onlyDocument();
   ASSERT_TRUE(doc);
   EXPECT_EQ(assetBytes(*doc, QStringLiteral("asset")), invoice_);
   EXPECT_FALSE(doc->text(QStringLiteral("assetOriginal")));
+}
+
+TEST_F(WebImportTest, PictureAddressIsStoredAsPdfWithThePictureAsOriginal) {
+  LoopbackServer server;
+  server.answer(QStringLiteral("/scans/beleg.png"), "image/png", redPng());
+  ASSERT_TRUE(importAndWait({server.url(QStringLiteral("/scans/beleg.png"))}));
+  const auto doc = onlyDocument();
+  ASSERT_TRUE(doc);
+  EXPECT_TRUE(assetBytes(*doc, QStringLiteral("asset")).startsWith("%PDF"));
+  EXPECT_EQ(assetBytes(*doc, QStringLiteral("assetOriginal")), redPng());
 }
 
 // Each hostile mail gives a failure line or a document; the document already there stays.

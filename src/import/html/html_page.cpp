@@ -16,6 +16,13 @@ namespace qd {
 
 namespace {
 
+// What local HTML may reach: its own file and addresses that need no network.
+bool isOfflineFor(const QUrl& url, const QUrl& mainUrl) {
+  static const QStringList kOffline{QString::fromLatin1(kContentIdScheme), QStringLiteral("data"),
+                                    QStringLiteral("blob"), QStringLiteral("about")};
+  return url == mainUrl || kOffline.contains(url.scheme());
+}
+
 // Sees every request of the page. Local HTML reaches only its own file and what needs no
 // network, so a tracking picture in a mail is never fetched; any request after the main
 // document's own shows that the document has arrived.
@@ -30,10 +37,7 @@ class RequestGate : public QWebEngineUrlRequestInterceptor {
       std::lock_guard lock(state_->mutex);
       state_->documentArrived = true;
     }
-    if (!local_) return;
-    static const QStringList kOffline{QString::fromLatin1(kContentIdScheme), QStringLiteral("data"),
-                                      QStringLiteral("blob"), QStringLiteral("about")};
-    if (url == mainUrl_ || kOffline.contains(url.scheme())) return;
+    if (!local_ || isOfflineFor(url, mainUrl_)) return;
     LumoLogger::log().trace(QStringLiteral("ProcessHTML: blocked %1").arg(url.toDisplayString()));
     info.block(true);
   }
@@ -65,6 +69,25 @@ class ContentIdHandler : public QWebEngineUrlSchemeHandler {
   const QHash<QString, HTMLResource> resources_;
 };
 
+// Local HTML stays where it is: a refresh or a link to elsewhere never starts, so the page
+// printed is the one loaded.
+class GuardedPage : public QWebEnginePage {
+ public:
+  GuardedPage(const HTMLPageRequest& request, QWebEngineProfile* profile)
+      : QWebEnginePage(profile), mainUrl_(request.url), local_(request.local) {}
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+    if (!local_ || isOfflineFor(url, mainUrl_)) return true;
+    LumoLogger::log().trace(QStringLiteral("ProcessHTML: no navigation to %1").arg(url.toDisplayString()));
+    return false;
+  }
+
+ private:
+  const QUrl mainUrl_;
+  const bool local_;
+};
+
 QString failureOf(const QWebEngineLoadingInfo& info) {
   if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
     return QStringLiteral("The address answered with HTTP status %1").arg(info.errorCode());
@@ -80,7 +103,7 @@ HTMLPage::HTMLPage(HTMLPageRequest request, std::shared_ptr<HTMLRenderState> sta
   profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
   profile_->setUrlRequestInterceptor(new RequestGate(request, state_, profile_));
   profile_->installUrlSchemeHandler(kContentIdScheme, new ContentIdHandler(std::move(request.resources), profile_));
-  page_ = new QWebEnginePage(profile_);
+  page_ = new GuardedPage(request, profile_);
   QWebEngineSettings* settings = page_->settings();
   settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
   settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
