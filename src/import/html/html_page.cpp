@@ -100,7 +100,8 @@ HTMLPage::HTMLPage(HTMLPageRequest request, std::shared_ptr<HTMLRenderState> sta
     : state_(std::move(state)), layout_(request.layout) {
   // A profile without a storage name keeps nothing on disk: no cookies, cache or history.
   profile_ = new QWebEngineProfile(this);
-  profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+  // One load per profile: a cache would only hold memory.
+  profile_->setHttpCacheType(QWebEngineProfile::NoCache);
   profile_->setUrlRequestInterceptor(new RequestGate(request, state_, profile_));
   profile_->installUrlSchemeHandler(kContentIdScheme, new ContentIdHandler(std::move(request.resources), profile_));
   page_ = new GuardedPage(request, profile_);

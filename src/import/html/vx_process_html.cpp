@@ -79,6 +79,8 @@ VXProcessHTML::Result VXProcessHTML::performWithData(const Input& input) {
   }
 
   auto state = std::make_shared<HTMLRenderState>();
+  // A file is there from the start; only a web page's document has to arrive.
+  state->documentArrived = request.local;
   HTMLPage* page = nullptr;
   runOnMainAndWait([&] { page = new HTMLPage(std::move(request), state); });
   Result result;
