@@ -7,6 +7,9 @@
 
 #include <QDir>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace qd {
@@ -80,6 +83,27 @@ TEST(HTMLRendering, MainDocumentThatNeverArrivesFails) {
   VXProcessHTML::setTimeouts(std::chrono::seconds(10), std::chrono::seconds(60));
   EXPECT_TRUE(result.pdf.isEmpty());
   EXPECT_FALSE(result.failure.isEmpty());
+}
+
+// A library closing cancels its imports: a page that hangs must not hold it for the timeouts.
+TEST(HTMLRendering, CancelledConversionStopsWaiting) {
+  test::LoopbackServer server;
+  server.hang(QStringLiteral("/slow"));
+  std::atomic<bool> cancelled = false;
+  const VXProcessHTML::Result result = test::offMain([&] {
+    VXProcessHTML converter;
+    converter.setCancelCheck([&] { return cancelled.load(); });
+    std::thread canceller([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      cancelled = true;
+    });
+    VXProcessHTML::Result answer = converter.performWithData(server.url(QStringLiteral("/slow")));
+    canceller.join();
+    return answer;
+  });
+  EXPECT_TRUE(result.pdf.isEmpty());
+  // Ended by the cancellation, not by the load timeout's failure.
+  EXPECT_EQ(result.failure, QStringLiteral("The conversion was cancelled"));
 }
 
 TEST(HTMLRendering, CallOnTheMainThreadIsRefused) {

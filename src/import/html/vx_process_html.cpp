@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QPageSize>
 #include <QTemporaryFile>
@@ -55,12 +56,27 @@ void VXProcessHTML::setTimeouts(std::chrono::milliseconds load, std::chrono::mil
 
 std::chrono::milliseconds VXProcessHTML::loadTimeout() { return std::chrono::milliseconds(loadTimeoutMs.load()); }
 
+bool VXProcessHTML::waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                            std::chrono::milliseconds time, const std::function<bool()>& done) const {
+  // In slices, so that a cancelled import (a library closing) does not wait out the timeouts.
+  constexpr std::chrono::milliseconds kSlice(100);
+  const auto deadline = std::chrono::steady_clock::now() + time;
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    if (isCancelled_ && isCancelled_()) return false;
+    changed.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + kSlice));
+  }
+  return !(isCancelled_ && isCancelled_());
+}
+
 VXProcessHTML::Result VXProcessHTML::performWithData(const Input& input) {
   // The page lives on the main thread, which would wait on itself here.
   if (isMainThread()) {
     QD_SOFT_ASSERT_MSG(!isMainThread(), QStringLiteral("Code running unexpectedly on main thread."));
     return {QByteArray(), QStringLiteral("HTML cannot be converted on the main thread")};
   }
+  // The engine aborts the process without a GUI application.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return {QByteArray(), QStringLiteral("HTML can only be converted in a graphical application")};
   HTMLPageRequest request;
   request.resources = resources_;
   request.layout = pageLayout();
@@ -86,8 +102,9 @@ VXProcessHTML::Result VXProcessHTML::performWithData(const Input& input) {
   Result result;
   {
     std::unique_lock lock(state->mutex);
-    state->changed.wait_for(lock, loadTimeout(), [&] { return state->loadEnded; });
-    if (!state->loadFailure.isEmpty()) {
+    if (!waitFor(lock, state->changed, loadTimeout(), [&] { return state->loadEnded; })) {
+      result.failure = QStringLiteral("The conversion was cancelled");
+    } else if (!state->loadFailure.isEmpty()) {
       result.failure = state->loadFailure;
     } else if (!state->loadEnded && !state->documentArrived) {
       result.failure = QStringLiteral("The page did not arrive within %1 seconds").arg(loadTimeout().count() / 1000.0);
@@ -98,16 +115,18 @@ VXProcessHTML::Result VXProcessHTML::performWithData(const Input& input) {
   if (result.failure.isEmpty()) {
     runOnMainAndWait([&] { page->print(); });
     std::unique_lock lock(state->mutex);
-    state->changed.wait_for(lock, std::chrono::milliseconds(printTimeoutMs.load()), [&] { return state->printed; });
+    if (!waitFor(lock, state->changed, std::chrono::milliseconds(printTimeoutMs.load()), [&] { return state->printed; }))
+      result.failure = QStringLiteral("The conversion was cancelled");
     // An empty result is the caller's general failure.
-    if (state->pdf.isEmpty()) LumoLogger::log().warn(QStringLiteral("Problems getting PDF from web data"));
+    else if (state->pdf.isEmpty())
+      LumoLogger::log().warn(QStringLiteral("Problems getting PDF from web data"));
     result.pdf = state->pdf;
   }
   // Released before the file it shows is removed.
   runOnMainAndWait([&] { delete page; });
   if (!result.failure.isEmpty()) {
     LumoLogger::log().warn(QStringLiteral("ProcessHTML: %1").arg(result.failure));
-    return result;
+    return {QByteArray(), result.failure};
   }
   if (!result.pdf.isEmpty()) result.pdf = withTitle(result.pdf, title);
   return result;

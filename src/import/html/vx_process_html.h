@@ -19,6 +19,9 @@
 #include <QUrl>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <variant>
 
 namespace qd {
@@ -45,6 +48,9 @@ class VXProcessHTML {
   static void setTimeouts(std::chrono::milliseconds load, std::chrono::milliseconds print);
   static std::chrono::milliseconds loadTimeout();
 
+  // Asked while waiting; once it answers true the page is released and the conversion fails.
+  void setCancelCheck(std::function<bool()> isCancelled) { isCancelled_ = std::move(isCancelled); }
+
   // Resources by Content-ID (without angle brackets).
   void setResources(QHash<QString, HTMLResource> resources) { resources_ = std::move(resources); }
 
@@ -56,7 +62,13 @@ class VXProcessHTML {
   Result performWithData(const Input& input);
 
  private:
+  // Waits until done() holds, the time is up or the conversion is cancelled; the lock is held
+  // on return. False when cancelled.
+  bool waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, std::chrono::milliseconds time,
+               const std::function<bool()>& done) const;
+
   QHash<QString, HTMLResource> resources_;
+  std::function<bool()> isCancelled_;
 };
 
 }  // namespace qd

@@ -356,6 +356,7 @@ std::optional<QString> VXImportOperation::convertHTMLToPDF(Run& run, const VXPro
                                                            QHash<QString, HTMLResource> resources) {
   VXProcessHTML converter;
   converter.setResources(std::move(resources));
+  converter.setCancelCheck([this] { return isCancelled(); });
   const VXProcessHTML::Result result = converter.performWithData(html);
   if (!result.failure.isEmpty()) return result.failure;
   if (result.pdf.isEmpty()) return localize(QStringLiteral("HTML to PDF conversion did fail"));
