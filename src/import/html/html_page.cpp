@@ -28,7 +28,7 @@ bool isOfflineFor(const QUrl& url, const QUrl& mainUrl) {
 // document's own shows that the document has arrived.
 class RequestGate : public QWebEngineUrlRequestInterceptor {
  public:
-  RequestGate(HTMLPageRequest& request, std::shared_ptr<HTMLRenderState> state, QObject* parent)
+  RequestGate(const HTMLPageRequest& request, std::shared_ptr<HTMLRenderState> state, QObject* parent)
       : QWebEngineUrlRequestInterceptor(parent), mainUrl_(request.url), local_(request.local), state_(std::move(state)) {}
 
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
