@@ -1,5 +1,6 @@
 # Every library the build uses; scripts/debian-packages.txt installs them.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Qml Sql Svg DBus Concurrent Network PrintSupport Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Qml Sql Svg DBus Concurrent Network PrintSupport Test
+             WebEngineCore)
 find_package(SQLite3 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
@@ -13,3 +14,4 @@ find_package(OpenMP REQUIRED COMPONENTS CXX)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Network)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip>=1.7)
+pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0>=3.2)

@@ -7,6 +7,7 @@
 #include "app/shell/shell_services.h"
 #include "app/export_formats.h"
 #include "foundation/app_info.h"
+#include "import/html/html_rendering_setup.h"
 #include "import/commands/scripting_commands.h"
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_app.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   // So does the reminder command, run by the user's own timer.
   const bool remind = argc > 1 && qstrcmp(argv[1], "--remind") == 0;
   if ((scripting || remind) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qd::prepareHTMLRendering();
   qd::LumoApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
   qd::installLibrarySyncEngine();
