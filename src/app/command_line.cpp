@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "import/sample/sample_command.h"
 #include "library/vx_ledra_library.h"
 
 namespace qd {
@@ -19,6 +20,7 @@ int runCommandLine(QCoreApplication& app) {
                                      QStringLiteral("Prints the library's currency and document count."));
   const QCommandLineOption quit(QStringLiteral("quit"), QStringLiteral("Closes the library and ends."));
   parser.addOptions({open, dumpState, quit});
+  for (const QCommandLineOption& option : sampleCommandOptions()) parser.addOption(option);
   QTextStream err(stderr);
   if (!parser.parse(app.arguments())) {
     err << parser.errorText() << '\n';
@@ -26,6 +28,10 @@ int runCommandLine(QCoreApplication& app) {
   }
   if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
   if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
+  if (wantsSampleLibrary(parser)) {
+    QTextStream out(stdout);
+    return runSampleCommand(parser, out, err);
+  }
   if (!parser.isSet(open)) {
     err << "Nothing to do: give --open PACKAGE.\n";
     return 2;
