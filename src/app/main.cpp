@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "foundation/app_info.h"
 #include "import/commands/scripting_commands.h"
+#include "import/sample/sample_library_menu.h"
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_app.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
   qd::installLibrarySyncEngine();
+  qd::installSampleLibraryCommand();
   // Without arguments the application starts on the default library in its window.
   if (argc <= 1) return qd::runLibraryWindowApp();
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;
