@@ -133,8 +133,9 @@ class SmartPDFDocumentManagerGeneric {
   // with one content-changed notification; answers the new edit states' ids in source page
   // order. A source whose userInfo holds "sidecar" (whatever its value) gives pages made
   // from the last image embedded in each of its pages instead, scanned at 300 dpi; a page
-  // without one is inserted as it is. A position out of range prints a line on standard
-  // output, changes nothing and answers no ids. The source's pages move into this document.
+  // without such an image, or whose image gives no page, is inserted as it is. A position
+  // out of range prints a line on standard output, changes nothing and answers no ids. The
+  // source's pages move into this document.
   std::vector<QString> insert(SmartPDFDocument& document, int64_t index);
   std::vector<QString> append(SmartPDFDocument& document);
   // Moves the pages at the positions, in the given order, to the destination, counted
@@ -153,7 +154,7 @@ class SmartPDFDocumentManagerGeneric {
   // Runs the edits as one undo group without notifying, then notifies once.
   void silentGroup(const std::function<void()>& edits);
   // The page and edit state of a sidecar page rebuilt from its last embedded image; none
-  // when the page has no image or cannot be walked.
+  // when the page has no image that gives a page, or cannot be walked.
   std::optional<std::pair<std::shared_ptr<SmartPDFPage>, SmartPDFPageMeta>> sidecarPage(const SmartPDFPage& page);
 
   std::shared_ptr<SmartPDFDocument> pdfDoc_;

@@ -62,6 +62,7 @@ std::optional<std::pair<std::shared_ptr<SmartPDFPage>, SmartPDFPageMeta>> SmartP
   std::shared_ptr<SmartPDFPage> page = last->kind == EmbeddedImage::Kind::jpg
                                            ? SmartPDFPage::fromImage(*image, last->encoded)
                                            : SmartPDFPage::fromImage(*image);
+  if (!page) return std::nullopt;
   return std::make_pair(std::move(page), std::move(meta));
 }
 
@@ -82,10 +83,11 @@ std::vector<QString> SmartPDFDocumentManagerGeneric::insert(SmartPDFDocument& do
       for (const std::shared_ptr<SmartPDFPage>& source : sources) {
         if (!source) continue;
         if (sidecar) {
-          if (auto rebuilt = sidecarPage(*source)) {
-            // A page the image gives none for still takes its place in the ids and positions.
-            if (rebuilt->first) _insert(rebuilt->first, position, rebuilt->second);
+          // A scan that gives no page (unreadable, too small to show) leaves the page itself.
+          auto rebuilt = sidecarPage(*source);
+          if (rebuilt) {
             ids.push_back(rebuilt->second.id);
+            _insert(rebuilt->first, position, std::move(rebuilt->second));
             ++position;
             continue;
           }

@@ -93,13 +93,15 @@ TEST_F(PageManager, SidecarPagesWithoutUsableImagesAreInsertedAsThemselves) {
   manager.insert(*plain, 0);  // no resources of its own
   EXPECT_EQ(wordsOf(manager.page(0)), "kept");
 
-  // An image of two pixels gives no page of a positive size: nothing is inserted, the id stays.
+  // An image of two pixels gives no page of a positive size: the page itself goes in.
   std::unique_ptr<SmartPDFDocument> tiny = document(scanPdf(2, 2));
   tiny->userInfo()["sidecar"] = Value(true);
   std::vector<QString> ids = manager.insert(*tiny, 0);
-  EXPECT_EQ(ids.size(), 1u);
-  EXPECT_EQ(manager.pdfDoc()->pageCount(), 4);
-  EXPECT_EQ(manager.index(ids[0]), SmartPDFDocumentManagerGeneric::kNotFound);
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(manager.pdfDoc()->pageCount(), 5);
+  EXPECT_EQ(manager.index(ids[0]), 0);
+  EXPECT_FALSE(manager.meta(ids[0])->originalImage);
+  EXPECT_EQ(manager.page(0)->pdfPage().mediaBox().size(), QSizeF(595, 842));
   expectInvariant(manager);
 }
 
