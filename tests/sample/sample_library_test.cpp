@@ -261,6 +261,29 @@ TEST(SampleLibrary, ALibraryClosedBeforeItsPdfsGetsThemAtTheNextOpening) {
   library->close();
 }
 
+TEST(SampleLibrary, DocumentsThatHaveAFileKeepIt) {
+  QTemporaryDir folder;
+  QUrl package = packageIn(folder);
+  ASSERT_FALSE(generateFakeData(package, small(3)));
+  QByteArray marker = readBytes(pathIn(package, kFakeDataFileName));
+  std::shared_ptr<VXLedraLibrary> library = openFilled(package);
+  ASSERT_TRUE(library);
+  library->close();
+  int files = assetFiles(package);
+  EXPECT_EQ(files, 3);
+  // The marker back, as if a quit had come before it was deleted.
+  QFile restored(pathIn(package, kFakeDataFileName));
+  ASSERT_TRUE(restored.open(QIODevice::WriteOnly));
+  restored.write(marker);
+  restored.close();
+  library = openFilled(package);
+  ASSERT_TRUE(library);
+  EXPECT_EQ(assetFiles(package), files);
+  EXPECT_EQ(sampleLibraryCounts(*library).pdfs, 3);
+  EXPECT_FALSE(QFile::exists(pathIn(package, kFakeDataFileName)));
+  library->close();
+}
+
 TEST(SampleLibrary, OnlyANewOrEmptyPlaceIsWritten) {
   QTemporaryDir folder;
   QDir(folder.path()).mkpath("Taken.quilldesk");
