@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include "app/shell/remind_command.h"
+#include "import/sample/sample_command.h"
 #include "library/vx_ledra_library.h"
 
 namespace qd {
@@ -21,6 +22,7 @@ int runCommandLine(QCoreApplication& app) {
   const QCommandLineOption quit(QStringLiteral("quit"), QStringLiteral("Closes the library and ends."));
   const QCommandLineOption remind(QStringLiteral("remind"), QStringLiteral("Shows the filing reminder now."));
   parser.addOptions({open, dumpState, quit, remind});
+  for (const QCommandLineOption& option : sampleCommandOptions()) parser.addOption(option);
   QTextStream err(stderr);
   if (!parser.parse(app.arguments())) {
     err << parser.errorText() << '\n';
@@ -29,6 +31,10 @@ int runCommandLine(QCoreApplication& app) {
   if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
   if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
   if (parser.isSet(remind)) return runRemindCommand();
+  if (wantsSampleLibrary(parser)) {
+    QTextStream out(stdout);
+    return runSampleCommand(parser, out, err);
+  }
   if (!parser.isSet(open)) {
     err << "Nothing to do: give --open PACKAGE.\n";
     return 2;

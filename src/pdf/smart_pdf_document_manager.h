@@ -129,6 +129,20 @@ class SmartPDFDocumentManagerGeneric {
   // has the same id; nothing when no page results or the id is unknown.
   void update(const SmartPDFPageMeta& meta, bool force);
 
+  // The pages of another document, inserted at the position (-1 appends) as one undo step
+  // with one content-changed notification; answers the new edit states' ids in source page
+  // order. A source whose userInfo holds "sidecar" (whatever its value) gives pages made
+  // from the last image embedded in each of its pages instead, scanned at 300 dpi; a page
+  // without such an image, or whose image gives no page, is inserted as it is. A position
+  // out of range prints a line on standard output, changes nothing and answers no ids. The
+  // source's pages move into this document.
+  std::vector<QString> insert(SmartPDFDocument& document, int64_t index);
+  std::vector<QString> append(SmartPDFDocument& document);
+  // Moves the pages at the positions, in the given order, to the destination, counted
+  // before the move: they land at the destination minus the moved positions below it. One
+  // undo step, one notification (also for no positions); a position given twice counts once.
+  void movePages(const std::vector<int64_t>& positions, int64_t destination);
+
   // The page of an edit state, made afresh from its original image or page; none without
   // either, or when no page can be made from the image.
   std::shared_ptr<SmartPDFPage> makePage(const SmartPDFPageMeta& meta);
@@ -137,6 +151,11 @@ class SmartPDFDocumentManagerGeneric {
   // Registers an undo step that runs the action while this manager exists.
   void registerUndo(std::function<void(SmartPDFDocumentManagerGeneric&)> action);
   void notifyDelegateOfPage(const std::shared_ptr<SmartPDFPage>& page);
+  // Runs the edits as one undo group without notifying, then notifies once.
+  void silentGroup(const std::function<void()>& edits);
+  // The page and edit state of a sidecar page rebuilt from its last embedded image; none
+  // when the page has no image that gives a page, or cannot be walked.
+  std::optional<std::pair<std::shared_ptr<SmartPDFPage>, SmartPDFPageMeta>> sidecarPage(const SmartPDFPage& page);
 
   std::shared_ptr<SmartPDFDocument> pdfDoc_;
   std::vector<SmartPDFPageMeta> pagesMeta_;

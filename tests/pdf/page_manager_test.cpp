@@ -7,63 +7,13 @@
 #include "pdf/smart_pdf_document_manager.h"
 #include "platform/kit/notification_center.h"
 #include "platform/store/undo_manager.h"
+#include "page_manager_support.h"
 #include "test_pdfs.h"
 
 namespace qd {
 namespace {
 
-QString wordsOf(const std::shared_ptr<SmartPDFPage>& page) {
-  SmartFoundPage found = smartFoundPage(page->pdfPage());
-  QStringList words;
-  if (found.items) {
-    for (const SmartFoundItem& item : *found.items) words << *item.text;
-  }
-  return words.join(' ');
-}
-
-QStringList pageTexts(SmartPDFDocumentManagerGeneric& manager) {
-  QStringList texts;
-  for (const std::shared_ptr<SmartPDFPage>& page : manager.pdfDoc()->pages()) texts << wordsOf(page);
-  return texts;
-}
-
-// The written bytes pass qpdf's own check; answers them.
-QByteArray checkedBytes(SmartPDFDocumentManagerGeneric& manager) {
-  std::optional<QByteArray> bytes = manager.dataRepresentation();
-  EXPECT_TRUE(bytes);
-  if (!bytes) return {};
-  int exitCode = -1;
-  QByteArray report = test::runOnPdf(*bytes, "qpdf", {"--check", "{}"}, &exitCode);
-  EXPECT_EQ(exitCode, 0) << report.toStdString();
-  return *bytes;
-}
-
-void expectInvariant(const SmartPDFDocumentManagerGeneric& manager) {
-  EXPECT_EQ(manager.pagesMeta().size(), static_cast<size_t>(manager.pdfDoc()->pageCount()));
-}
-
-struct Counter {
-  explicit Counter(const QString& name) {
-    id = NotificationCenter::defaultCenter().addObserver(name, nullptr, [this](const Notification& n) {
-      ++count;
-      sender = n.sender;
-    });
-  }
-  ~Counter() { NotificationCenter::defaultCenter().removeObserver(id); }
-  NotificationCenter::ObserverId id;
-  int count = 0;
-  const void* sender = nullptr;
-};
-
-class PageManager : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(manager.load(test::textPdf({{"one"}, {"two"}, {"three"}})));
-    manager.undoManager = undo;
-  }
-  SmartPDFDocumentManagerGeneric manager;
-  std::shared_ptr<UndoManager> undo = std::make_shared<UndoManager>();
-};
+using namespace qd::test;
 
 TEST(PageManagerState, NewManagerIsEmpty) {
   SmartPDFDocumentManagerGeneric a, b;

@@ -64,6 +64,24 @@ QByteArray rawPdf(const std::vector<QByteArray>& objects) {
   return pdf;
 }
 
+QByteArray streamObject(const QByteArray& entries, const QByteArray& data) {
+  return "<< " + entries + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+QByteArray flate(const QByteArray& data) { return qCompress(data, 9).mid(4); }
+
+QByteArray imagesPdf(const std::vector<QByteArray>& images, const std::vector<QByteArray>& extras) {
+  QByteArray names;
+  for (size_t i = 0; i < images.size(); ++i)
+    names += " /Im" + QByteArray::number(i) + " " + QByteArray::number(4 + i) + " 0 R";
+  std::vector<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject <<" +
+                                      names + " >> >> >>"};
+  objects.insert(objects.end(), images.begin(), images.end());
+  objects.insert(objects.end(), extras.begin(), extras.end());
+  return rawPdf(objects);
+}
+
 std::vector<LaidOutWord> layOutLine(const QString& line) {
   QFontMetricsF metrics(testFont());
   // The writer draws at 72 dpi, the metrics are for the screen's resolution.

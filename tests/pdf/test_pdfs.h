@@ -35,6 +35,14 @@ struct LaidOutWord {
   QString text;
   double left = 0, width = 0;
 };
+// A stream object: the dictionary's entries (without << >>) and the data, with its /Length.
+QByteArray streamObject(const QByteArray& entries, const QByteArray& data);
+// The zlib data of the bytes (FlateDecode).
+QByteArray flate(const QByteArray& data);
+// One A4 page (object 3) whose own resources name images[i] as /Im<i>, object 4 + i; the
+// extra objects follow them. The page draws nothing.
+QByteArray imagesPdf(const std::vector<QByteArray>& images, const std::vector<QByteArray>& extras = {});
+
 std::vector<LaidOutWord> layOutLine(const QString& line);
 
 // The PDF after an edit made with qpdf directly (not through the engine).

@@ -29,6 +29,11 @@ QUrl documentsLibraryUrl() {
                                                       QLatin1Char('.') + kLibraryPackageSuffix));
 }
 
+std::vector<std::pair<QString, LibraryWindowApp::FileCommand>>& fileCommands() {
+  static std::vector<std::pair<QString, LibraryWindowApp::FileCommand>> commands;
+  return commands;
+}
+
 QString openFailureMessage(const QUrl& url, DocumentReadError error) {
   return localize(QStringLiteral("The library \"%1\" could not be opened (%2)."))
       .arg(QDir::toNativeSeparators(url.toLocalFile()), documentReadErrorName(error));
@@ -86,10 +91,13 @@ void LibraryWindowApp::show(std::shared_ptr<VXLedraLibrary> library) {
   connect(document_.get(), &LibraryWindowDocument::closed, this, &LibraryWindowApp::lastWindowClosed);
   // A library closing by itself is opened again (or reports why not); its document goes on the
   // next turn, after its signal, unless an opening has replaced it by then.
-  connect(document_.get(), &LibraryWindowDocument::libraryClosed, this, [this, closed = document_.get()] {
-    QMetaObject::invokeMethod(
-        this, [this, closed] { if (document_.get() == closed) document_.reset(); }, Qt::QueuedConnection);
-  });
+  // A guarded pointer: the next document may be made at the address of a deleted one.
+  connect(document_.get(), &LibraryWindowDocument::libraryClosed, this,
+          [this, closed = QPointer<LibraryWindowDocument>(document_.get())] {
+            QMetaObject::invokeMethod(
+                this, [this, closed] { if (closed && document_.get() == closed) document_.reset(); },
+                Qt::QueuedConnection);
+          });
   addMenus();
   Q_EMIT opened();
 }
@@ -100,12 +108,24 @@ void LibraryWindowApp::doCreateNewDocument(QObject*) {
   qd::doCreateNewDocument(parent, [this](const QUrl& url) { openLibrary(url); });
 }
 
+void LibraryWindowApp::addFileMenuCommand(const QString& title, FileCommand run) {
+  fileCommands().emplace_back(title, std::move(run));
+}
+
 void LibraryWindowApp::addMenus() {
   VXLibraryWindow* window = document_->windowController()->libraryWindow();
   QMenu* file = window->menuBar()->addMenu(localize(QStringLiteral("File")));
   QAction* create = file->addAction(localize(QStringLiteral("New Library...")));
   create->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
   connect(create, &QAction::triggered, this, [this] { doCreateNewDocument(nullptr); });
+  for (const auto& [title, run] : fileCommands()) {
+    connect(file->addAction(localize(title)), &QAction::triggered, this, [this, window, run = run] {
+      // The command may open its package after the window has gone.
+      run(window, [self = QPointer<LibraryWindowApp>(this)](const QUrl& url) {
+        if (self) self->openLibrary(url);
+      });
+    });
+  }
   file->addSeparator();
   addSyncCommands(file, document_->library());
   file->addSeparator();

@@ -36,6 +36,11 @@ class LibraryWindowApp : public QObject {
   void openLibrary(const QUrl& url);
   LibraryWindowDocument* document() const { return document_.get(); }
 
+  // A command of a higher layer in the File menu, after "New Library...": run gets the
+  // window and the function that opens a package in it. Main thread, before windows open.
+  using FileCommand = std::function<void(QWidget* window, std::function<void(const QUrl&)> open)>;
+  static void addFileMenuCommand(const QString& title, FileCommand run);
+
  public Q_SLOTS:
   void doCreateNewDocument(QObject* sender);
 

@@ -192,6 +192,9 @@ std::shared_ptr<PdfDocument> PdfDocument::open(const QByteArray& data, PdfError*
       counted.replaceKey("/Count", QPDFObjectHandle::newInteger(count));
       countRepaired = true;
     }
+    for (QPDFObjectHandle page : members->qpdf->getAllPages()) {
+      if (!page.hasKey("/Resources")) members->inheritedResources.insert({page.getObjectID(), page.getGeneration()});
+    }
     // Every page carries its own box, rotation and resources from here on, so a page
     // copied into another document takes them along.
     members->qpdf->pushInheritedAttributesToPage();

@@ -16,6 +16,8 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
+#include <utility>
 
 namespace qd {
 
@@ -30,6 +32,9 @@ struct PdfDocument::Members {
   // The bytes the poppler side was loaded from; poppler reads them in place.
   QByteArray popplerBytes;
   std::unique_ptr<poppler::document> poppler;
+  // The pages (object id, generation) that had no resources of their own when the file
+  // was opened; they carry their page tree's since.
+  std::set<std::pair<int, int>> inheritedResources;
   // The structure changed since popplerBytes were taken.
   bool popplerStale = true;
 

@@ -45,6 +45,21 @@ QRectF PdfPage::cropBox() const {
   return clipped.isEmpty() ? media : clipped;
 }
 
+bool PdfPage::resourcesInherited() const {
+  if (!document_) return false;
+  std::lock_guard lock(document_->m_->mutex);
+  return document_->m_->inheritedResources.count({objectId_, generation_}) > 0;
+}
+
+bool PdfPage::visitObject(const std::function<void(QPDFObjectHandle& page)>& visitor) const {
+  if (!document_) return false;
+  std::lock_guard lock(document_->m_->mutex);
+  QPDFObjectHandle page = document_->m_->pageObject(objectId_, generation_);
+  if (page.isNull()) return false;
+  visitor(page);
+  return true;
+}
+
 int PdfPage::rotation() const {
   if (!document_) return 0;
   std::lock_guard lock(document_->m_->mutex);

@@ -11,8 +11,11 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+class QPDFObjectHandle;
 
 namespace qd {
 
@@ -47,6 +50,15 @@ class PdfPage {
   // pixel size, antialiasing off. A null image when there is nothing to render into (a
   // size of 0) or the page cannot be rendered.
   QImage render(int pixelsWide, int pixelsHigh) const;
+
+  // Whether the page took its resources from its page tree when its file was opened (they
+  // are its own since, and a copy of the page has them as its own).
+  bool resourcesInherited() const;
+
+  // Runs the visitor on the page's own qpdf object, under the document's lock, for readers
+  // of the page structure the layer has no operation for (the embedded images). False,
+  // without calling it, for an invalid page.
+  bool visitObject(const std::function<void(QPDFObjectHandle& page)>& visitor) const;
 
   friend bool operator==(const PdfPage& a, const PdfPage& b) {
     return a.document_ == b.document_ && a.objectId_ == b.objectId_ && a.generation_ == b.generation_;
