@@ -11,3 +11,6 @@ pkg_check_modules(LEPT REQUIRED IMPORTED_TARGET lept>=1.82)
 find_package(OpenMP REQUIRED COMPONENTS CXX)
 # Crash reports and the support form post to their services.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Network)
+# Payment QR codes: libqrencode draws them, zxing-cpp reads them back in tests.
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode>=4.1)
+find_package(ZXing 1.4 CONFIG REQUIRED)
