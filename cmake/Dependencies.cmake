@@ -15,3 +15,6 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Network)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip>=1.7)
 pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0>=3.2)
+# Payment QR codes: libqrencode draws them, zxing-cpp reads them back in tests.
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode>=4.1)
+find_package(ZXing 1.4 CONFIG REQUIRED)
