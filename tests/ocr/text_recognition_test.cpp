@@ -155,11 +155,14 @@ TEST(TextRecognition, SettingsComeFromTheUserDefaults) {
     bool correction;
   };
   const Case cases[] = {
-      {{}, "eng", OcrLevel::Fast, false},
+      {{}, defaultTesseractLanguages(QLocale::system()), OcrLevel::Fast, false},
       {{{"VisionLanguage", Value(QStringLiteral("de-DE"))}}, "deu", OcrLevel::Fast, false},
       {{{"VisionLanguage", Value(QStringLiteral("de-AT"))}, {"VisionGuessLanguage", Value(true)}}, "deu+eng",
        OcrLevel::Fast, false},
-      {{{"VisionGuessLanguage", Value(true)}, {"VisionBest", Value(true)}}, "eng", OcrLevel::Accurate, false},
+      {{{"VisionGuessLanguage", Value(true)}, {"VisionBest", Value(true)}},
+       defaultTesseractLanguages(QLocale::system()),
+       OcrLevel::Accurate,
+       false},
       {{{"VisionLanguage", Value(QStringLiteral("xx-YY"))}, {"VisionLangCorrection", Value(true)}}, "eng",
        OcrLevel::Fast, true},
   };

@@ -9,8 +9,12 @@ namespace qd {
 OcrSettings qyVisionOCR::currentSettings() {
   const UserDefaults& defaults = UserDefaults::standard();
   OcrSettings settings;
-  settings.languages = tesseractLanguagesFor(defaults.stringValue(QStringLiteral("VisionLanguage"), QStringLiteral("en-US")),
-                                             defaults.boolValue(QStringLiteral("VisionGuessLanguage")));
+  // Until the user picks a language, the one they work in is the better guess than English.
+  const QString language = QStringLiteral("VisionLanguage");
+  settings.languages = defaults.contains(language)
+                           ? tesseractLanguagesFor(defaults.stringValue(language),
+                                                   defaults.boolValue(QStringLiteral("VisionGuessLanguage")))
+                           : defaultTesseractLanguages(QLocale::system());
   settings.level = defaults.boolValue(QStringLiteral("VisionBest")) ? OcrLevel::Accurate : OcrLevel::Fast;
   settings.languageCorrection = defaults.boolValue(QStringLiteral("VisionLangCorrection"));
   return settings;
