@@ -2,6 +2,7 @@
 
 #include "foundation/logger.h"
 #include "import/js/embedded_invoice.h"
+#include "uikit/localize.h"
 
 namespace qd {
 namespace {
@@ -23,6 +24,15 @@ std::optional<QByteArray> pdfDataOf(const Value& answer) {
 
 JavascriptEInvoiceAPI::JavascriptEInvoiceAPI(const QString& scriptFolder)
     : JavascriptApi(QStringLiteral("dump01"), QStringLiteral("js-einvoice"), scriptFolder) {}
+
+QString JavascriptEInvoiceAPI::failureReason() const {
+  const std::optional<JavascriptError>& failure = lastFailure();
+  if (failure && failure->kind == JavascriptError::Kind::Reject && !failure->text.isEmpty())
+    return localize(failure->text);
+  if (failure && failure->text == QLatin1String("time limit"))
+    return localize(QStringLiteral("The e-invoice took too long to read."));
+  return localize(QStringLiteral("The e-invoice could not be read."));
+}
 
 QString JavascriptEInvoiceAPI::languageCode(const QLocale& locale) {
   if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)

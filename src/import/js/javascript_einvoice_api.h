@@ -56,6 +56,10 @@ class JavascriptEInvoiceAPI : public JavascriptApi {
   // whatever its "success" says.
   virtual std::optional<EInvoiceReading> parseEInvoice(const QByteArray& pdfData);
 
+  // Why the last call gave nothing, as the user reads it: the script's own reason ("The XML
+  // ends inside a tag."), or that the reading took too long or failed.
+  QString failureReason() const;
+
   // The ISO 639 code of the locale's language ("de"); "en" when it has none.
   static QString languageCode(const QLocale& locale = QLocale());
 

@@ -171,7 +171,8 @@ void VXImport::importFiles(const std::vector<ImportItem>& items, VXImportSession
       if (alive.expired()) return;
       std::shared_ptr<VXLedraLibrary> library = this->library();
       if (!session->sourceID()) {
-        if (std::optional<ImportFailureSummary> summary = importFailureSummary(session->errorMessages()))
+        if (std::optional<ImportFailureSummary> summary =
+                importFailureSummary(session->errorMessages(), session->duplicateMessages()))
           alertWithMessage(summary->message, summary->information);
       }
       if (library) library->saveDocument();

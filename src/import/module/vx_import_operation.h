@@ -59,7 +59,7 @@ class VXImportOperation : public Operation {
   std::optional<QString> mainImport(Run& run);
   std::optional<QString> resolveItem(Run& run);
   bool isDuplicate(Run& run);
-  void markDuplicate(Run& run, ObjectId existing);
+  std::optional<QString> markDuplicate(Run& run, ObjectId existing);
   void applyEInvoice(Run& run, const std::optional<RecognisedValues>& values);
   void applyFeatures(Run& run, const Value& answer);
   // Runs work on the private context's queue; every touch of the record goes through it.
@@ -70,6 +70,7 @@ class VXImportOperation : public Operation {
   void recognise(Run& run);
   std::optional<QString> storeFiles(Run& run);
   void finishFailed(Run& run, const QString& message);
+  QString itemTitle(const Run& run) const;
   void undoRecord(Run& run);
 
   std::weak_ptr<VXLedraLibrary> library_;
