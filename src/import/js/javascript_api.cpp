@@ -173,6 +173,8 @@ JavascriptApi::~JavascriptApi() = default;
 
 const std::optional<JavascriptError>& JavascriptApi::lastFailure() const { return impl_->lastFailure; }
 
+int JavascriptApi::blockingTimeoutMilliseconds() const { return impl_->blockingTimeoutMilliseconds; }
+
 void JavascriptApi::setInterrupted(bool interrupted) { impl_->engine.setInterrupted(interrupted); }
 
 void JavascriptApi::setBlockingTimeoutMilliseconds(int milliseconds) {

@@ -90,6 +90,7 @@ class JavascriptApi {
 
   // The time limit of the blocking call; tests shorten it.
   void setBlockingTimeoutMilliseconds(int milliseconds);
+  int blockingTimeoutMilliseconds() const;
 
  private:
   struct Impl;

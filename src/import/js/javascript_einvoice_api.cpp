@@ -4,6 +4,9 @@
 #include "import/js/embedded_invoice.h"
 #include "uikit/localize.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace qd {
 namespace {
 
@@ -19,6 +22,28 @@ std::optional<QByteArray> pdfDataOf(const Value& answer) {
   }
   return std::move(*decoded);
 }
+
+// The script reads and renders an invoice in time that grows with it, about a second for
+// every thousand line items here. A large invoice gets a second more for every 100 000
+// characters; a script that runs away is still stopped.
+constexpr qsizetype kCharactersPerExtraSecond = 100'000;
+
+// Raises the call's time limit by the size of its input, for the one call.
+class SizedTimeLimit {
+ public:
+  SizedTimeLimit(JavascriptApi& api, qsizetype characters)
+      : api_(api), base_(api.blockingTimeoutMilliseconds()) {
+    const qsizetype extra = characters / kCharactersPerExtraSecond * 1000;
+    api_.setBlockingTimeoutMilliseconds(static_cast<int>(std::min<qsizetype>(base_ + extra, INT_MAX)));
+  }
+  ~SizedTimeLimit() { api_.setBlockingTimeoutMilliseconds(base_); }
+  SizedTimeLimit(const SizedTimeLimit&) = delete;
+  SizedTimeLimit& operator=(const SizedTimeLimit&) = delete;
+
+ private:
+  JavascriptApi& api_;
+  const int base_;
+};
 
 }  // namespace
 
@@ -42,6 +67,7 @@ QString JavascriptEInvoiceAPI::languageCode(const QLocale& locale) {
 }
 
 std::optional<EInvoiceRendering> JavascriptEInvoiceAPI::pdfFromXml(const QString& xml) {
+  const SizedTimeLimit limit(*this, xml.size());
   const std::optional<Value> answer =
       callBlockingReturningObject(QStringLiteral("swiftAsyncPdfFromXml"), {xml, languageCode(locale_)});
   if (!answer) return std::nullopt;
@@ -61,6 +87,7 @@ std::optional<EInvoiceReading> JavascriptEInvoiceAPI::parseEInvoice(const QByteA
   const std::optional<QString> fileName = embeddedInvoiceFileName(pdfData);
   if (!fileName) return std::nullopt;
   const QString base64 = QString::fromLatin1(pdfData.toBase64());
+  const SizedTimeLimit limit(*this, base64.size());
   const std::optional<Value> answer =
       callBlockingReturningObject(QStringLiteral("swiftAsyncParseZugferdPdf"), {base64});
   if (!answer) return std::nullopt;

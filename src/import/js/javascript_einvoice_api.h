@@ -6,8 +6,9 @@
 // invoices with pdfFromJson. The values an answer carries come back as RecognisedValues;
 // writing them into the document record is the import's part (recognised_values.h).
 //
-// All three calls are blocking script calls (at most 10 seconds): they refuse the main
-// thread and answer nothing there at once.
+// All three calls are blocking script calls (at most 10 seconds, and a second more for
+// every 100 000 characters of XML or PDF): they refuse the main thread and answer nothing
+// there at once.
 //
 // Threads: as JavascriptApi; one caller per instance, on a background thread.
 
