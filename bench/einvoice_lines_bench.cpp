@@ -2,12 +2,11 @@
 // invoice, within the time limit the import gives it: the script's time should grow with the
 // lines, not with their square.
 
+#include <benchmark/benchmark.h>
+
+
 #include "../tests/einvoice/einvoice_test_support.h"
 #include "import/js/javascript_einvoice_api.h"
-
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -19,11 +18,13 @@ void BM_EInvoiceWithLines(benchmark::State& state) {
   }
   // The script refuses the main thread; the engine is made where it runs.
   for (auto _ : state) {
-    const bool rendered = QtConcurrent::run([&] {
-                            qd::JavascriptEInvoiceAPI api;
-                            return api.pdfFromXml(xml).has_value();
-                          }).result();
-    if (!rendered) state.SkipWithError("the invoice was not rendered");
+    const QString failure = qd::test::onWorkerThread([&] {
+      qd::JavascriptEInvoiceAPI api;
+      return api.pdfFromXml(xml) ? QString() : api.failureReason();
+    });
+    static std::string reason;  // the benchmark library keeps the pointer
+    reason = failure.toStdString();
+    if (!failure.isEmpty()) state.SkipWithError(reason.c_str());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

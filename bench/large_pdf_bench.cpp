@@ -2,10 +2,10 @@
 // for a document's content (opening included): the time should grow with the pages, not
 // with their square.
 
+#include <benchmark/benchmark.h>
+
 #include "import/js/javascript_features_api.h"
 #include "pdf/smart_pdf_document.h"
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -25,9 +25,10 @@ QByteArray manyPagePdf(int pageCount) {
   object("<< /Type /Pages /Count " + QByteArray::number(pageCount) + " /Kids [" + kids + "] >>");
   object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   for (int i = 0; i < pageCount; ++i) {
-    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
-           "/Contents " +
-           QByteArray::number(firstPage + 2 * i + 1) + " 0 R >>");
+    object(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+        "/Contents " +
+        QByteArray::number(firstPage + 2 * i + 1) + " 0 R >>");
     const QByteArray text = "BT /F1 12 Tf 72 770 Td (Page " + QByteArray::number(i + 1) + " of the ledger) Tj ET";
     object("<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream");
   }

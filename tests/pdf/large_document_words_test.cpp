@@ -1,11 +1,11 @@
 // The words of a document of hundreds of pages: every page gives its own, wherever it stands,
 // also after the pages changed.
 
+#include <gtest/gtest.h>
+
 #include "platform/pdfkit/pdf_document.h"
 #include "platform/pdfkit/pdf_page.h"
 #include "test_pdfs.h"
-
-#include <gtest/gtest.h>
 
 namespace qd {
 namespace {

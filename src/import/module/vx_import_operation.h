@@ -1,6 +1,6 @@
 // VXImportOperation: the import of one item into the open library — a local file, a web
 // address, or bytes with their type — as one new document record (or a new file for an
-// existing one). Runs on the library's import queue; up to eight run side by side.
+// existing one). Runs on the library's import queue; several run side by side (import_concurrency.h).
 //
 // A run works in a private child context of the library's main context: the record is
 // saved busy at once so that the list shows the import, then converted to PDF, recognised,

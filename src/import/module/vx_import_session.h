@@ -38,7 +38,7 @@ class VXImportSession {
   void setSourceID(std::optional<ObjectId> id);
 
   int64_t importCount() const { return importCount_.load(); }
-  // One indivisible step, since up to eight imports of a session finish side by side.
+  // One indivisible step, since several imports of a session finish side by side.
   void addImported() { importCount_.fetch_add(1); }
 
   // One line "title: message" per failed import.
