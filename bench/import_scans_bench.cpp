@@ -5,16 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <QEventLoop>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "bench_import.h"
 #include "import/module/import_concurrency.h"
-#include "import/module/vx_import.h"
-#include "library/new_library/create_library.h"
-#include "library/new_library/state_create.h"
-#include "library/vx_ledra_library.h"
 #include "pdf/smart_image.h"
 #include "pdf/smart_pdf_page.h"
 #include "platform/pdfkit/pdf_document.h"
@@ -62,41 +58,12 @@ void BM_ImportSixteenFivePageScans(benchmark::State& state) {
     file.write(scannedPdf(scan));
     items.emplace_back(path);
   }
-  qd::VXImport::registerWithLibraries();
-  for (auto _ : state) {
-    state.PauseTiming();
-    QTemporaryDir libraryDir;
-    const QUrl url = QUrl::fromLocalFile(libraryDir.filePath(QStringLiteral("Bench.quilldesk")));
-    qd::StateCreate defaults;
-    qd::createLibraryPackage(url, defaults.currency(), defaults.taxRates());
-    auto library = qd::VXLedraLibrary::create();
-    if (library->read(url)) {
-      state.SkipWithError("library did not open");
-      return;
-    }
-    auto import = qd::VXImport::of(*library);
-    import->configure();
-    import->kickOffImports();
-    auto session = std::make_shared<qd::VXImportSession>();
-    state.ResumeTiming();
-
-    QEventLoop loop;
-    import->importFiles(items, session, [&loop] { loop.quit();
-  });
-  loop.exec();
-
-  state.PauseTiming();
-  if (session->importCount() != kScans) state.SkipWithError("not every scan was imported");
-  import->importQueue().waitUntilAllOperationsAreFinished();
-  import.reset();
-  library->close();
-  state.ResumeTiming();
+  qd::bench::importIntoNewLibraries(state, items);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024;  // ru_maxrss is in KiB
+  state.counters["side_by_side"] = qd::importsSideBySide();
 }
-rusage usage{};
-getrusage(RUSAGE_SELF, &usage);
-state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024;  // ru_maxrss is in KiB
-state.counters["side_by_side"] = qd::importsSideBySide();
-}  // namespace
 BENCHMARK(BM_ImportSixteenFivePageScans)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
