@@ -14,7 +14,7 @@ namespace {
 // PDF readers accept the header anywhere in the first kilobyte; so do we.
 constexpr qsizetype kPdfHeaderWindow = 1024;
 // Enough for the declaration or the first header lines of any real file.
-constexpr qsizetype kTextWindow = 4096;
+constexpr qsizetype kTextWindow = kContentTypeBytes;
 
 struct Signature {
   std::string_view bytes;

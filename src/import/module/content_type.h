@@ -9,6 +9,9 @@
 
 namespace qd {
 
+// The leading bytes contentTypeOf looks at, at most.
+constexpr qsizetype kContentTypeBytes = 4096;
+
 // The MIME type name the bytes show: PDF, PNG, JPEG, TIFF, GIF, WebP, XML (with its
 // declaration, in UTF-8 or UTF-16), HTML (a doctype or <html>) and mail messages (a header
 // block with a sender). Empty when the bytes show none of these, and then the name decides.

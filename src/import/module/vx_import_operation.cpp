@@ -41,10 +41,11 @@ constexpr int kLeastTextLength = 9;
 // The cache key of content: the asset URL of the bytes names their size and checksum.
 QString contentKey(const QByteArray& data) { return assetUrl(QStringLiteral("import"), 1, assetFileInfo(data)); }
 
-std::optional<QByteArray> readFile(const QString& path) {
+// The whole file, or its first bytes up to the limit.
+std::optional<QByteArray> readFile(const QString& path, qint64 limit = -1) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray bytes = file.readAll();
+  QByteArray bytes = limit < 0 ? file.readAll() : file.read(limit);
   if (bytes.isEmpty()) return std::nullopt;
   return bytes;
 }
@@ -261,17 +262,17 @@ std::optional<QString> VXImportOperation::resolveItem(Run& run) {
     return std::nullopt;
   }
   const QString path = qyFileURL(url_.toLocalFile()).toLocalFile();
-  // The bytes are read once, here: the kind, the duplicate check and the conversion all use
-  // them, and a file that vanishes later cannot change what was checked.
-  const QByteArray bytes = readFile(path).value_or(QByteArray());
-  const QString type = importTypeOf(bytes, path);
-  if (!conformsToTypes(type, supportedFileTypes())) {
+  // The kind shows in the first bytes: a large file of another kind is never read whole.
+  const QByteArray head = readFile(path, kContentTypeBytes).value_or(QByteArray());
+  if (!conformsToTypes(importTypeOf(head, path), supportedFileTypes())) {
     LumoLogger::log().warn(QStringLiteral("File type not supported of %1").arg(path));
     return localize(kUnsupported);
   }
   run.assetOriginal = path;
-  run.data = run.originalData = bytes;
-  run.uti = run.originalUTI = type;
+  // The bytes are read once, here: the duplicate check and the conversion both use them,
+  // and a file that vanishes later cannot change what was checked.
+  run.data = run.originalData = readFile(path).value_or(QByteArray());
+  run.uti = run.originalUTI = importTypeOf(run.data, path);
   if (objectID_) return std::nullopt;
   run.tagNames = vxFileTagNames(path).value_or(QStringList());
   run.tagNames += vxFileTagNames(QFileInfo(path).absolutePath()).value_or(QStringList());
