@@ -16,7 +16,6 @@
 #include "model/smart_assignment.h"
 #include "model/vx_classifier.h"
 #include "platform/kit/file_tags.h"
-#include "platform/kit/file_types.h"
 #include "platform/kit/notification_center.h"
 #include "platform/kit/serial_queue.h"
 #include "platform/store/context_operations.h"
