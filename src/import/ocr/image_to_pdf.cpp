@@ -55,7 +55,8 @@ QImage upright(QImage image, QImageIOHandler::Transformations transformation) {
 
 // One page per frame, shown upright. A JPEG file is one frame and goes into its page as it
 // is: its orientation becomes the page's turn, which the recognition follows like a turn of
-// the user's. Other images are turned in their pixels.
+// the user's. Other images are turned in their pixels. Nothing when pages were added; else
+// the reason an image was refused, or the empty text for bytes that do not decode.
 std::optional<QString> addImagePages(SmartPDFDocumentManagerGeneric& manager, const QByteArray& data) {
   QBuffer buffer;
   buffer.setData(data);
