@@ -2,13 +2,12 @@
 // script, fingerprint, stored file, saves) into a new library, against extracting their text
 // with the pdftotext command, one process per file, as a baseline of reading the same PDFs.
 
-#include "bench_import_library.h"
+#include "bench_import.h"
 #include "../tests/import/text_pdf.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 
@@ -36,28 +35,7 @@ QTemporaryDir& filesDir() {
 
 void BM_ImportTextPdfs(benchmark::State& state) {
   const QStringList& files = invoiceFiles(filesDir());
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto opened = std::make_unique<qd::bench::ImportLibrary>();
-    if (!opened->open()) {
-      state.SkipWithError("library did not open");
-      return;
-    }
-    std::vector<qd::ImportItem> items(files.begin(), files.end());
-    auto session = std::make_shared<qd::VXImportSession>();
-    state.ResumeTiming();
-
-    // A plain event loop, as the command line runs: every hop to the main thread is served at once.
-    QEventLoop loop;
-    opened->import->importFiles(items, session, [&loop] { loop.quit(); });
-    loop.exec();
-
-    state.PauseTiming();
-    if (session->importCount() != kFiles) state.SkipWithError("not every file was imported");
-    opened.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kFiles);
+  qd::bench::importIntoNewLibraries(state, std::vector<qd::ImportItem>(files.begin(), files.end()));
 }
 BENCHMARK(BM_ImportTextPdfs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

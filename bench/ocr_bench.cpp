@@ -1,8 +1,8 @@
 // Text recognition of an A4 letter scanned at 300 dpi: the engine (warm, as during an
 // import) against the tesseract command on the same image, process start and data loading
 // included; and 8 pages recognised side by side against the same 8 one after the other.
-// Run with OMP_THREAD_LIMIT=1 for the command as well: the engine keeps Tesseract's own
-// threads off, so this compares like with like.
+// Run without OMP_THREAD_LIMIT: the engine keeps Tesseract's own threads off by itself, and
+// the command is given OMP_THREAD_LIMIT=1, so this compares like with like.
 
 #include "platform/ocr/text_recognizer.h"
 

@@ -62,6 +62,11 @@ function fail(message) {
 // Bytes: base64, UTF-8, Latin-1
 
 var BASE64_ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+var BASE64_CODES = (function() {
+  var codes = new Uint8Array(64);
+  for (var i = 0; i < 64; i++) codes[i] = BASE64_ALPHABET.charCodeAt(i);
+  return codes;
+})();
 var BASE64_VALUES = (function() {
   var values = new Int16Array(128).fill(-1);
   for (var i = 0; i < 64; i++) values[BASE64_ALPHABET.charCodeAt(i)] = i;
@@ -93,32 +98,31 @@ function base64Decode(text) {
 }
 
 // Bytes, or a text of character codes below 256, to standard base64 without line breaks.
+// The output's codes go into one typed array and become text in large slices: a string per
+// character would fill the engine's heap, whose collections then take the square of the size.
 function base64Encode(data) {
   var byteAt = typeof data === "string" ? function(i) {
     return data.charCodeAt(i) & 0xff;
   } : function(i) {
     return data[i];
   };
-  var parts = [], chunk = [];
-  var n = data.length, i = 0;
+  var n = data.length, i = 0, o = 0;
+  var out = new Uint8Array(Math.ceil(n / 3) * 4);
   for (; i + 2 < n; i += 3) {
     var triple = (byteAt(i) << 16) | (byteAt(i + 1) << 8) | byteAt(i + 2);
-    chunk.push(
-        BASE64_ALPHABET[triple >> 18], BASE64_ALPHABET[(triple >> 12) & 63],
-        BASE64_ALPHABET[(triple >> 6) & 63], BASE64_ALPHABET[triple & 63]);
-    if (chunk.length >= 8192) {
-      parts.push(chunk.join(""));
-      chunk = [];
-    }
+    out[o++] = BASE64_CODES[triple >> 18];
+    out[o++] = BASE64_CODES[(triple >> 12) & 63];
+    out[o++] = BASE64_CODES[(triple >> 6) & 63];
+    out[o++] = BASE64_CODES[triple & 63];
   }
   if (i < n) {
     var rest = byteAt(i) << 16 | (i + 1 < n ? byteAt(i + 1) << 8 : 0);
-    chunk.push(
-        BASE64_ALPHABET[rest >> 18], BASE64_ALPHABET[(rest >> 12) & 63],
-        i + 1 < n ? BASE64_ALPHABET[(rest >> 6) & 63] : "=", "=");
+    out[o++] = BASE64_CODES[rest >> 18];
+    out[o++] = BASE64_CODES[(rest >> 12) & 63];
+    out[o++] = i + 1 < n ? BASE64_CODES[(rest >> 6) & 63] : 61;  // "="
+    out[o++] = 61;
   }
-  parts.push(chunk.join(""));
-  return parts.join("");
+  return textFromCodes(out, o);
 }
 
 // Character codes to a text, in slices small enough for apply(); the engine wants a plain

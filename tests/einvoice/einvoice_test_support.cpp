@@ -87,6 +87,15 @@ QString einvoiceFixture(const QString& fileName) {
   return QString::fromUtf8(file.readAll());
 }
 
+QString ublInvoiceWithLines(int count) {
+  QString xml = einvoiceFixture(QStringLiteral("01.01a-INVOICE_ubl.xml"));
+  const QString endTag = QStringLiteral("</cac:InvoiceLine>");
+  const qsizetype start = xml.indexOf(QStringLiteral("<cac:InvoiceLine>"));
+  const qsizetype end = xml.indexOf(endTag, start) + endTag.size();
+  if (start < 0 || end < start) return {};
+  return xml.replace(start, end - start, xml.mid(start, end - start).repeated(count));
+}
+
 InvoiceFacts invoiceFactsOfXml(const QString& xml) {
   const std::vector<XmlElementText> elements = elementTexts(xml);
   InvoiceFacts facts;

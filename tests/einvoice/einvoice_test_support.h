@@ -30,6 +30,8 @@ bool haveEInvoiceFixtures();
                << ::qd::test::einvoiceFixturesFolder().toStdString()
 // The fixture's text; empty when it cannot be read.
 QString einvoiceFixture(const QString& fileName);
+// The UBL fixture with its first line item repeated count times: a large invoice.
+QString ublInvoiceWithLines(int count);
 
 // What the XML says, read with Qt's XML reader by element paths of UBL and CII.
 struct InvoiceFacts {

@@ -11,13 +11,26 @@
 #include "model/document_schema.h"
 #include "platform/store/context_operations.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace qd::test {
+
+// A white PNG of the size: an image with nothing to recognise.
+inline QByteArray whitePng(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
 
 class ImportLibraryTest : public ::testing::Test {
  protected:

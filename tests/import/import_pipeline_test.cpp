@@ -52,6 +52,9 @@ TEST_F(ImportPipelineTest, TheSameFileAgainMarksTheDocument) {
   EXPECT_EQ(docs.front()->date(QStringLiteral("importGroupDate")), session->date());
   EXPECT_EQ(session->importCount(), 0);
   EXPECT_TRUE(session->errorMessages().isEmpty());
+  EXPECT_EQ(session->duplicateMessages(),
+            QStringList{QStringLiteral("same-invoice.pdf: Already in the library as “invoice.pdf”")});
+  EXPECT_EQ(alerts_.size(), 1);
 }
 
 TEST_F(ImportPipelineTest, BrokenFilesFailClearlyAndLeaveNoRecord) {
@@ -89,12 +92,7 @@ TEST_F(ImportPipelineTest, AFileGivenTwiceIsImportedOnce) {
 }
 
 TEST_F(ImportPipelineTest, AnImageIsStoredAsPdfWithTheImageAsOriginal) {
-  QImage image(400, 200, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  const QByteArray png = whitePng({400, 200});
   const QString path = write(QStringLiteral("scan.png"), png);
   ASSERT_TRUE(importAndWait({path}));
   const auto docs = documents();
@@ -161,11 +159,12 @@ TEST_F(ImportPipelineTest, EachImportedDocumentIsAnnounced) {
   }
 }
 
-TEST_F(ImportPipelineTest, UnsupportedFilesEndSilently) {
+TEST_F(ImportPipelineTest, AnUnsupportedFileSaysSo) {
   const QString zip = write(QStringLiteral("archive.zip"), QByteArray::fromHex("504b0304") + QByteArray(40, '\0'));
-  ASSERT_TRUE(importAndWait({zip}));
+  auto session = std::make_shared<VXImportSession>();
+  ASSERT_TRUE(importAndWait({zip}, session));
   EXPECT_TRUE(documents().empty());
-  EXPECT_TRUE(alerts_.isEmpty());
+  EXPECT_EQ(session->errorMessages(), QStringList{QStringLiteral("archive.zip: Unsupported file type")});
 }
 
 TEST_F(ImportPipelineTest, DeleteAfterImportKeepsFilesThatFailed) {

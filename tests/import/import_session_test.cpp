@@ -51,6 +51,19 @@ TEST(ImportFailureSummaryTest, TwelveFailuresListTheFirstTen) {
   EXPECT_EQ(shown.last(), lines[9]);
 }
 
+TEST(ImportFailureSummaryTest, DuplicatesAreListedAfterTheFailures) {
+  const QStringList failures{QStringLiteral("a.zip: Unsupported file type")};
+  const QStringList duplicates{QStringLiteral("b.pdf: Already in the library as “b.pdf”")};
+  const std::optional<ImportFailureSummary> both = importFailureSummary(failures, duplicates);
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->message, QStringLiteral("1 entries failed to import."));
+  EXPECT_EQ(both->information, failures.first() + QLatin1Char('\n') + duplicates.first());
+  const std::optional<ImportFailureSummary> only = importFailureSummary({}, duplicates);
+  ASSERT_TRUE(only);
+  EXPECT_EQ(only->message, QStringLiteral("1 entries are already in the library."));
+  EXPECT_EQ(only->information, duplicates.first());
+}
+
 TEST(ImportFailureSummaryTest, NoFailuresNoAlert) { EXPECT_FALSE(importFailureSummary({})); }
 
 }  // namespace

@@ -52,6 +52,8 @@ TEST_F(ScriptingCommandsTest, ImportThenExportGivesTheRecognisedValues) {
   const ProgramRun again = quilldesk({"import", "--library", library(), invoice});
   EXPECT_EQ(again.exitCode, 0);
   EXPECT_TRUE(again.out.contains(QStringLiteral("0 documents imported")));
+  EXPECT_TRUE(again.err.contains(QStringLiteral("invoice.pdf: Already in the library as “invoice.pdf”")))
+      << again.err.toStdString();
 }
 
 TEST_F(ScriptingCommandsTest, JsonImportMakesTheDocumentsAndRefusesTextThatIsNoJson) {

@@ -155,14 +155,19 @@ TEST(TextRecognition, SettingsComeFromTheUserDefaults) {
     bool correction;
   };
   const Case cases[] = {
-      // Keys the user never set read as the settings panes show them: guess and best on.
-      {{}, "eng", OcrLevel::Accurate, false},
+      // Keys the user never set read as the settings panes show them (guess and best on); the
+      // language is the user's own plus English until one is chosen.
+      {{}, defaultTesseractLanguages(QLocale::system()), OcrLevel::Accurate, false},
       {{{"VisionLanguage", Value(QStringLiteral("de-DE"))}}, "deu+eng", OcrLevel::Accurate, false},
       {{{"VisionLanguage", Value(QStringLiteral("de-DE"))}, {"VisionGuessLanguage", Value(false)},
         {"VisionBest", Value(false)}},
        "deu", OcrLevel::Fast, false},
       {{{"VisionLanguage", Value(QStringLiteral("de-AT"))}, {"VisionGuessLanguage", Value(true)}}, "deu+eng",
        OcrLevel::Accurate, false},
+      {{{"VisionGuessLanguage", Value(true)}, {"VisionBest", Value(false)}},
+       defaultTesseractLanguages(QLocale::system()),
+       OcrLevel::Fast,
+       false},
       {{{"VisionLanguage", Value(QStringLiteral("xx-YY"))}, {"VisionLangCorrection", Value(true)}}, "eng",
        OcrLevel::Accurate, true},
   };

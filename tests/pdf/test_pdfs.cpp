@@ -162,4 +162,12 @@ int LogCapture::count(int level) const {
   return n;
 }
 
+std::vector<LogLine> LogCapture::linesOf(int level) const {
+  std::vector<LogLine> found;
+  for (const LogLine& line : *lines_) {
+    if (line.level == level) found.push_back(line);
+  }
+  return found;
+}
+
 }  // namespace qd::test

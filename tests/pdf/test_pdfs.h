@@ -66,6 +66,8 @@ class LogCapture {
   ~LogCapture();
   bool contains(int level, const QString& messagePart) const;
   int count(int level) const;
+  // The lines of the level, in the order they came.
+  std::vector<LogLine> linesOf(int level) const;
 
  private:
   int handler_;

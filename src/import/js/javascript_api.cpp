@@ -115,6 +115,7 @@ struct JavascriptApi::Impl {
   QJSValue invokeFunction;
   QJSValue makeCallbacks;
   int blockingTimeoutMilliseconds = kBlockingTimeoutMilliseconds;
+  std::optional<JavascriptError> lastFailure;  // of the last blocking call
 };
 
 JavascriptApi::Impl::Invocation JavascriptApi::Impl::invoke(const QString& methodName,
@@ -170,6 +171,10 @@ JavascriptApi::JavascriptApi(const QString& name, const std::optional<QString>& 
 
 JavascriptApi::~JavascriptApi() = default;
 
+const std::optional<JavascriptError>& JavascriptApi::lastFailure() const { return impl_->lastFailure; }
+
+int JavascriptApi::blockingTimeoutMilliseconds() const { return impl_->blockingTimeoutMilliseconds; }
+
 void JavascriptApi::setInterrupted(bool interrupted) { impl_->engine.setInterrupted(interrupted); }
 
 void JavascriptApi::setBlockingTimeoutMilliseconds(int milliseconds) {
@@ -200,6 +205,7 @@ std::optional<Value> JavascriptApi::callBlockingReturningObject(const QString& m
                                                                 const ValueArray& arguments) {
   if (isMainThread()) {
     LumoLogger::log().warn(QStringLiteral("#js callBlockingReturningString should not be called on the main thread!"));
+    impl_->lastFailure = JavascriptError{JavascriptError::Kind::Error, QStringLiteral("called on the main thread")};
     return std::nullopt;
   }
   // Shared with the completion, which may still run after this call has given up; the
@@ -207,6 +213,7 @@ std::optional<Value> JavascriptApi::callBlockingReturningObject(const QString& m
   struct Slot {
     bool done = false;
     std::optional<Value> answer;
+    std::optional<JavascriptError> failure;
     QEventLoop* loop = nullptr;
   };
   auto slot = std::make_shared<Slot>();
@@ -217,7 +224,8 @@ std::optional<Value> JavascriptApi::callBlockingReturningObject(const QString& m
     if (const auto* value = std::get_if<Value>(&outcome)) {
       slot->answer = objectAnswer(*value);
     } else {
-      const QString line = QStringLiteral("#js Error: ") + std::get<JavascriptError>(outcome).description();
+      slot->failure = std::get<JavascriptError>(outcome);
+      const QString line = QStringLiteral("#js Error: ") + slot->failure->description();
       std::fprintf(stdout, "%s\n", line.toUtf8().constData());
       std::fflush(stdout);
       LumoLogger::log().warn(line);
@@ -234,7 +242,12 @@ std::optional<Value> JavascriptApi::callBlockingReturningObject(const QString& m
   }
   if (watchdog.stop()) impl_->engine.setInterrupted(false);
   // A completion after the time limit finds the slot abandoned and is not used.
-  return slot->done ? slot->answer : std::nullopt;
+  if (!slot->done) {
+    impl_->lastFailure = JavascriptError{JavascriptError::Kind::Error, QStringLiteral("time limit")};
+    return std::nullopt;
+  }
+  impl_->lastFailure = slot->failure;
+  return slot->answer;
 }
 
 }  // namespace qd

@@ -77,6 +77,10 @@ class JavascriptApi {
   virtual std::optional<Value> callBlockingReturningObject(const QString& methodName,
                                                            const ValueArray& arguments);
 
+  // Why the last blocking call gave no answer: the script's rejection or exception, or the
+  // text "time limit" when it ran out of time; none when it answered.
+  const std::optional<JavascriptError>& lastFailure() const;
+
   // Calls the synchronous function; its answer when it is an object, else none.
   virtual std::optional<Value> call(const QString& methodName, const ValueArray& arguments);
 
@@ -86,6 +90,7 @@ class JavascriptApi {
 
   // The time limit of the blocking call; tests shorten it.
   void setBlockingTimeoutMilliseconds(int milliseconds);
+  int blockingTimeoutMilliseconds() const;
 
  private:
   struct Impl;

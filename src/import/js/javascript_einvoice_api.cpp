@@ -2,6 +2,10 @@
 
 #include "foundation/logger.h"
 #include "import/js/embedded_invoice.h"
+#include "uikit/localize.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace qd {
 namespace {
@@ -19,10 +23,41 @@ std::optional<QByteArray> pdfDataOf(const Value& answer) {
   return std::move(*decoded);
 }
 
+// The script reads and renders an invoice in time that grows with it, about a second for
+// every thousand line items here. A large invoice gets a second more for every 100 000
+// characters; a script that runs away is still stopped.
+constexpr qsizetype kCharactersPerExtraSecond = 100'000;
+
+// Raises the call's time limit by the size of its input, for the one call.
+class SizedTimeLimit {
+ public:
+  SizedTimeLimit(JavascriptApi& api, qsizetype characters)
+      : api_(api), base_(api.blockingTimeoutMilliseconds()) {
+    const qsizetype extra = characters / kCharactersPerExtraSecond * 1000;
+    api_.setBlockingTimeoutMilliseconds(static_cast<int>(std::min<qsizetype>(base_ + extra, INT_MAX)));
+  }
+  ~SizedTimeLimit() { api_.setBlockingTimeoutMilliseconds(base_); }
+  SizedTimeLimit(const SizedTimeLimit&) = delete;
+  SizedTimeLimit& operator=(const SizedTimeLimit&) = delete;
+
+ private:
+  JavascriptApi& api_;
+  const int base_;
+};
+
 }  // namespace
 
 JavascriptEInvoiceAPI::JavascriptEInvoiceAPI(const QString& scriptFolder)
     : JavascriptApi(QStringLiteral("dump01"), QStringLiteral("js-einvoice"), scriptFolder) {}
+
+QString JavascriptEInvoiceAPI::failureReason() const {
+  const std::optional<JavascriptError>& failure = lastFailure();
+  if (failure && failure->kind == JavascriptError::Kind::Reject && !failure->text.isEmpty())
+    return localize(failure->text);
+  if (failure && failure->text == QLatin1String("time limit"))
+    return localize(QStringLiteral("The e-invoice took too long to read."));
+  return localize(QStringLiteral("The e-invoice could not be read."));
+}
 
 QString JavascriptEInvoiceAPI::languageCode(const QLocale& locale) {
   if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
@@ -32,6 +67,7 @@ QString JavascriptEInvoiceAPI::languageCode(const QLocale& locale) {
 }
 
 std::optional<EInvoiceRendering> JavascriptEInvoiceAPI::pdfFromXml(const QString& xml) {
+  const SizedTimeLimit limit(*this, xml.size());
   const std::optional<Value> answer =
       callBlockingReturningObject(QStringLiteral("swiftAsyncPdfFromXml"), {xml, languageCode(locale_)});
   if (!answer) return std::nullopt;
@@ -51,6 +87,7 @@ std::optional<EInvoiceReading> JavascriptEInvoiceAPI::parseEInvoice(const QByteA
   const std::optional<QString> fileName = embeddedInvoiceFileName(pdfData);
   if (!fileName) return std::nullopt;
   const QString base64 = QString::fromLatin1(pdfData.toBase64());
+  const SizedTimeLimit limit(*this, base64.size());
   const std::optional<Value> answer =
       callBlockingReturningObject(QStringLiteral("swiftAsyncParseZugferdPdf"), {base64});
   if (!answer) return std::nullopt;

@@ -6,8 +6,9 @@
 // invoices with pdfFromJson. The values an answer carries come back as RecognisedValues;
 // writing them into the document record is the import's part (recognised_values.h).
 //
-// All three calls are blocking script calls (at most 10 seconds): they refuse the main
-// thread and answer nothing there at once.
+// All three calls are blocking script calls (at most 10 seconds, and a second more for
+// every 100 000 characters of XML or PDF): they refuse the main thread and answer nothing
+// there at once.
 //
 // Threads: as JavascriptApi; one caller per instance, on a background thread.
 
@@ -55,6 +56,10 @@ class JavascriptEInvoiceAPI : public JavascriptApi {
   // none when the script finds no invoice in it. Any object the script answers with counts,
   // whatever its "success" says.
   virtual std::optional<EInvoiceReading> parseEInvoice(const QByteArray& pdfData);
+
+  // Why the last call gave nothing, as the user reads it: the script's own reason ("The XML
+  // ends inside a tag."), or that the reading took too long or failed.
+  QString failureReason() const;
 
   // The ISO 639 code of the locale's language ("de"); "en" when it has none.
   static QString languageCode(const QLocale& locale = QLocale());

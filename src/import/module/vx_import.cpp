@@ -2,6 +2,7 @@
 
 #include "foundation/json.h"
 #include "foundation/logger.h"
+#include "import/module/import_concurrency.h"
 #include "import/module/import_summary.h"
 #include "import/module/json_document_import.h"
 #include "import/module/vx_import_operation.h"
@@ -21,7 +22,6 @@ namespace qd {
 
 namespace {
 
-constexpr int kImportsSideBySide = 8;
 const QString kShouldSelectTreeNode = QStringLiteral("NOTIFICATION_shouldSelectTreeNode");
 
 QString describe(const std::vector<ImportItem>& items) {
@@ -67,7 +67,7 @@ void VXImport::configure() {
       LumoLogger::log().info(QStringLiteral("Start Source Tracking Setup"));
       if (std::shared_ptr<VXLedraLibrary> library = this->library(); library && library->moc())
         if (VXUndoManager* undo = library->moc()->undoManager()) undo->removeAllActions();
-      importQueue_.setMaxConcurrent(kImportsSideBySide);
+      importQueue_.setMaxConcurrent(importsSideBySide());
       LumoLogger::log().info(QStringLiteral("Finished Source Tracking Setup"));
     });
   });
@@ -172,7 +172,8 @@ void VXImport::importFiles(const std::vector<ImportItem>& items, VXImportSession
       if (alive.expired()) return;
       std::shared_ptr<VXLedraLibrary> library = this->library();
       if (!session->sourceID()) {
-        if (std::optional<ImportFailureSummary> summary = importFailureSummary(session->errorMessages()))
+        if (std::optional<ImportFailureSummary> summary =
+                importFailureSummary(session->errorMessages(), session->duplicateMessages()))
           alertWithMessage(summary->message, summary->information);
       }
       if (library) library->saveDocument();

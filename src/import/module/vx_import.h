@@ -1,7 +1,7 @@
 // VXImport: the import module of one open library. Every import runs as an operation on its
 // import queue, which is created suspended with one operation at a time: nothing is imported
 // before the library is ready (kickOffImports), and the set-up operation that runs first
-// raises the limit to eight.
+// raises the limit to what the cores and the memory allow (import_concurrency.h).
 //
 // Entry points may be called on any thread; they only create operations and queue them.
 // The failure alert and the save at the end of a batch run on the main thread.
@@ -41,7 +41,7 @@ class VXImport : public VXLedraUtil {
 
   OperationQueue& importQueue() { return importQueue_; }
 
-  // Queues the set-up operation, which raises the limit to eight once the queue runs.
+  // Queues the set-up operation, which raises the limit once the queue runs.
   void configure();
   // Resumes the suspended queue; nothing when it runs.
   void kickOffImports();

@@ -4,6 +4,8 @@
 #include "import/js/embedded_invoice.h"
 #include "import/js/javascript_einvoice_api.h"
 #include "import/js/javascript_features_api.h"
+#include "import/js/xml_text.h"
+#include "import/module/content_type.h"
 #include "import/module/import_candidates.h"
 #include "import/module/import_item_kind.h"
 #include "import/module/import_populate.h"
@@ -17,7 +19,6 @@
 #include "model/smart_assignment.h"
 #include "model/vx_classifier.h"
 #include "platform/kit/file_tags.h"
-#include "platform/kit/file_types.h"
 #include "platform/kit/notification_center.h"
 #include "platform/kit/serial_queue.h"
 #include "platform/store/context_operations.h"
@@ -43,10 +44,11 @@ constexpr int kLeastTextLength = 9;
 // The cache key of content: the asset URL of the bytes names their size and checksum.
 QString contentKey(const QByteArray& data) { return assetUrl(QStringLiteral("import"), 1, assetFileInfo(data)); }
 
-std::optional<QByteArray> readFile(const QString& path) {
+// The whole file, or its first bytes up to the limit.
+std::optional<QByteArray> readFile(const QString& path, qint64 limit = -1) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray bytes = file.readAll();
+  QByteArray bytes = limit < 0 ? file.readAll() : file.read(limit);
   if (bytes.isEmpty()) return std::nullopt;
   return bytes;
 }
@@ -196,10 +198,16 @@ void VXImportOperation::undoRecord(Run& run) {
     run.doc->setValue(QStringLiteral("busy"), false);
 }
 
+// What the session's lines call the item: its record's title, else its file name.
+QString VXImportOperation::itemTitle(const Run& run) const {
+  QString title = run.doc ? run.doc->title() : QString();
+  if (title.isEmpty()) title = QFileInfo(url_.path()).fileName();
+  return title.isEmpty() ? QStringLiteral("Unknown") : title;
+}
+
 void VXImportOperation::finishFailed(Run& run, const QString& message) {
   LumoLogger::log().warn(QStringLiteral("Error during import: %1").arg(message));
-  const QString title = run.doc && !run.doc->title().isEmpty() ? run.doc->title() : QStringLiteral("Unknown");
-  if (session_) session_->addErrorMessage(QStringLiteral("%1: %2").arg(title, message));
+  if (session_) session_->addErrorMessage(QStringLiteral("%1: %2").arg(itemTitle(run), message));
   undoRecord(run);
 }
 
@@ -209,10 +217,7 @@ std::optional<QString> VXImportOperation::mainImport(Run& run) {
     if (!run.doc) return localize(QStringLiteral("Did not find object to update."));
     run.applyValues = false;
   }
-  if (std::optional<QString> resolved = resolveItem(run)) {
-    if (resolved->isEmpty()) return std::nullopt;  // an unsupported local file ends silently
-    return resolved;
-  }
+  if (std::optional<QString> failure = resolveItem(run)) return failure;
   if (isCancelled()) return std::nullopt;
   if (run.duplicateCheck && isDuplicate(run)) return std::nullopt;
 
@@ -246,8 +251,7 @@ std::optional<QString> VXImportOperation::mainImport(Run& run) {
   return std::nullopt;
 }
 
-// Nothing when the item can be imported; the empty text when it ends silently; else the
-// failure message.
+// Nothing when the item can be imported, else the failure message.
 std::optional<QString> VXImportOperation::resolveItem(Run& run) {
   if (!importData_.isEmpty() && !importUTI_.isEmpty()) {
     run.data = run.originalData = importData_;
@@ -261,15 +265,17 @@ std::optional<QString> VXImportOperation::resolveItem(Run& run) {
     return std::nullopt;
   }
   const QString path = qyFileURL(url_.toLocalFile()).toLocalFile();
-  if (!vxIsFileOfTypes(path, supportedFileTypes()) && !conformsToTypes(vxFileUTI(path), supportedFileTypes())) {
+  // The kind shows in the first bytes: a large file of another kind is never read whole.
+  const QByteArray head = readFile(path, kContentTypeBytes).value_or(QByteArray());
+  if (!conformsToTypes(importTypeOf(head, path), supportedFileTypes())) {
     LumoLogger::log().warn(QStringLiteral("File type not supported of %1").arg(path));
-    return QString();
+    return localize(kUnsupported);
   }
   run.assetOriginal = path;
-  // The bytes are read once, here: the duplicate check and the conversion both use them, and
-  // a file that vanishes later cannot change what was checked.
+  // The bytes are read once, here: the duplicate check and the conversion both use them,
+  // and a file that vanishes later cannot change what was checked.
   run.data = run.originalData = readFile(path).value_or(QByteArray());
-  run.uti = run.originalUTI = vxFileUTI(path);
+  run.uti = run.originalUTI = importTypeOf(run.data, path);
   if (objectID_) return std::nullopt;
   run.tagNames = vxFileTagNames(path).value_or(QStringList());
   run.tagNames += vxFileTagNames(QFileInfo(path).absolutePath()).value_or(QStringList());
@@ -277,6 +283,8 @@ std::optional<QString> VXImportOperation::resolveItem(Run& run) {
   return std::nullopt;
 }
 
+// A duplicate of a watched folder ends silently: every start meets the folder's files
+// again. Any other tells its session which document it found.
 bool VXImportOperation::isDuplicate(Run& run) {
   if (run.originalData.isEmpty()) return false;
   std::optional<ObjectId> existing;
@@ -288,19 +296,26 @@ bool VXImportOperation::isDuplicate(Run& run) {
     return false;
   }
   if (session_ && session_->sourceID()) return true;
-  inContext(run, [&] { markDuplicate(run, *existing); });
+  std::optional<QString> title;
+  inContext(run, [&] { title = markDuplicate(run, *existing); });
+  if (title && session_) {
+    const QString reason = localize(QStringLiteral("Already in the library as “%1”")).arg(*title);
+    session_->addDuplicateMessage(QStringLiteral("%1: %2").arg(itemTitle(run), reason));
+  }
   return true;
 }
 
-void VXImportOperation::markDuplicate(Run& run, ObjectId existing) {
+// The title of the document found again, which is marked as such; none when it is gone.
+std::optional<QString> VXImportOperation::markDuplicate(Run& run, ObjectId existing) {
   auto document = std::dynamic_pointer_cast<DocumentSchema>(run.moc->existingObject(existing));
-  if (!document) return;
+  if (!document) return std::nullopt;
   if (document->isArchived() && session_ && session_->isManualMode())
     document->setValue(QStringLiteral("archived"), false);
   document->setValue(QStringLiteral("importGroupDate"), session_ ? session_->date() : QDateTime::currentDateTime());
   document->setValue(QStringLiteral("statusCode"), kDuplicateStatusCode);
   qySaveToParent(*run.moc);
   postToMain([] { NotificationCenter::defaultCenter().post(kShouldUpdateViewNotification); });
+  return document->title().isEmpty() ? QStringLiteral("Unknown") : document->title();
 }
 
 void VXImportOperation::makeRecord(Run& run) {
@@ -321,7 +336,9 @@ std::optional<QString> VXImportOperation::convertImageToPDF(Run& run) {
   if (run.data.isEmpty()) return QStringLiteral("Data missing");
   if (run.uti.isEmpty()) return QStringLiteral("UTI missing");
   // Bytes that do not convert leave no content, and the import fails for that.
-  run.data = convertToPDF(run.data, run.uti).value_or(QByteArray());
+  QString refused;
+  run.data = convertToPDF(run.data, run.uti, nullptr, &refused).value_or(QByteArray());
+  if (!refused.isEmpty()) return refused;
   if (!run.data.isEmpty()) run.uti = kPdfType;
   inContext(run, [&] { run.doc->setValue(QStringLiteral("ocr"), true); });
   return std::nullopt;
@@ -338,12 +355,13 @@ std::optional<QString> VXImportOperation::convertByKind(Run& run) {
   }
   if (conformsToTypes(run.uti, {kHtmlType})) return convertHTMLToPDF(run, run.originalData);
   if (conformsToTypes(run.uti, {kXmlType, QStringLiteral("text/xml")})) {
-    std::optional<EInvoiceRendering> rendering = eInvoiceAPI().pdfFromXml(QString::fromUtf8(run.originalData));
-    run.data = rendering ? rendering->pdf : QByteArray();
-    if (!run.data.isEmpty()) {
-      run.uti = kPdfType;
-      applyEInvoice(run, rendering->values);
-    }
+    const std::variant<QString, XmlTextError> xml = xmlTextOf(run.originalData);
+    if (const auto* error = std::get_if<XmlTextError>(&xml)) return error->reason;
+    std::optional<EInvoiceRendering> rendering = eInvoiceAPI().pdfFromXml(std::get<QString>(xml));
+    if (!rendering || rendering->pdf.isEmpty()) return eInvoiceAPI().failureReason();
+    run.data = rendering->pdf;
+    run.uti = kPdfType;
+    applyEInvoice(run, rendering->values);
     return std::nullopt;
   }
   if (conformsToTypes(run.uti, {kImageType})) return convertImageToPDF(run);

@@ -1,6 +1,6 @@
 // VXImportOperation: the import of one item into the open library — a local file, a web
 // address, or bytes with their type — as one new document record (or a new file for an
-// existing one). Runs on the library's import queue; up to eight run side by side.
+// existing one). Runs on the library's import queue; several run side by side (import_concurrency.h).
 //
 // A run works in a private child context of the library's main context: the record is
 // saved busy at once so that the list shows the import, then converted to PDF, recognised,
@@ -60,7 +60,7 @@ class VXImportOperation : public Operation {
   std::optional<QString> mainImport(Run& run);
   std::optional<QString> resolveItem(Run& run);
   bool isDuplicate(Run& run);
-  void markDuplicate(Run& run, ObjectId existing);
+  std::optional<QString> markDuplicate(Run& run, ObjectId existing);
   void applyEInvoice(Run& run, const std::optional<RecognisedValues>& values);
   void applyFeatures(Run& run, const Value& answer);
   // Runs work on the private context's queue; every touch of the record goes through it.
@@ -75,6 +75,7 @@ class VXImportOperation : public Operation {
   void recognise(Run& run);
   std::optional<QString> storeFiles(Run& run);
   void finishFailed(Run& run, const QString& message);
+  QString itemTitle(const Run& run) const;
   void undoRecord(Run& run);
 
   std::weak_ptr<VXLedraLibrary> library_;

@@ -28,6 +28,16 @@ void VXImportSession::addErrorMessage(const QString& line) {
   errorMessages_.append(line);
 }
 
+QStringList VXImportSession::duplicateMessages() const {
+  std::lock_guard lock(mutex_);
+  return duplicateMessages_;
+}
+
+void VXImportSession::addDuplicateMessage(const QString& line) {
+  std::lock_guard lock(mutex_);
+  duplicateMessages_.append(line);
+}
+
 std::optional<QString> VXImportSession::notes() const {
   std::lock_guard lock(mutex_);
   return notes_;
@@ -48,11 +58,14 @@ void VXImportSession::setCompletionOperation(std::shared_ptr<Operation> operatio
   completionOperation_ = std::move(operation);
 }
 
-std::optional<ImportFailureSummary> importFailureSummary(const QStringList& errorMessages) {
-  if (errorMessages.isEmpty()) return std::nullopt;
-  return ImportFailureSummary{
-      QStringLiteral("%1 entries failed to import.").arg(errorMessages.size()),
-      errorMessages.mid(0, kListedFailuresAtMost).join(QLatin1Char('\n'))};
+std::optional<ImportFailureSummary> importFailureSummary(const QStringList& errorMessages,
+                                                         const QStringList& duplicateMessages) {
+  if (errorMessages.isEmpty() && duplicateMessages.isEmpty()) return std::nullopt;
+  const QString message = errorMessages.isEmpty()
+                              ? QStringLiteral("%1 entries are already in the library.").arg(duplicateMessages.size())
+                              : QStringLiteral("%1 entries failed to import.").arg(errorMessages.size());
+  const QStringList lines = errorMessages + duplicateMessages;
+  return ImportFailureSummary{message, lines.mid(0, kListedFailuresAtMost).join(QLatin1Char('\n'))};
 }
 
 }  // namespace qd

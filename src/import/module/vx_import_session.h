@@ -38,12 +38,16 @@ class VXImportSession {
   void setSourceID(std::optional<ObjectId> id);
 
   int64_t importCount() const { return importCount_.load(); }
-  // One indivisible step, since up to eight imports of a session finish side by side.
+  // One indivisible step, since several imports of a session finish side by side.
   void addImported() { importCount_.fetch_add(1); }
 
   // One line "title: message" per failed import.
   QStringList errorMessages() const;
   void addErrorMessage(const QString& line);
+
+  // One line "title: Already in the library as “...”" per item the library had already.
+  QStringList duplicateMessages() const;
+  void addDuplicateMessage(const QString& line);
 
   std::optional<QString> notes() const;
   void setNotes(const std::optional<QString>& notes);
@@ -73,6 +77,7 @@ class VXImportSession {
   mutable std::mutex mutex_;
   std::optional<ObjectId> sourceID_;  // GUARDED_BY(mutex_)
   QStringList errorMessages_;         // GUARDED_BY(mutex_)
+  QStringList duplicateMessages_;     // GUARDED_BY(mutex_)
   std::optional<QString> notes_;      // GUARDED_BY(mutex_)
   std::shared_ptr<Operation> completionOperation_;  // GUARDED_BY(mutex_)
 };
@@ -80,12 +85,14 @@ class VXImportSession {
 using VXImportSessionPtr = std::shared_ptr<VXImportSession>;
 
 // The text of the alert that ends a batch with failures: "N entries failed to import." and
-// the first ten lines joined by line breaks. None without failures.
+// the first ten lines, then those of the duplicates, joined by line breaks. With duplicates
+// only: "N entries are already in the library." and their lines. None without either.
 struct ImportFailureSummary {
   QString message;
   QString information;
 };
-std::optional<ImportFailureSummary> importFailureSummary(const QStringList& errorMessages);
+std::optional<ImportFailureSummary> importFailureSummary(const QStringList& errorMessages,
+                                                         const QStringList& duplicateMessages = {});
 
 }  // namespace qd
 

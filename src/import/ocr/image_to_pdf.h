@@ -29,15 +29,18 @@ struct ConversionProgress {
 constexpr int kRecognisedPagesAtMost = 3;
 
 // The PDF of the bytes of type uti (a MIME type name):
-// - an image becomes one page per frame (every page of a multi-page TIFF), a JPEG file
-//   embedded as it is, every other image without loss;
+// - an image becomes one page per frame (every page of a multi-page TIFF), shown upright
+//   as its orientation says, a JPEG file embedded as it is (turned by the page), every other
+//   image without loss; images of more than 150 million pixels are refused;
 // - a PDF keeps its pages.
 // The first pages are recognised and carry the words found as their text layer.
 // None for a type that is neither PDF nor image, for image bytes that do not decode and
 // when cancelled. A PDF that cannot be opened (encrypted, broken) comes back as it was,
 // unrecognised, with a warning: its bytes stay the document's file.
+// failure, when given, learns why an image was refused ("The image is too large ..."); it
+// stays empty for bytes that merely do not decode.
 std::optional<QByteArray> convertToPDF(const QByteArray& data, const QString& uti,
-                                       ConversionProgress* progress = nullptr);
+                                       ConversionProgress* progress = nullptr, QString* failure = nullptr);
 
 }  // namespace qd
 

@@ -13,9 +13,10 @@ OcrSettings qyVisionOCR::currentSettings() {
   const auto flag = [&defaults](const QString& key) {
     return defaults.boolValue(key, recognitionFallback(key).toBool());
   };
-  settings.languages = tesseractLanguagesFor(
-      defaults.stringValue(kVisionLanguageKey, recognitionFallback(kVisionLanguageKey).toString()),
-      flag(kVisionGuessLanguageKey));
+  // Until the user picks a language, the one they work in is the better guess than English.
+  settings.languages = defaults.contains(kVisionLanguageKey)
+                           ? tesseractLanguagesFor(defaults.stringValue(kVisionLanguageKey), flag(kVisionGuessLanguageKey))
+                           : defaultTesseractLanguages(QLocale::system());
   settings.level = flag(kVisionBestKey) ? OcrLevel::Accurate : OcrLevel::Fast;
   settings.languageCorrection = flag(kVisionLangCorrectionKey);
   return settings;

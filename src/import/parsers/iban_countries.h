@@ -29,7 +29,8 @@ struct IbanCountry {
   std::span<const IbanStructureRun> runs() const;
 };
 
-// The 84 countries in the order of the registry extract the search expression is built from.
+// The IBAN registry's 89 countries and the 16 territories it lists under France, the United
+// Kingdom and Finland, then 12 countries outside it whose banks issue IBANs; by code.
 std::span<const IbanCountry> ibanCountries();
 
 // The country of a two-letter upper-case code, or nullptr.

@@ -81,11 +81,25 @@ const VXRegex& searchExpression() {
   return *expression;
 }
 
-QString withoutWhiteSpace(const QString& text) {
+bool isSeparator(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char('-'); }
+
+// The text with each dot or dash between two letters or digits read as a space: the groups
+// some banks print ("DE89-3704-...", "DE89.3704....") then match as spaced ones do, at the
+// same places. A separator in the expression itself would make it too large to compile.
+QString withGroupSeparatorsAsSpaces(const QString& text) {
+  QString searchable = text;
+  for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+    if (isSeparator(text[i]) && text[i - 1].isLetterOrNumber() && text[i + 1].isLetterOrNumber())
+      searchable[i] = QLatin1Char(' ');
+  }
+  return searchable;
+}
+
+QString withoutSeparators(const QString& text) {
   QString stripped;
   stripped.reserve(text.size());
   for (const QChar c : text) {
-    if (!c.isSpace()) stripped += c;
+    if (!c.isSpace() && !isSeparator(c)) stripped += c;
   }
   return stripped;
 }
@@ -110,9 +124,10 @@ bool VXReceiptParserBank::validateIBAN(const QString& text) const {
 std::vector<FoundBankInfo> VXReceiptParserBank::findBankInfoInText(const QString& text,
                                                                    const Block& block) const {
   std::vector<FoundBankInfo> found;
-  searchExpression().enumerateMatchesInString(text, [&](const VXRegexMatch& match, bool&) {
-    const QString candidate = withoutWhiteSpace(match.stringValue());
+  const QString searchable = withGroupSeparatorsAsSpaces(text);
+  searchExpression().enumerateMatchesInString(searchable, [&](const VXRegexMatch& match, bool&) {
     const TextRange range{match.match().capturedStart(0), match.match().capturedLength(0)};
+    const QString candidate = withoutSeparators(text.mid(range.location, range.length));
     if (block) block(text, range, candidate, false, QString(), QString());
     if (validateIBAN(candidate)) found.push_back({candidate, QString(), QString(), true, range});
   });

@@ -91,4 +91,11 @@ QString tesseractLanguagesFor(const QString& code, bool guessLanguage) {
   return name;
 }
 
+QString defaultTesseractLanguages(const QLocale& locale) {
+  const QString name = tesseractLanguageName(QLocale::languageToCode(locale.language()));
+  if (name.isEmpty() || name == QLatin1String("eng") || !installedTesseractLanguages().contains(name))
+    return QStringLiteral("eng");
+  return name + QStringLiteral("+eng");
+}
+
 }  // namespace qd

@@ -4,6 +4,7 @@
 #ifndef QUILLDESK_PLATFORM_OCR_OCR_LANGUAGES_H_
 #define QUILLDESK_PLATFORM_OCR_OCR_LANGUAGES_H_
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,11 @@ QStringList installedTesseractLanguages();
 // language is to be guessed (so English passages of a German letter are read as well).
 // A language whose data is not installed falls back to "eng", with a warning.
 QString tesseractLanguagesFor(const QString& code, bool guessLanguage);
+
+// What to recognise with when the user chose nothing: the locale's language and English
+// ("deu+eng" for a German user), so letters such as "ß" and "ö" are read; English alone for
+// an English locale and for a language whose data is not installed.
+QString defaultTesseractLanguages(const QLocale& locale);
 
 }  // namespace qd
 

@@ -11,6 +11,7 @@
 #include <tesseract/resultiterator.h>
 
 #include <cmath>
+#include <source_location>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -26,17 +27,25 @@ constexpr double kAccurateDpi = 300;
 // Keeps an enlargement of a large but coarse image within reason (about A3 at 300 dpi).
 constexpr double kMostAccuratePixels = 18e6;
 
-void logOcr(int level, const char* function, const QString& message) {
-  LumoLog::shared().logLevel(level, __FILE__, function, 0, std::nullopt, message);
+// The line is the caller's, so a log line points at the place that wrote it.
+void logOcr(int level, const char* function, const QString& message,
+           std::source_location where = std::source_location::current()) {
+  LumoLog::shared().logLevel(level, where.file_name(), function, static_cast<int>(where.line()), std::nullopt, message);
 }
 
 // Tesseract's inner loops run on OpenMP threads of their own, which gain nothing on pages
 // and crowd out the pages recognised side by side. OMP_THREAD_LIMIT would say so, but
-// libgomp reads it only when it is loaded, before main; no active parallel level has the
-// same effect at any time.
+// libgomp reads it only when it is loaded, before main. Its thread count and nesting are
+// settings of each thread (a new thread starts from the process's initial values), so
+// every thread that recognises holds its own engine to one thread, whatever the
+// environment says.
 void keepTesseractOnItsThread() {
-  static std::once_flag once;
-  std::call_once(once, [] { omp_set_max_active_levels(0); });
+  thread_local bool held = false;
+  if (held) return;
+  omp_set_dynamic(0);
+  omp_set_num_threads(1);
+  omp_set_max_active_levels(0);
+  held = true;
 }
 
 // The engine of the calling thread, loaded for the settings' languages.

@@ -13,14 +13,17 @@
 #include <QFile>
 
 #include <algorithm>
+#include <source_location>
 #include <set>
 
 namespace qd {
 
 namespace {
 
-void logPdf(int level, const char* function, const QString& message) {
-  LumoLog::shared().logLevel(level, __FILE__, function, 0, std::nullopt, message);
+// The line is the caller's, so a log line points at the place that wrote it.
+void logPdf(int level, const char* function, const QString& message,
+            std::source_location where = std::source_location::current()) {
+  LumoLog::shared().logLevel(level, where.file_name(), function, static_cast<int>(where.line()), std::nullopt, message);
 }
 
 // poppler reports damage it works around on stderr by default; those lines belong in our
@@ -143,6 +146,13 @@ poppler::document* PdfDocument::Members::popplerDocument() {
 
 std::optional<QByteArray> PdfDocument::Members::writePlain(PdfError* error) {
   try {
+    // A damaged file whose page tree is gone would be written with "/Pages null": a PDF no
+    // reader opens, and pages added to it are lost. Better no bytes than those.
+    if (!qpdf->getRoot().getKey("/Pages").isDictionary()) {
+      logPdf(kLogWarning, __func__, QStringLiteral("Cannot write PDF: it has no page tree"));
+      setError(error, makeError(PdfError::Kind::WriteFailed, QStringLiteral("The PDF has no page tree")));
+      return std::nullopt;
+    }
     QPDFWriter writer(*qpdf);
     writer.setOutputMemory();
     writer.write();

@@ -37,12 +37,19 @@ struct PdfDocument::Members {
   std::set<std::pair<int, int>> inheritedResources;
   // The structure changed since popplerBytes were taken.
   bool popplerStale = true;
+  // Of a large document: a copy of the run of pages whose words were read last, and the
+  // index of its first page (pdf_page_words.cpp).
+  std::shared_ptr<PdfDocument> wordsRun;
+  int wordsRunFirst = -1;
 
   // The page object of a page, or a null handle when it is no page of this document.
   QPDFObjectHandle pageObject(int objectId, int generation) const;
   int pageIndex(int objectId, int generation) const;
   // Every edit of the structure calls this.
-  void structureChanged() { popplerStale = true; }
+  void structureChanged() {
+    popplerStale = true;
+    wordsRun.reset();
+  }
   // The poppler side, reloaded when the structure changed; none when poppler cannot
   // read the document.
   poppler::document* popplerDocument();

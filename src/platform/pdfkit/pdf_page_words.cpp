@@ -67,6 +67,12 @@ void appendWords(const poppler::text_box& box, const QRectF& crop, int rotation,
   }
 }
 
+// poppler copies the document's whole cross-reference table for every page whose text it
+// reads, so reading every page of a large document would take the square of its size. A
+// page of a larger document is read from a copy of the run of pages it stands in, which the
+// next pages of a pass through the document share.
+constexpr int kPagesReadInPlace = 256;
+
 }  // namespace
 
 std::vector<PdfWord> PdfPage::words() const {
@@ -74,8 +80,27 @@ std::vector<PdfWord> PdfPage::words() const {
   if (!document_) return words;
   std::lock_guard lock(document_->m_->mutex);
   int pageIndex = index();
-  poppler::document* document = document_->m_->popplerDocument();
-  if (pageIndex < 0 || !document) return words;
+  if (pageIndex < 0) return words;
+  PdfDocument::Members& members = *document_->m_;
+  PdfDocument::Members* source = &members;
+  const int pageCount = document_->pageCount();
+  if (pageCount > kPagesReadInPlace) {
+    const int first = pageIndex - pageIndex % kPagesReadInPlace;
+    const int end = std::min(first + kPagesReadInPlace, pageCount);
+    if (!members.wordsRun || members.wordsRunFirst != first) {
+      std::shared_ptr<PdfDocument> run = PdfDocument::create();
+      for (int i = first; i < end; ++i) run->insertCopyOfPage(document_->page(i), i - first);
+      members.wordsRun = std::move(run);
+      members.wordsRunFirst = first;
+    }
+    // A page that would not copy leaves the run short; its pages are then read in place.
+    if (members.wordsRun->pageCount() == end - first) {
+      source = members.wordsRun->m_.get();
+      pageIndex -= first;
+    }
+  }
+  poppler::document* document = source->popplerDocument();
+  if (!document) return words;
   std::unique_ptr<poppler::page> page(document->create_page(pageIndex));
   if (!page) return words;
   QRectF crop = cropBox();
