@@ -4,21 +4,27 @@
 
 #include "app/command_line.h"
 #include "app/export_formats.h"
+#include "app/shell/shell_services.h"
 #include "foundation/app_info.h"
 #include "import/commands/scripting_commands.h"
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_app.h"
+#include "settings/setup_defaults.h"
 
 int main(int argc, char** argv) {
   // The scripting commands run from shells and scripts, where there may be no display.
   const bool scripting = argc > 1 && qd::parseScriptingCommand({QString::fromLocal8Bit(argv[1])}).has_value();
-  if (scripting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // So does the reminder command, run by the user's own timer.
+  const bool remind = argc > 1 && qstrcmp(argv[1], "--remind") == 0;
+  if ((scripting || remind) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
   qd::installLibrarySyncEngine();
   qd::installExportFormats();
+  // Before any command or window, so every reader of a preference sees its registered value.
+  qd::setupDefaults();
   // Without arguments the application starts on the default library in its window.
-  if (argc <= 1) return qd::runLibraryWindowApp();
+  if (argc <= 1) return qd::runLibraryWindowApp(qd::startShellServices);
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;
   return qd::runCommandLine(app);
 }

@@ -10,6 +10,7 @@
 
 #include "foundation/json.h"
 #include "foundation/logger.h"
+#include "foundation/recognition_defaults.h"
 #include "platform/kit/user_defaults.h"
 #include "platform/kit/value_text.h"
 
@@ -50,7 +51,7 @@ bool itemsCarryData(const QComboBox* box) {
 bool showValue(QWidget* widget, const QString& key) {
   const UserDefaults& defaults = UserDefaults::standard();
   if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isCheckable()) {
-    button->setChecked(defaults.boolValue(key));
+    button->setChecked(defaults.boolValue(key, recognitionFallback(key).toBool()));
   } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
     spin->setValue(int(defaults.intValue(key, spin->value())));
   } else if (auto* doubleSpin = qobject_cast<QDoubleSpinBox*>(widget)) {
@@ -64,7 +65,7 @@ bool showValue(QWidget* widget, const QString& key) {
       box->setCurrentIndex(int(value.toInt()));
     }
   } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-    const QString text = defaults.stringValue(key);
+    const QString text = defaults.stringValue(key, recognitionFallback(key).toString());
     if (line->text() != text) line->setText(text);
   } else {
     return false;

@@ -27,9 +27,10 @@ class ScopedDefaults {
   QStringList keys_;
 };
 
-// German recognition, as a German user sets it up.
+// German recognition alone, as a German user sets it up.
 inline ScopedDefaults germanRecognition() {
-  return ScopedDefaults{{QStringLiteral("VisionLanguage"), Value(QStringLiteral("de-DE"))}};
+  return ScopedDefaults{{QStringLiteral("VisionLanguage"), Value(QStringLiteral("de-DE"))},
+                        {QStringLiteral("VisionGuessLanguage"), Value(false)}};
 }
 
 }  // namespace qd::test

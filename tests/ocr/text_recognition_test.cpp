@@ -155,13 +155,16 @@ TEST(TextRecognition, SettingsComeFromTheUserDefaults) {
     bool correction;
   };
   const Case cases[] = {
-      {{}, "eng", OcrLevel::Fast, false},
-      {{{"VisionLanguage", Value(QStringLiteral("de-DE"))}}, "deu", OcrLevel::Fast, false},
+      // Keys the user never set read as the settings panes show them: guess and best on.
+      {{}, "eng", OcrLevel::Accurate, false},
+      {{{"VisionLanguage", Value(QStringLiteral("de-DE"))}}, "deu+eng", OcrLevel::Accurate, false},
+      {{{"VisionLanguage", Value(QStringLiteral("de-DE"))}, {"VisionGuessLanguage", Value(false)},
+        {"VisionBest", Value(false)}},
+       "deu", OcrLevel::Fast, false},
       {{{"VisionLanguage", Value(QStringLiteral("de-AT"))}, {"VisionGuessLanguage", Value(true)}}, "deu+eng",
-       OcrLevel::Fast, false},
-      {{{"VisionGuessLanguage", Value(true)}, {"VisionBest", Value(true)}}, "eng", OcrLevel::Accurate, false},
+       OcrLevel::Accurate, false},
       {{{"VisionLanguage", Value(QStringLiteral("xx-YY"))}, {"VisionLangCorrection", Value(true)}}, "eng",
-       OcrLevel::Fast, true},
+       OcrLevel::Accurate, true},
   };
   for (const Case& c : cases) {
     test::ScopedDefaults defaults(c.defaults);

@@ -1,6 +1,7 @@
 #include "import/ocr/qy_vision_ocr.h"
 
 #include "foundation/logger.h"
+#include "foundation/recognition_defaults.h"
 #include "platform/kit/user_defaults.h"
 #include "platform/ocr/ocr_languages.h"
 
@@ -9,10 +10,12 @@ namespace qd {
 OcrSettings qyVisionOCR::currentSettings() {
   const UserDefaults& defaults = UserDefaults::standard();
   OcrSettings settings;
-  settings.languages = tesseractLanguagesFor(defaults.stringValue(QStringLiteral("VisionLanguage"), QStringLiteral("en-US")),
-                                             defaults.boolValue(QStringLiteral("VisionGuessLanguage")));
-  settings.level = defaults.boolValue(QStringLiteral("VisionBest")) ? OcrLevel::Accurate : OcrLevel::Fast;
-  settings.languageCorrection = defaults.boolValue(QStringLiteral("VisionLangCorrection"));
+  const auto flag = [&defaults](const QString& key) { return defaults.boolValue(key, recognitionFallback(key).toBool()); };
+  settings.languages = tesseractLanguagesFor(
+      defaults.stringValue(kVisionLanguageKey, recognitionFallback(kVisionLanguageKey).toString()),
+      flag(kVisionGuessLanguageKey));
+  settings.level = flag(kVisionBestKey) ? OcrLevel::Accurate : OcrLevel::Fast;
+  settings.languageCorrection = flag(kVisionLangCorrectionKey);
   return settings;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/logger.h"
 #include "model/tokens/keyed_archive.h"
 #include "model/tokens/vx_token_kinds.h"
+#include "platform/kit/base64_text.h"
 
 namespace qd {
 namespace {
@@ -66,18 +67,6 @@ std::optional<LedraData> fromArchive(const Value& root, QString& error) {
   return LedraData(std::move(elements));
 }
 
-std::optional<QByteArray> decodedBase64(QString text) {
-  text.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
-  const qsizetype remainder = text.size() % 4;
-  // One character beyond a group of four carries fewer than 8 bits: no Base64 ends so.
-  if (remainder == 1) return std::nullopt;
-  if (remainder > 0) text.append(QString(4 - remainder, QLatin1Char('=')));
-  QByteArray::FromBase64Result decoded =
-      QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-  if (!decoded) return std::nullopt;
-  return std::move(decoded.decoded);
-}
-
 }  // namespace
 
 Value tokenArchive(const VXToken& token) {
@@ -112,7 +101,7 @@ QString qyLedraDataSerialize(const std::optional<LedraData>& data) {
 
 std::optional<LedraData> qyLedraDataUnserialize(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return std::nullopt;
-  const std::optional<QByteArray> bytes = decodedBase64(*text);
+  const std::optional<QByteArray> bytes = dataFromCanonicalBase64(*text);
   if (!bytes) return std::nullopt;
   QString error;
   std::optional<Value> root;
