@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <zip.h>
 
@@ -12,8 +13,8 @@ namespace qd {
 
 std::optional<QString> writeFlatZipArchive(const QStringList& filePaths, const QString& archivePath) {
   const QFileInfo target(archivePath);
-  const QString temporaryPath = target.absoluteDir().filePath(QStringLiteral(".%1.part").arg(target.fileName()));
-  QFile::remove(temporaryPath);
+  const QString temporaryPath = target.absoluteDir().filePath(
+      QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
   int code = 0;
   zip_t* archive = zip_open(QFile::encodeName(temporaryPath).constData(), ZIP_CREATE | ZIP_EXCL, &code);
   if (!archive) return QStringLiteral("The archive %1 could not be made (libzip error %2)").arg(archivePath).arg(code);

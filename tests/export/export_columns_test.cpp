@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QCoreApplication>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QMimeData>
 
 #include "export/export_columns.h"
@@ -170,13 +173,25 @@ class RecordingDelegate : public VXColumnsConfigDelegate {
   std::vector<QStringList> calls;
 };
 
-// Drags a row the way the table does: the view asks the model for the row's data, then
-// drops it between rows.
+// Drags a row through the table: the view's drag takes the model's data for the row, and
+// the drop lands on the viewport at the upper edge of the row it goes before (or below the
+// last row), where the view decides it is a drop between rows.
 bool dragRow(VXColumnsConfigViewController& controller, int source, int dropRow) {
+  QTableView* table = controller.tableView();
   ColumnsConfigModel* model = controller.model();
   std::unique_ptr<QMimeData> data(model->mimeData({model->index(source, 1)}));
   if (!data || !data->hasFormat(kColumnsPasteboardType)) return false;
-  return model->dropMimeData(data.get(), Qt::CopyAction, dropRow, 0, QModelIndex());
+  const QRect target = table->visualRect(model->index(std::min(dropRow, model->rowCount() - 1), 1));
+  const QPoint position = dropRow < model->rowCount() ? QPoint(target.center().x(), target.top() + 1)
+                                                       : QPoint(target.center().x(), target.bottom() - 1);
+  const std::vector<Value> before = controller.columns();
+  QDragEnterEvent enter(position, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(table->viewport(), &enter);
+  QDragMoveEvent move(position, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(table->viewport(), &move);
+  QDropEvent drop(QPointF(position), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(table->viewport(), &drop);
+  return drop.isAccepted() && controller.columns() != before;
 }
 
 class ExportColumnsConfig : public ExportLibraryTest {};

@@ -75,6 +75,16 @@ TEST_F(ExportCommandRun, WritesWorkbookPdfsAndDatevPackageOfAnImportedLibrary) {
   EXPECT_EQ(book["sheets"].at(0)["title"].toString(), "Office");
   EXPECT_EQ(book["sheets"].at(0)["rows"].size(), 4u);  // header, two documents, sums
 
+  // A saved column list for this run: its entries first, in its order, with its titles.
+  writeFile(path("columns.json"), R"([{"id":"title","title":"Name","hidden":false},{"id":"date","hidden":true}])");
+  const ToolRun columns = quilldesk({"export", "--format", "xlsx", "--columns", path("columns.json"), "--out", path("C.xlsx")});
+  ASSERT_EQ(columns.status, 0) << columns.out.toStdString();
+  const Value configured = readWorkbook(path("C.xlsx"));
+  EXPECT_EQ(configured["sheets"].at(0)["rows"].at(0).at(0).toString(), "Name");
+  EXPECT_EQ(configured["sheets"].at(0)["rows"].at(0).at(1).toString(), "Contact");  // "date" hidden
+  EXPECT_EQ(configured["sheets"].at(0)["rows"].at(1).at(0).toString(), "Doc 2");
+  EXPECT_EQ(quilldesk({"export", "--format", "xlsx", "--columns", path("none.json"), "--out", path("D.xlsx")}).status, 1);
+
   const ToolRun joined = quilldesk({"export", "--format", "pdf", "--duplex", "--out", path("Joined.pdf")});
   ASSERT_EQ(joined.status, 0) << joined.out.toStdString();
   const std::vector<PdfPageFacts> pages = readPdf(path("Joined.pdf"));

@@ -8,6 +8,10 @@
 #include <QBuffer>
 
 #include <poppler-document.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <poppler-page.h>
 
 #include "foundation/json.h"
@@ -79,7 +83,7 @@ void ExportLibraryTest::keepArtifact(const QString& path) const {
   QFile::copy(path, target);
 }
 
-QByteArray makePdf(const QStringList& pageTexts, const QSizeF& size) {
+QByteArray makePdf(const QStringList& pageTexts, const QSizeF& size, bool markCorners) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -93,6 +97,10 @@ QByteArray makePdf(const QStringList& pageTexts, const QSizeF& size) {
   for (int i = 0; i < pageTexts.size(); ++i) {
     if (i > 0) writer.newPage();
     painter.drawText(QPointF(40, 60), pageTexts[i]);
+    if (!markCorners) continue;
+    const QRectF page(QPointF(0, 0), size);
+    painter.drawText(page, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("TL"));
+    painter.drawText(page, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("BR"));
   }
   painter.end();
   return bytes;
@@ -102,6 +110,20 @@ QByteArray rotatedPdf(const QByteArray& pdf, int degrees) {
   std::shared_ptr<PdfDocument> document = PdfDocument::open(pdf);
   for (PdfPage& page : document->pages()) page.setRotation(degrees);
   return document->write().value_or(QByteArray());
+}
+
+QByteArray croppedPdf(const QByteArray& pdf, const QRectF& cropBox) {
+  QPDF document;
+  document.processMemoryFile("source", pdf.constData(), static_cast<size_t>(pdf.size()));
+  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(document).getAllPages())
+    page.getObjectHandle().replaceKey(
+        "/CropBox", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
+                        cropBox.left(), cropBox.top(), cropBox.right(), cropBox.bottom())));
+  QPDFWriter writer(document);
+  writer.setOutputMemory();
+  writer.write();
+  std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+  return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), static_cast<qsizetype>(buffer->getSize()));
 }
 
 QString writeFile(const QString& path, const QByteArray& data) {

@@ -57,9 +57,12 @@ class ExportLibraryTest : public ::testing::Test {
   std::shared_ptr<VXLedraLibrary> library_;
 };
 
-// A PDF with one page per text, each of the size in points, the text near the top left.
-QByteArray makePdf(const QStringList& pageTexts, const QSizeF& size = QSizeF(595, 842));
+// A PDF with one page per text, each of the size in points, the text near the top left;
+// with markCorners also "TL" and "BR" drawn into the page's top-left and bottom-right corners.
+QByteArray makePdf(const QStringList& pageTexts, const QSizeF& size = QSizeF(595, 842), bool markCorners = false);
 QByteArray rotatedPdf(const QByteArray& pdf, int degrees);
+// Every page with the crop box (points, PDF coordinates).
+QByteArray croppedPdf(const QByteArray& pdf, const QRectF& cropBox);
 QString writeFile(const QString& path, const QByteArray& data);
 
 struct PdfWordBox {

@@ -119,6 +119,27 @@ TEST_F(PdfExport, CornerTextsSitAroundTheFrameInAnEmbeddedUnicodeFont) {
   EXPECT_EQ(images.out.trimmed().split('\n').size(), 2) << images.out.toStdString();  // the header only
 }
 
+TEST_F(PdfExport, TheSourcePageFillsTheA4FrameSeenFromItsWordBoxes) {
+  // A source page of the frame's own size fills the frame exactly: its corner words mark it.
+  const QString sourcePath = writeFile(outPath("frame-source.pdf"), makePdf({"middle"}, QSizeF(510.23, 756.84), true));
+  const std::vector<PdfPageFacts> source = readPdf(sourcePath);
+  ASSERT_EQ(source.size(), 1u);
+  const QString path = outPath("frame.pdf");
+  ASSERT_FALSE(writeStampedPdf(path, {StampSource{sourcePath, {}}}, a4()).error);
+  const std::vector<PdfPageFacts> pages = readPdf(path);
+  ASSERT_EQ(pages.size(), 1u);
+  const double height = a4PaperSize().height();
+  const std::optional<PdfWordBox> topLeft = findWord(pages[0], "TL");
+  const std::optional<PdfWordBox> bottomRight = findWord(pages[0], "BR");
+  ASSERT_TRUE(topLeft && bottomRight);
+  // Where the words sit on their own page, shifted by the frame's origin (top-left origin).
+  const QPointF origin(56.7, height - 42.525 - 756.84);
+  EXPECT_NEAR(topLeft->box.left(), origin.x() + findWord(source[0], "TL")->box.left(), 1.0);
+  EXPECT_NEAR(topLeft->box.top(), origin.y() + findWord(source[0], "TL")->box.top(), 1.0);
+  EXPECT_NEAR(bottomRight->box.right(), 56.7 + 510.23 - (source[0].size.width() - findWord(source[0], "BR")->box.right()), 1.0);
+  EXPECT_NEAR(bottomRight->box.bottom(), height - 42.525 - (source[0].size.height() - findWord(source[0], "BR")->box.bottom()), 1.0);
+}
+
 TEST_F(PdfExport, SourcePagesAreFittedUprightWithTheirTextKept) {
   const QRectF frame = stampContentFrame(a4PaperSize(), true);
   const double height = a4PaperSize().height();
@@ -146,6 +167,16 @@ TEST_F(PdfExport, SourcePagesAreFittedUprightWithTheirTextKept) {
     EXPECT_TRUE(frameTopDown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(word->box));
     EXPECT_EQ(word->box.height() > word->box.width(), c.tallText);
   }
+  // Only the crop box is shown: the top half of a portrait page is placed as a landscape page.
+  const QString cropped = writeFile(outPath("cropped-source.pdf"),
+                                    croppedPdf(makePdf({"cropped"}, QSizeF(595, 842), true), QRectF(0, 421, 595, 421)));
+  ASSERT_FALSE(writeStampedPdf(outPath("cropped.pdf"), {StampSource{cropped, {}}}, a4()).error);
+  const std::vector<PdfPageFacts> croppedPages = readPdf(outPath("cropped.pdf"));
+  ASSERT_EQ(croppedPages.size(), 1u);
+  const std::optional<PdfWordBox> croppedTop = findWord(croppedPages[0], "TL");
+  ASSERT_TRUE(croppedTop);
+  const double placedHeight = 421 * frame.width() / 595;
+  EXPECT_NEAR(croppedTop->box.top(), frameTopDown.center().y() - placedHeight / 2, 2.0);
   // The landscape page is scaled to the frame's width: its 24-point text shrinks by that factor.
   const std::optional<PdfWordBox> landscape = findWord(readPdf(outPath("landscape-stamped.pdf"))[0], "landscape");
   const std::optional<PdfWordBox> portrait = findWord(readPdf(outPath("portrait-stamped.pdf"))[0], "portrait");

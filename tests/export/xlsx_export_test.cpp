@@ -4,6 +4,8 @@
 
 #include "export/xlsx_export.h"
 #include "export_test_support.h"
+#include "model/record_lookup.h"
+#include "model/schema_classes.h"
 
 namespace qd::testing {
 namespace {
@@ -116,17 +118,22 @@ TEST_F(XlsxExport, AnEmptySheetSumsTheEmptyRange) {
 
 TEST_F(XlsxExport, CategoryNamesTheFormatRefusesStillKeepEveryRow) {
   const QString longName = QStringLiteral("A category whose name is far longer than thirty-one");
-  const Documents documents{
+  Documents documents{
       addDocument({.title = "long", .date = "2024-01-01", .gross = "1.00", .category = longName}),
       addDocument({.title = "slash", .date = "2024-01-02", .gross = "2.00", .category = "In/Out: [a]?"}),
       addDocument({.title = "quote", .date = "2024-01-03", .gross = "3.00", .category = "'quoted'"}),
       addDocument({.title = "history", .date = "2024-01-04", .gross = "4.00", .category = "Unassigned"}),
       addDocument({.title = "none", .date = "2024-01-05", .gross = "5.00"})};
+  // A second category of the same title gets a sheet of its own.
+  std::shared_ptr<CategorySchema> twin = insertRecord<CategorySchema>(std::nullopt, QStringLiteral("'quoted'"), *library_->moc());
+  documents.push_back(addDocument({.title = "twin", .date = "2024-01-06", .gross = "6.00"}));
+  documents.back()->setValue(QStringLiteral("category"), twin->uid());
   const QString path = outPath("Names.xlsx");
   ASSERT_FALSE(exportXLSX(documents, path, XlsGrouping::kCategory, table()));
   const Value book = readWorkbook(path);
   const QStringList titles = sheetTitles(book);
-  EXPECT_EQ(titles.size(), 5);
+  EXPECT_EQ(titles.size(), 6);
+  EXPECT_TRUE(titles.contains("quoted (2)"));
   EXPECT_TRUE(titles.contains("Unassigned"));
   EXPECT_TRUE(titles.contains("Unassigned (2)"));
   EXPECT_TRUE(titles.contains("In_Out_ _a__"));
@@ -138,7 +145,7 @@ TEST_F(XlsxExport, CategoryNamesTheFormatRefusesStillKeepEveryRow) {
     for (size_t row = 1; row + 1 < sheet[QStringLiteral("rows")].size(); ++row) written << cell(sheet, row, 0).toString();
   }
   written.sort();
-  EXPECT_EQ(written, (QStringList{"history", "long", "none", "quote", "slash"}));
+  EXPECT_EQ(written, (QStringList{"history", "long", "none", "quote", "slash", "twin"}));
 }
 
 TEST(XlsxSheetNames, DuplicatesInAnyCaseAreNumberedWithinTheLengthLimit) {

@@ -22,6 +22,21 @@ namespace qd {
 
 namespace {
 
+// Printed after a mistake on the command line: the one description of both commands.
+const char kUsage[] =
+    "Usage:\n"
+    "  quilldesk import [--library PKG] [--type url|path|json|mail|html] VALUE...\n"
+    "  quilldesk export [--library PKG] [--entity DocumentSchema|CategorySchema|ContactSchema|TagSchema]\n"
+    "                   [--paid] [--confirmed] [--mark] [--date-type KEY] [--from DATE] [--to DATE]\n"
+    "                   [--format json|plist] [--file FILE]\n"
+    "  quilldesk export [--library PKG] [the filters above] --format xlsx|pdf|datev --out PATH\n"
+    "                   [--grouped] [--sign] [--stamped] [--duplex] [--paper NAME] [--columns FILE]\n"
+    "    xlsx: the export columns (--columns: a saved column list for this run), one sheet or one per\n"
+    "          category (--grouped), amounts of debits negative with --sign\n"
+    "    pdf:  the stored PDFs joined, or stamped copies on paper NAME (A4, Letter, ...) with --stamped;\n"
+    "          --duplex makes every document start on an odd page\n"
+    "    datev: the DATEV package (ZIP) of the documents with amount, date and stored PDF\n";
+
 const QStringList kImportTypes{"url", "path", "json", "mail", "html"};
 const QStringList kEntities{"DocumentSchema", "CategorySchema", "ContactSchema", "TagSchema"};
 const QStringList kFileFormats{"xlsx", "pdf", "datev"};
@@ -331,7 +346,7 @@ std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& argumen
 
 int runScriptingCommand(const ScriptingCommand& command, QTextStream& out, QTextStream& err) {
   if (const auto* error = std::get_if<CommandLineError>(&command)) {
-    err << error->message << '\n';
+    err << error->message << '\n' << kUsage;
     return 2;
   }
   if (const auto* import = std::get_if<ImportCommand>(&command)) return runImport(*import, out, err);
