@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/export_formats.h"
 #include "app/shell/shell_services.h"
+#include "export/vx_export.h"
 #include "foundation/app_info.h"
 #include "import/commands/scripting_commands.h"
 #include "library/library_sync_engine.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
   qd::installLibrarySyncEngine();
   qd::installExportFormats();
+  qd::VXExport::registerWithLibraries();
   // Before any command or window, so every reader of a preference sees its registered value.
   qd::setupDefaults();
   // Without arguments the application starts on the default library in its window.

@@ -29,6 +29,11 @@ QUrl documentsLibraryUrl() {
                                                       QLatin1Char('.') + kLibraryPackageSuffix));
 }
 
+LibraryExportCommand& libraryExportCommand() {
+  static LibraryExportCommand command;
+  return command;
+}
+
 QString openFailureMessage(const QUrl& url, DocumentReadError error) {
   return localize(QStringLiteral("The library \"%1\" could not be opened (%2)."))
       .arg(QDir::toNativeSeparators(url.toLocalFile()), documentReadErrorName(error));
@@ -41,6 +46,8 @@ QUrl defaultLibraryUrl() {
   if (last.isLocalFile() && QFileInfo(last.toLocalFile()).isDir()) return last;
   return documentsLibraryUrl();
 }
+
+void setLibraryExportCommand(LibraryExportCommand command) { libraryExportCommand() = std::move(command); }
 
 LibraryWindowApp::LibraryWindowApp() {
   installLibraryOpener([this](const QUrl& url) { openLibrary(url); });
@@ -107,6 +114,14 @@ void LibraryWindowApp::addMenus() {
   create->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
   connect(create, &QAction::triggered, this, [this] { doCreateNewDocument(nullptr); });
   file->addSeparator();
+  if (libraryExportCommand()) {
+    QAction* exporting = file->addAction(localize(QStringLiteral("Export...")));
+    connect(exporting, &QAction::triggered, window,
+            [window, library = std::weak_ptr<VXLedraLibrary>(document_->library())] {
+              if (std::shared_ptr<VXLedraLibrary> open = library.lock()) libraryExportCommand()(open, window);
+            });
+    file->addSeparator();
+  }
   addSyncCommands(file, document_->library());
   file->addSeparator();
   QAction* close = file->addAction(localize(QStringLiteral("Close")));
