@@ -28,13 +28,17 @@ namespace {
 
 const QString kPdfExtension = QStringLiteral(".pdf");
 
-// The name made safe as a relative path and placed inside base; nothing when nothing is
-// left of it or it would still leave base.
+// The relative name inside base; nothing when a component of it is empty, "." or "..",
+// longer than file systems allow or holds a character a file name cannot. The export names
+// are made safe where they are rendered; this is the last check before writing.
 std::optional<QString> pathInside(const QString& base, const QString& name) {
-  const QString safe = sanitizedRelativeFilePath(name);
-  if (safe.isEmpty()) return std::nullopt;
+  for (const QString& part : name.split(QLatin1Char('/'))) {
+    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || part.toUtf8().size() > 255 ||
+        part != sanitizedFileName(part, QStringLiteral("-")))
+      return std::nullopt;
+  }
   const QString root = QDir::cleanPath(QDir(base).absolutePath());
-  const QString path = QDir::cleanPath(root + QLatin1Char('/') + safe);
+  const QString path = QDir::cleanPath(root + QLatin1Char('/') + name);
   if (!path.startsWith(root + QLatin1Char('/'))) return std::nullopt;
   return path;
 }
