@@ -5,11 +5,19 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QMenuBar>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 #include "export/export_switches.h"
+#include "library/library_sync_engine.h"
+#include "library/library_sync_observer.h"
+#include "library/new_library/create_library.h"
+#include "library/window/library_window_app.h"
+#include "library/window/vx_ledra_window_controller.h"
+#include "library/window/vx_library_window.h"
 #include "export/vx_export.h"
 #include "export/vx_export_controller.h"
 #include "export_test_support.h"
@@ -189,6 +197,36 @@ TEST_F(ExportWindowTest, TheModuleRunsTheExportOnTheChosenTarget) {
   EXPECT_EQ(finished->files, QStringList{"Ledra.csv"});
   EXPECT_TRUE(QFileInfo(outPath(kExportProposedName + "/Ledra.csv")).isFile());
   module->setLibrary(nullptr);
+}
+
+// File > Export... of the library window opens the export window of the open library on it.
+TEST(ExportWindowMenu, TheFileMenusExportCommandShowsTheExportWindow) {
+  VXExport::registerWithLibraries();
+  installLibrarySyncEngine();
+  QTemporaryDir dir;
+  const QUrl url = QUrl::fromLocalFile(dir.filePath(QStringLiteral("Books.quilldesk")));
+  ASSERT_EQ(createLibraryPackage(url, QStringLiteral("EUR"), {}), std::nullopt);
+  LibraryWindowApp app;
+  QSignalSpy opened(&app, &LibraryWindowApp::opened);
+  app.openLibrary(url);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !opened.isEmpty() && app.document() && app.document()->windowController()->didFinishLoading(); },
+      20000));
+  VXLibraryWindow* window = app.document()->windowController()->libraryWindow();
+  QAction* command = window->menuBar()->findChild<QAction*>(QStringLiteral("doExport"));
+  ASSERT_TRUE(command);
+  command->trigger();
+
+  const std::shared_ptr<VXExport> module = VXExport::of(*app.document()->library());
+  ASSERT_TRUE(module && module->exportController());
+  QDialog* dialog = module->exportController()->dialog();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->parentWidget(), window);
+  EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  app.document()->close();
+  setLibrarySyncObserverFactory(nullptr);
+  setSyncRunsFinishLoading(false);
 }
 
 }  // namespace

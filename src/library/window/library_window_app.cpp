@@ -116,6 +116,7 @@ void LibraryWindowApp::addMenus() {
   file->addSeparator();
   if (libraryExportCommand()) {
     QAction* exporting = file->addAction(localize(QStringLiteral("Export...")));
+    exporting->setObjectName(QStringLiteral("doExport"));
     connect(exporting, &QAction::triggered, window,
             [window, library = std::weak_ptr<VXLedraLibrary>(document_->library())] {
               if (std::shared_ptr<VXLedraLibrary> open = library.lock()) libraryExportCommand()(open, window);
