@@ -72,7 +72,7 @@ void xlsxExport(benchmark::State& state) {
   const auto grouping = static_cast<XlsGrouping>(state.range(0));
   QTemporaryDir out;
   for (auto _ : state) {
-    if (std::optional<QString> failure = exportXLSX(all, out.filePath("Books.xlsx"), grouping, table))
+    if (std::optional<QString> failure = exportXLSForPositions(all, out.filePath("Books.xlsx"), grouping, table))
       state.SkipWithError(failure->toUtf8().constData());
   }
   state.SetItemsProcessed(state.iterations() * all.size());
@@ -86,7 +86,7 @@ void csvExport(benchmark::State& state) {
   const TableExport table{library, exportColumnCatalogue(library), true};
   QTemporaryDir out;
   for (auto _ : state) {
-    if (std::optional<QString> failure = exportCSV(all, out.filePath("Ledra.csv"), table))
+    if (std::optional<QString> failure = exportCSVForPositions(all, out.filePath("Ledra.csv"), table))
       state.SkipWithError(failure->toUtf8().constData());
   }
   state.SetItemsProcessed(state.iterations() * all.size());
@@ -97,7 +97,7 @@ void jsonExport(benchmark::State& state) {
   const auto& all = documents();
   QTemporaryDir out;
   for (auto _ : state) {
-    if (std::optional<QString> failure = exportJSON(all, out.filePath("Ledra.json")))
+    if (std::optional<QString> failure = exportJSONForPositions(all, out.filePath("Ledra.json")))
       state.SkipWithError(failure->toUtf8().constData());
   }
   state.SetItemsProcessed(state.iterations() * all.size());

@@ -41,7 +41,7 @@ int runCsv(const ExportCommand& command, VXLedraLibrary& library, const ExportDo
   const std::optional<ValueArray> columns = runColumns(command, library, facts, err);
   if (!columns) return 1;
   const QString path = QFileInfo(command.out).absoluteFilePath();
-  if (std::optional<QString> failure = exportCSV(documents, path, {facts, *columns, command.sign})) {
+  if (std::optional<QString> failure = exportCSVForPositions(documents, path, {facts, *columns, command.sign})) {
     err << "The CSV file could not be written: " << *failure << '\n';
     return 1;
   }

@@ -65,7 +65,7 @@ int exportFile(const ExportCommand& command, VXLedraLibrary& library, const Expo
     const std::optional<ValueArray> columns = runColumns(command, library, facts, err);
     if (!columns) return 1;
     const XlsGrouping grouping = command.grouped ? XlsGrouping::kCategory : XlsGrouping::kNone;
-    if (std::optional<QString> failure = exportXLSX(documents, path, grouping, {facts, *columns, command.sign})) {
+    if (std::optional<QString> failure = exportXLSForPositions(documents, path, grouping, {facts, *columns, command.sign})) {
       err << "The workbook could not be written: " << *failure << '\n';
       return 1;
     }
@@ -75,12 +75,12 @@ int exportFile(const ExportCommand& command, VXLedraLibrary& library, const Expo
   if (command.fileFormat == QLatin1String("pdf")) {
     const std::optional<QSizeF> paper = runPaper(command, err);
     if (!paper) return 1;
-    if (!command.stamped) return reportPdf(writeJoinedPdf(path, storedPdfPaths(documents), command.duplex), path, out, err);
+    if (!command.stamped) return reportPdf(writeJoinedPDF(path, storedPdfPaths(documents), command.duplex), path, out, err);
     std::shared_ptr<SettingsSchema> shared = library.settingsSynced();
     return reportPdf(writeStampedPdf(path, stampSources(documents, shared.get()), stampOptions(*paper, command.duplex, true)),
                      path, out, err);
   }
-  const DatevExportResult result = exportDATEV(documents, path, facts.currency);
+  const DatevExportResult result = exportDATEVForPositions(documents, path, facts.currency);
   if (!result.skippedUids.isEmpty())
     err << "Skipped " << result.skippedUids.size() << " without amount, date or stored PDF: "
         << result.skippedUids.join(QStringLiteral(", ")) << '\n';

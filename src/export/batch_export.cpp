@@ -60,14 +60,14 @@ class Run {
     if (options_.datev) writeDatev();
     if (options_.xls) {
       const XlsGrouping grouping = options_.xlsGrouped ? XlsGrouping::kCategory : XlsGrouping::kNone;
-      noteFile(QStringLiteral("Ledra.xlsx"), exportXLSX(documents_, filePath(QStringLiteral("Ledra.xlsx")), grouping,
+      noteFile(QStringLiteral("Ledra.xlsx"), exportXLSForPositions(documents_, filePath(QStringLiteral("Ledra.xlsx")), grouping,
                                                         options_.table));
     }
     if (options_.csv)
-      noteFile(QStringLiteral("Ledra.csv"), exportCSV(documents_, filePath(QStringLiteral("Ledra.csv")), options_.table));
+      noteFile(QStringLiteral("Ledra.csv"), exportCSVForPositions(documents_, filePath(QStringLiteral("Ledra.csv")), options_.table));
     if (options_.json)
-      noteFile(QStringLiteral("Ledra.json"), exportJSON(documents_, filePath(QStringLiteral("Ledra.json"))));
-    if (options_.pdf) options_.pdfSingleFile ? writeJoinedPdf() : writeDocumentPdfs();
+      noteFile(QStringLiteral("Ledra.json"), exportJSONForPositions(documents_, filePath(QStringLiteral("Ledra.json"))));
+    if (options_.pdf) options_.pdfSingleFile ? writeSinglePdf() : writeDocumentPdfs();
     if (options_.originals) writeOriginals();
   }
 
@@ -87,19 +87,19 @@ class Run {
   void skip(const DocumentSchema& document, const QString& reason) { result_.skipped.push_back({document.uid(), reason}); }
 
   void writeDatev() {
-    const DatevExportResult datev = exportDATEV(documents_, filePath(QStringLiteral("DATEV.zip")), options_.table.library.currency);
+    const DatevExportResult datev = exportDATEVForPositions(documents_, filePath(QStringLiteral("DATEV.zip")), options_.table.library.currency);
     for (const QString& uid : datev.skippedUids)
       result_.skipped.push_back({uid, QStringLiteral("not in DATEV.zip: no amount, date or stored PDF")});
     noteFile(QStringLiteral("DATEV.zip"), datev.error);
   }
 
-  void writeJoinedPdf() {
+  void writeSinglePdf() {
     const QString path = filePath(QStringLiteral("Ledra.pdf"));
     const PdfExportResult written =
         options_.pdfFormatted
             ? writeStampedPdf(path, stampSources(documents_, options_.shared.get()),
                               stampOptions(options_.paper, options_.pdfDuplex, true))
-            : qd::writeJoinedPdf(path, storedPdfPaths(documents_), options_.pdfDuplex);
+            : qd::writeJoinedPDF(path, storedPdfPaths(documents_), options_.pdfDuplex);
     if (!options_.pdfFormatted)
       for (const auto& document : documents_)
         if (!document->qyAssetFileUrl()) skip(*document, QStringLiteral("no stored PDF for Ledra.pdf"));

@@ -51,20 +51,20 @@ QByteArray makeCSVLineOfArray(const ValueArray& values) {
 
 QByteArray csvBytes(const ExportDocuments& documents, const TableExport& table) {
   ValueArray header;
-  for (const QString& title : exportHeaders(table.columns)) header.emplace_back(title);
+  for (const QString& title : localizedHeaders(table.columns)) header.emplace_back(title);
   QByteArray bytes = makeCSVLineOfArray(header);
   for (const auto& document : documents)
-    bytes += makeCSVLineOfArray(exportRowCells(exportRowValues(*document, table.library, table.sign), table.columns));
+    bytes += makeCSVLineOfArray(exportRowCells(valuesForDocumentSchema(*document, table.library, table.sign), table.columns));
   return bytes;
 }
 
-std::optional<QString> exportCSV(const ExportDocuments& documents, const QString& path, const TableExport& table) {
+std::optional<QString> exportCSVForPositions(const ExportDocuments& documents, const QString& path, const TableExport& table) {
   QString error;
   if (!writeFileAtomically(path, csvBytes(documents, table), &error)) return error;
   return std::nullopt;
 }
 
-std::optional<QString> exportJSON(const ExportDocuments& documents, const QString& path) {
+std::optional<QString> exportJSONForPositions(const ExportDocuments& documents, const QString& path) {
   ValueArray objects;
   objects.reserve(documents.size());
   for (const auto& document : documents) objects.push_back(document->toJSONObject());

@@ -27,12 +27,12 @@ QByteArray makeCSVLineOfArray(const ValueArray& values);
 
 // Writes the whole file (replacing one there only on success). Nothing on success, else the
 // reason; a failed export leaves no file.
-std::optional<QString> exportCSV(const ExportDocuments& documents, const QString& path, const TableExport& table);
-// The bytes exportCSV writes.
+std::optional<QString> exportCSVForPositions(const ExportDocuments& documents, const QString& path, const TableExport& table);
+// The bytes exportCSVForPositions writes.
 QByteArray csvBytes(const ExportDocuments& documents, const TableExport& table);
 
 // The array of the documents' JSON objects in their order, written atomically.
-std::optional<QString> exportJSON(const ExportDocuments& documents, const QString& path);
+std::optional<QString> exportJSONForPositions(const ExportDocuments& documents, const QString& path);
 
 }  // namespace qd
 

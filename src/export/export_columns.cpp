@@ -43,7 +43,7 @@ ExportLibrary ExportLibrary::of(VXLedraLibrary& library) {
 
 QString exportTaxRateKey(double rate) { return QStringLiteral("tax") + qyKeyForTaxRate(rate); }
 
-ValueObject exportRowValues(const DocumentSchema& document, const ExportLibrary& library, bool sign) {
+ValueObject valuesForDocumentSchema(const DocumentSchema& document, const ExportLibrary& library, bool sign) {
   const bool receipt = document.qyReadIsReceipt();
   const bool foreignReceipt = receipt && !document.isDefaultCurrency();
   const Value exchangeRate = document.primitiveValue(QStringLiteral("exchangeRate"));
@@ -137,7 +137,7 @@ ValueArray mergedExportColumns(const ValueArray& catalogue, const std::optional<
 
 bool isHiddenExportColumn(const Value& entry) { return entry[QStringLiteral("hidden")].toBool(); }
 
-QStringList exportHeaders(const ValueArray& columns) {
+QStringList localizedHeaders(const ValueArray& columns) {
   QStringList headers;
   for (const Value& column : columns)
     if (!isHiddenExportColumn(column)) headers.append(column[QStringLiteral("title")].toString());

@@ -37,7 +37,7 @@ QString exportTaxRateKey(double rate);
 // Every key of the catalogue is present; what the document lacks is the empty text.
 // Amounts and the exchange rate are Decimals, "paid" and "exchangeRateDate" dates, the
 // rest texts. With sign, the amounts of a debit are negated.
-ValueObject exportRowValues(const DocumentSchema& document, const ExportLibrary& library, bool sign);
+ValueObject valuesForDocumentSchema(const DocumentSchema& document, const ExportLibrary& library, bool sign);
 
 // The 18 fixed columns, then one per tax rate of the library.
 ValueArray exportColumnCatalogue(const ExportLibrary& library);
@@ -49,7 +49,7 @@ ValueArray mergedExportColumns(const ValueArray& catalogue, const std::optional<
 
 bool isHiddenExportColumn(const Value& entry);
 // The titles of the visible columns, in order.
-QStringList exportHeaders(const ValueArray& columns);
+QStringList localizedHeaders(const ValueArray& columns);
 // The values of the visible columns, in order, dates as short date texts; a column whose id
 // the row lacks gives the empty text, so headers and rows stay aligned.
 ValueArray exportRowCells(const ValueObject& row, const ValueArray& columns);

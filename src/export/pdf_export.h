@@ -29,7 +29,7 @@ struct PdfExportResult {
 
 // Appends the pages of every readable source in order; with duplex a source of an odd page
 // count is followed by a blank page of its last page's size.
-PdfExportResult writeJoinedPdf(const QString& target, const QStringList& sources, bool duplex);
+PdfExportResult writeJoinedPDF(const QString& target, const QStringList& sources, bool duplex);
 
 // One document of a stamped PDF: its stored file (none: one blank page of the paper) and
 // the rendered corner texts, top left, top right, bottom left, bottom right (empty: none).

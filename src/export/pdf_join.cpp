@@ -7,7 +7,7 @@
 
 namespace qd {
 
-PdfExportResult writeJoinedPdf(const QString& target, const QStringList& sources, bool duplex) {
+PdfExportResult writeJoinedPDF(const QString& target, const QStringList& sources, bool duplex) {
   PdfExportResult result;
   std::shared_ptr<PdfDocument> joined = PdfDocument::create();
   int opened = 0;

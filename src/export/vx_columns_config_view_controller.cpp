@@ -4,6 +4,7 @@
 #include "foundation/logger.h"
 #include "library/vx_ledra_library.h"
 #include "uikit/localize.h"
+#include "uikit/vx_table_view.h"
 
 #include <QDataStream>
 #include <QHeaderView>
@@ -103,7 +104,6 @@ void VXColumnsConfigViewController::setColumns(const std::optional<Value>& saved
 }
 
 void VXColumnsConfigViewController::setConfiguration(const ValueArray& columns) {
-  setRepresentedObject(QVariant());
   initialized_ = false;
   setContent(columns);
 }
@@ -128,7 +128,7 @@ void VXColumnsConfigViewController::moveEntry(int source, int dropRow) {
 }
 
 QWidget* VXColumnsConfigViewController::loadView() {
-  auto* table = new QTableView;
+  auto* table = new VXTableView;
   table->setObjectName(QStringLiteral("columnsTable"));
   table->setModel(model_);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);

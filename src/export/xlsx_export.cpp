@@ -44,12 +44,12 @@ void writePositions(const Documents& documents, Workbook& workbook, const TableE
   Workbook::Format* bold = workbook.makeFormat(true);
   Workbook::Format* sumFormat = workbook.makeFormat(true, QStringLiteral("#,##0.00"));
   std::vector<XlsCell> header;
-  for (const QString& title : exportHeaders(table.columns)) header.emplace_back(title);
+  for (const QString& title : localizedHeaders(table.columns)) header.emplace_back(title);
   workbook.writeRow(header, bold);
 
   std::vector<Decimal> sums;
   for (const auto& document : documents) {
-    const ValueArray cells = exportRowCells(exportRowValues(*document, table.library, table.sign), table.columns);
+    const ValueArray cells = exportRowCells(valuesForDocumentSchema(*document, table.library, table.sign), table.columns);
     sums.resize(std::max(sums.size(), cells.size()));
     std::vector<XlsCell> row;
     row.reserve(cells.size());
@@ -75,7 +75,7 @@ void writePositions(const Documents& documents, Workbook& workbook, const TableE
   }
 }
 
-std::optional<QString> exportXLSX(const Documents& documents, const QString& path, XlsGrouping grouping,
+std::optional<QString> exportXLSForPositions(const Documents& documents, const QString& path, XlsGrouping grouping,
                                   const TableExport& table) {
   Workbook workbook(path);
   if (grouping == XlsGrouping::kNone) {

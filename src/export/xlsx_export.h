@@ -27,7 +27,7 @@ struct TableExport {
 
 // Writes the workbook to path (replacing a file there only on success). Nothing on
 // success, else the reason; a failed export leaves no file.
-std::optional<QString> exportXLSX(const std::vector<std::shared_ptr<DocumentSchema>>& documents, const QString& path,
+std::optional<QString> exportXLSForPositions(const std::vector<std::shared_ptr<DocumentSchema>>& documents, const QString& path,
                                   XlsGrouping grouping, const TableExport& table);
 
 // One table on the workbook's current sheet: header, rows, sums, column widths.

@@ -85,7 +85,7 @@ TEST_F(CsvExport, HeaderAndRowsHaveTheVisibleColumnsSignedAndInTheUsersLocale) {
       addDocument({.title = "Bare"}),
   };
   const QString path = outPath("Ledra.csv");
-  ASSERT_FALSE(exportCSV(documents, path, table({"title", "date", "gross", "tax19", "category"}, true)));
+  ASSERT_FALSE(exportCSVForPositions(documents, path, table({"title", "date", "gross", "tax19", "category"}, true)));
   const std::optional<QByteArray> bytes = readWholeFile(path);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(*bytes,
@@ -96,7 +96,7 @@ TEST_F(CsvExport, HeaderAndRowsHaveTheVisibleColumnsSignedAndInTheUsersLocale) {
   EXPECT_FALSE(bytes->startsWith("\xef\xbb\xbf"));
 
   // Unsigned, and read back by Python's csv module: every row as long as the header.
-  ASSERT_FALSE(exportCSV(documents, path, table({"title", "gross", "reference", "provider"}, false)));
+  ASSERT_FALSE(exportCSVForPositions(documents, path, table({"title", "gross", "reference", "provider"}, false)));
   const ToolRun rows = runTool(kPython, {"-c", "import csv,sys,json\n"
                                                "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8'),delimiter=';'))\n"
                                                "print(json.dumps([len(r) for r in rows]), json.dumps(rows[1]))",
@@ -107,7 +107,7 @@ TEST_F(CsvExport, HeaderAndRowsHaveTheVisibleColumnsSignedAndInTheUsersLocale) {
 
 TEST_F(CsvExport, AFileThatCannotBeCreatedIsAnErrorAndNoFile) {
   const ExportDocuments documents{addDocument({.title = "One"})};
-  EXPECT_TRUE(exportCSV(documents, outPath("missing/Ledra.csv"), table({"title"}, false)));
+  EXPECT_TRUE(exportCSVForPositions(documents, outPath("missing/Ledra.csv"), table({"title"}, false)));
   EXPECT_FALSE(QFile::exists(outPath("missing/Ledra.csv")));
 }
 

@@ -130,7 +130,7 @@ TEST_F(DatevExport, PackageHoldsTheIndexAndALedgerAndPdfPerExportedDocument) {
                    .currency = "", .pdf = pdf}),
   };
   const QString path = outPath("DATEV.zip");
-  const DatevExportResult result = exportDATEV(documents, path, QStringLiteral("CHF"));
+  const DatevExportResult result = exportDATEVForPositions(documents, path, QStringLiteral("CHF"));
   ASSERT_FALSE(result.error) << result.error->toStdString();
   EXPECT_EQ(result.exported, 2);
   EXPECT_EQ(result.skippedUids.size(), 3);
@@ -189,7 +189,7 @@ TEST_F(DatevExport, PackageHoldsTheIndexAndALedgerAndPdfPerExportedDocument) {
 TEST_F(DatevExport, WithoutExportableDocumentsNoPackageIsWritten) {
   const QString path = outPath("DATEV.zip");
   const DatevExportResult result =
-      exportDATEV({addDocument({.title = "No file", .date = "2024-03-15", .gross = "5.00"})}, path, "EUR");
+      exportDATEVForPositions({addDocument({.title = "No file", .date = "2024-03-15", .gross = "5.00"})}, path, "EUR");
   ASSERT_TRUE(result.error);
   EXPECT_EQ(result.skippedUids.size(), 1);
   EXPECT_FALSE(QFileInfo::exists(path));

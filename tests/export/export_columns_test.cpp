@@ -30,7 +30,7 @@ TEST(ExportColumnsCatalogue, WithoutTaxRatesHasTheEighteenFixedColumns) {
   EXPECT_EQ(ids(catalogue), (QStringList{"reference", "date", "paid", "provider", "category", "tags", "title",
                                          "filename", "note", "currency", "tax", "gross", "taxNorm", "netNorm",
                                          "amount", "exchangeRate", "exchangeRateDate", "credit"}));
-  EXPECT_EQ(exportHeaders(catalogue),
+  EXPECT_EQ(localizedHeaders(catalogue),
             (QStringList{"Date", "Contact", "Category", "Tags", "Note", "Tax in EUR", "Net in EUR", "Amount in EUR"}));
   EXPECT_TRUE((*columnWithId(catalogue, "note"))[QStringLiteral("wrapped")].toBool());
   EXPECT_EQ((*columnWithId(catalogue, "tags"))[QStringLiteral("col")].toInt(), 3);
@@ -103,7 +103,7 @@ TEST(ExportColumnsRows, AVisibleColumnTheRowLacksGivesAnEmptyCell) {
             {QStringLiteral("hidden"), true}},
       Value{{QStringLiteral("id"), QStringLiteral("note")}, {QStringLiteral("title"), QStringLiteral("Note")}}};
   const ValueObject row{{QStringLiteral("title"), QStringLiteral("x")}, {QStringLiteral("note"), QStringLiteral("n")}};
-  EXPECT_EQ(exportHeaders(columns), (QStringList{"Tax 16%", "Note"}));
+  EXPECT_EQ(localizedHeaders(columns), (QStringList{"Tax 16%", "Note"}));
   const ValueArray cells = exportRowCells(row, columns);
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_EQ(cells[0].toString(), "");
@@ -130,7 +130,7 @@ TEST_F(ExportColumnsValues, AmountsFollowTheSignFlagAndTheDirection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DocumentSpec spec{.date = "2024-03-01", .gross = "119.00", .taxLines = {{19, "19.00"}}, .credit = c.credit};
-    const ValueObject row = exportRowValues(*addDocument(spec), facts, c.sign);
+    const ValueObject row = valuesForDocumentSchema(*addDocument(spec), facts, c.sign);
     EXPECT_EQ(row.at("gross").asDecimal(), Decimal::parse(QString::fromLatin1(c.gross)));
     EXPECT_EQ(row.at("amount").asDecimal(), Decimal::parse(QString::fromLatin1(c.gross)));
     EXPECT_EQ(row.at("tax19").asDecimal(), Decimal::parse(QString::fromLatin1(c.tax19)));
@@ -142,7 +142,7 @@ TEST_F(ExportColumnsValues, EveryKeyIsPresentAndTyped) {
   std::shared_ptr<DocumentSchema> document =
       addDocument({.title = "Fuel", .reference = "R-1", .date = "2024-03-01", .gross = "50.00", .category = "Car"});
   document->setValue(QStringLiteral("paymentDate"), QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
-  const ValueObject row = exportRowValues(*document, ExportLibrary::of(*library_), false);
+  const ValueObject row = valuesForDocumentSchema(*document, ExportLibrary::of(*library_), false);
   for (const Value& column : exportColumnCatalogue(ExportLibrary::of(*library_)))
     EXPECT_TRUE(row.count(column[QStringLiteral("id")].toString())) << column[QStringLiteral("id")].toString().toStdString();
   EXPECT_EQ(row.at("type").toString(), "row");
@@ -159,7 +159,7 @@ TEST_F(ExportColumnsValues, APlainDocumentHasNoBookingValues) {
   std::shared_ptr<DocumentSchema> document = addDocument({.date = "2024-03-01", .gross = "119.00", .taxLines = {{19, "19.00"}}});
   document->setQyIsDocument(true);
   document->setValue(QStringLiteral("exchangeRate"), Decimal::parse(u"1.1"));
-  const ValueObject row = exportRowValues(*document, ExportLibrary::of(*library_), true);
+  const ValueObject row = valuesForDocumentSchema(*document, ExportLibrary::of(*library_), true);
   EXPECT_EQ(row.at("exchangeRate").toString(), "");
   EXPECT_EQ(row.at("exchangeRateDate").toString(), "");
   EXPECT_EQ(row.at("tax19").toString(), "");
@@ -213,6 +213,7 @@ TEST_F(ExportColumnsConfig, DraggingMovesTheEntryAndTellsTheDelegateAfterTheFirs
   EXPECT_EQ(ids(controller.columns()).mid(0, 4), (QStringList{"reference", "date", "paid", "provider"}));
   ASSERT_EQ(delegate.calls.size(), 2u);
   EXPECT_EQ(delegate.calls[1], ids(controller.columns()));
+  saveScreenshot(controller.view(), "columns-config.png");
 
   // Dropping onto a row, not between rows, is refused.
   std::unique_ptr<QMimeData> data(controller.model()->mimeData({controller.model()->index(1, 1)}));

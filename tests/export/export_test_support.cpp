@@ -75,10 +75,20 @@ std::shared_ptr<DocumentSchema> ExportLibraryTest::addDocument(const DocumentSpe
   return document;
 }
 
-void ExportLibraryTest::keepArtifact(const QString& path) const {
+namespace {
+
+QString artifactPath(const QString& name) {
   const QString folder = QStringLiteral(QUILLDESK_ARTIFACTS_DIR "/export");
   QDir().mkpath(folder);
-  const QString target = QDir(folder).filePath(QFileInfo(path).fileName());
+  return QDir(folder).filePath(name);
+}
+
+}  // namespace
+
+void saveScreenshot(QWidget* widget, const QString& name) { EXPECT_TRUE(widget->grab().save(artifactPath(name))); }
+
+void ExportLibraryTest::keepArtifact(const QString& path) const {
+  const QString target = artifactPath(QFileInfo(path).fileName());
   QFile::remove(target);
   QFile::copy(path, target);
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -53,9 +54,13 @@ class ExportLibraryTest : public ::testing::Test {
   // Also copied to artifacts/export/ of the build tree for a person to look at.
   void keepArtifact(const QString& path) const;
 
+
   QTemporaryDir dir_;
   std::shared_ptr<VXLedraLibrary> library_;
 };
+
+// The widget as shown, into artifacts/export/ of the build tree.
+void saveScreenshot(QWidget* widget, const QString& name);
 
 // A PDF with one page per text, each of the size in points, the text near the top left;
 // with markCorners also "TL" and "BR" drawn into the page's top-left and bottom-right corners.

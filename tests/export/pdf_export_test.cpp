@@ -47,7 +47,7 @@ TEST_F(PdfExport, JoiningAddsBlankPagesForDuplexAfterOddDocuments) {
   };
   for (const Case& c : {Case{false, 6}, Case{true, 8}}) {
     const QString path = outPath(QStringLiteral("joined-%1.pdf").arg(c.duplex));
-    const PdfExportResult result = writeJoinedPdf(path, sources, c.duplex);
+    const PdfExportResult result = writeJoinedPDF(path, sources, c.duplex);
     ASSERT_FALSE(result.error) << result.error->toStdString();
     EXPECT_EQ(result.pages, c.pages);
     const std::vector<PdfPageFacts> pages = readPdf(path);
@@ -64,11 +64,11 @@ TEST_F(PdfExport, JoiningAddsBlankPagesForDuplexAfterOddDocuments) {
 TEST_F(PdfExport, JoiningSkipsUnreadableSourcesAndWritesNothingWithoutOne) {
   const QString broken = writeFile(outPath("broken.pdf"), "%PDF-1.4 this is no PDF");
   const QString path = outPath("joined.pdf");
-  const PdfExportResult result = writeJoinedPdf(path, {broken, source("a", 2), outPath("nowhere.pdf")}, false);
+  const PdfExportResult result = writeJoinedPDF(path, {broken, source("a", 2), outPath("nowhere.pdf")}, false);
   EXPECT_EQ(result.pages, 2);
   EXPECT_EQ(result.skipped, 2);
   const QString none = outPath("none.pdf");
-  const PdfExportResult nothing = writeJoinedPdf(none, {broken}, true);
+  const PdfExportResult nothing = writeJoinedPDF(none, {broken}, true);
   EXPECT_TRUE(nothing.error);
   EXPECT_FALSE(QFileInfo::exists(none));
 }

@@ -53,7 +53,7 @@ TEST_F(XlsxExport, OneSheetWithBoldHeaderNumbersAndASumUnderEachSummedColumn) {
   const Documents documents{addDocument({.title = "Fuel", .date = "2024-01-02", .gross = "10.10"}),
                             addDocument({.title = "Food", .date = "2024-01-03", .gross = "0.20"})};
   const QString path = outPath("Books.xlsx");
-  ASSERT_FALSE(exportXLSX(documents, path, XlsGrouping::kNone, table()));
+  ASSERT_FALSE(exportXLSForPositions(documents, path, XlsGrouping::kNone, table()));
   keepArtifact(path);
   const Value book = readWorkbook(path);
   ASSERT_EQ(book[QStringLiteral("sheets")].size(), 1u);
@@ -76,7 +76,7 @@ TEST_F(XlsxExport, SumsCarryTheirExactTotalForReadersThatDoNotCalculate) {
   Documents documents;
   for (int i = 0; i < 10; ++i) documents.push_back(addDocument({.date = "2024-01-02", .gross = "0.10"}));
   const QString path = outPath("Sums.xlsx");
-  ASSERT_FALSE(exportXLSX(documents, path, XlsGrouping::kNone, table()));
+  ASSERT_FALSE(exportXLSForPositions(documents, path, XlsGrouping::kNone, table()));
   const ToolRun run = runTool(kPython,
                               {QStringLiteral("-c"),
                                QStringLiteral("import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1],data_only=True).active; "
@@ -88,29 +88,29 @@ TEST_F(XlsxExport, SumsCarryTheirExactTotalForReadersThatDoNotCalculate) {
 TEST_F(XlsxExport, GroupedSheetsHaveTheirOwnRowsAndRanges) {
   const Documents documents{addDocument({.title = "a", .date = "2024-01-01", .gross = "1.00", .category = "travel"}),
                             addDocument({.title = "b", .date = "2024-01-02", .gross = "2.00"}),
-                            addDocument({.title = "c", .date = "2024-01-03", .gross = "3.00", .category = "Office"}),
+                            addDocument({.title = "c", .date = "2024-01-03", .gross = "3.00", .category = "Workshop"}),
                             addDocument({.title = "d", .date = "2024-01-04", .gross = "4.00", .category = "travel"})};
   const QString path = outPath("Grouped.xlsx");
-  ASSERT_FALSE(exportXLSX(documents, path, XlsGrouping::kCategory, table()));
+  ASSERT_FALSE(exportXLSForPositions(documents, path, XlsGrouping::kCategory, table()));
   keepArtifact(path);
   const Value book = readWorkbook(path);
-  EXPECT_EQ(sheetTitles(book), (QStringList{"Unassigned", "Office", "travel"}));
+  EXPECT_EQ(sheetTitles(book), (QStringList{"Unassigned", "travel", "Workshop"}));  // ignoring case
   const Value& travel = sheetNamed(book, "travel");
   EXPECT_EQ(cell(travel, 1, 0).toString(), "a");
   EXPECT_EQ(cell(travel, 2, 0).toString(), "d");
   EXPECT_EQ(cell(travel, 3, 1).toString(), "=SUM($B$2:$B$3)");
-  EXPECT_EQ(cell(sheetNamed(book, "Office"), 2, 1).toString(), "=SUM($B$2:$B$2)");
+  EXPECT_EQ(cell(sheetNamed(book, "Workshop"), 2, 1).toString(), "=SUM($B$2:$B$2)");
 
   const QString withoutUnassigned = outPath("Assigned.xlsx");
-  ASSERT_FALSE(exportXLSX({documents[0], documents[2]}, withoutUnassigned, XlsGrouping::kCategory, table()));
-  EXPECT_EQ(sheetTitles(readWorkbook(withoutUnassigned)), (QStringList{"Office", "travel"}));
+  ASSERT_FALSE(exportXLSForPositions({documents[0], documents[2]}, withoutUnassigned, XlsGrouping::kCategory, table()));
+  EXPECT_EQ(sheetTitles(readWorkbook(withoutUnassigned)), (QStringList{"travel", "Workshop"}));
 }
 
 TEST_F(XlsxExport, AnEmptySheetSumsTheEmptyRange) {
   const QString path = outPath("Empty.xlsx");
   ValueArray columns{column("title", "Title", false), column("reference", "Reference", false),
                      column("gross", "Amount", false, true)};
-  ASSERT_FALSE(exportXLSX({}, path, XlsGrouping::kNone, table(columns)));
+  ASSERT_FALSE(exportXLSForPositions({}, path, XlsGrouping::kNone, table(columns)));
   const Value book = readWorkbook(path);
   const Value& sheet = book[QStringLiteral("sheets")].at(0);
   EXPECT_EQ(cell(sheet, 1, 2).toString(), "=SUM($C$2:$C$1)");
@@ -129,7 +129,7 @@ TEST_F(XlsxExport, CategoryNamesTheFormatRefusesStillKeepEveryRow) {
   documents.push_back(addDocument({.title = "twin", .date = "2024-01-06", .gross = "6.00"}));
   documents.back()->setValue(QStringLiteral("category"), twin->uid());
   const QString path = outPath("Names.xlsx");
-  ASSERT_FALSE(exportXLSX(documents, path, XlsGrouping::kCategory, table()));
+  ASSERT_FALSE(exportXLSForPositions(documents, path, XlsGrouping::kCategory, table()));
   const Value book = readWorkbook(path);
   const QStringList titles = sheetTitles(book);
   EXPECT_EQ(titles.size(), 6);
@@ -156,7 +156,17 @@ TEST(XlsxSheetNames, DuplicatesInAnyCaseAreNumberedWithinTheLengthLimit) {
   EXPECT_EQ(workbook.addSheet(QString(40, QLatin1Char('x'))), QString(31, QLatin1Char('x')));
   EXPECT_EQ(workbook.addSheet(QString(40, QLatin1Char('x'))), QString(27, QLatin1Char('x')) + " (2)");
   EXPECT_EQ(workbook.addSheet(""), "Sheet");
+  EXPECT_EQ(workbook.addSheet("history"), "history (2)");
   EXPECT_TRUE(workbook.close()) << workbook.errorString().toStdString();
+}
+
+TEST(XlsxWorkbook, AnUnclosedWorkbookLeavesNoFile) {
+  QTemporaryDir dir;
+  {
+    Workbook workbook(dir.filePath("dropped.xlsx"));
+    workbook.writeRow({QStringLiteral("text"), 1.5});
+  }
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(XlsxExport, TextsOverTheCellLimitAreCutNotLost) {
@@ -164,7 +174,7 @@ TEST_F(XlsxExport, TextsOverTheCellLimitAreCutNotLost) {
   std::shared_ptr<DocumentSchema> document = addDocument({.title = "big", .date = "2024-01-01", .gross = "1.00"});
   document->setValue(QStringLiteral("notes"), note);
   const QString path = outPath("Long.xlsx");
-  ASSERT_FALSE(exportXLSX({document}, path, XlsGrouping::kNone,
+  ASSERT_FALSE(exportXLSForPositions({document}, path, XlsGrouping::kNone,
                           table({column("title", "Title", false), column("note", "Note", false)})));
   const Value book = readWorkbook(path);
   const Value& sheet = book[QStringLiteral("sheets")].at(0);
@@ -175,7 +185,7 @@ TEST_F(XlsxExport, TextsOverTheCellLimitAreCutNotLost) {
 TEST_F(XlsxExport, AFailedWriteLeavesNoFile) {
   const QString path = outPath("missing-folder/Books.xlsx");
   const std::optional<QString> failure =
-      exportXLSX({addDocument({.date = "2024-01-01", .gross = "1.00"})}, path, XlsGrouping::kNone, table());
+      exportXLSForPositions({addDocument({.date = "2024-01-01", .gross = "1.00"})}, path, XlsGrouping::kNone, table());
   ASSERT_TRUE(failure.has_value());
   EXPECT_FALSE(QFileInfo::exists(path));
   EXPECT_TRUE(QDir(outPath("")).entryList({"*.part"}, QDir::Hidden | QDir::Files).isEmpty());

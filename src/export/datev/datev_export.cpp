@@ -21,12 +21,12 @@ namespace {
 
 using Documents = std::vector<std::shared_ptr<DocumentSchema>>;
 
-// DATEV asks for a generating system of 1 to 40 characters.
-QString generatingSystem() { return appName().left(40); }
+// DATEV asks for a generating system and generator text of 1 to 40 characters.
+QString generatingSystem() { return appName().isEmpty() ? QStringLiteral("Quilldesk") : appName().left(40); }
 
 QString generatorInfo() {
   const QString version = QCoreApplication::applicationVersion();
-  return QStringLiteral("%1 %2 (%3)").arg(appName(), version, version).left(40);
+  return QStringLiteral("%1 %2 (%3)").arg(generatingSystem(), version, version).left(40);
 }
 
 QString day(const QDateTime& date) { return date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")); }
@@ -43,7 +43,7 @@ LedgerKind ledgerKind(const DocumentSchema& document) {
   return {QStringLiteral("accountsPayableLedger"), QStringLiteral("Eingangsrechnungen"), QStringLiteral("supplierName")};
 }
 
-// Why a document cannot go into the package; nothing when it can.
+// The stored PDF of a document that can go into the package; nothing for one that cannot.
 std::optional<QUrl> exportablePdf(const DocumentSchema& document) {
   const std::optional<Decimal> gross = document.decimal(QStringLiteral("gross"));
   if (!gross || gross->isZero() || gross->isNaN()) return std::nullopt;
@@ -78,7 +78,7 @@ void writeDocumentElement(QXmlStreamWriter& xml, const Exported& item) {
   xml.writeEndElement();
 }
 
-void writeLedgerEntry(QXmlStreamWriter& xml, const DocumentSchema& document, const LedgerEntry& entry,
+void legderElementFromDoc(QXmlStreamWriter& xml, const DocumentSchema& document, const LedgerEntry& entry,
                       const QString& currency, const QString& invoiceId) {
   const LedgerKind kind = ledgerKind(document);
   xml.writeStartElement(kind.type);
@@ -112,7 +112,7 @@ std::optional<QByteArray> ledgerXml(const QByteArray& ledgerTemplate, const Docu
     xml.writeAttribute(QStringLiteral("consolidatedCurrencyCode"), currency);
     if (invoiceId) xml.writeAttribute(QStringLiteral("consolidatedInvoiceId"), *invoiceId);
     for (const LedgerEntry& entry : splitIntoLedgerEntries(gross, qyTaxDetailsList(document)))
-      writeLedgerEntry(xml, document, entry, currency, invoiceId.value_or(QStringLiteral("Unbekannt")));
+      legderElementFromDoc(xml, document, entry, currency, invoiceId.value_or(QStringLiteral("Unbekannt")));
     xml.writeEndElement();
   });
 }
@@ -124,7 +124,7 @@ bool writeFile(const QString& path, const QByteArray& data) {
 
 }  // namespace
 
-DatevExportResult exportDATEV(const Documents& documents, const QString& archivePath, const QString& libraryCurrency) {
+DatevExportResult exportDATEVForPositions(const Documents& documents, const QString& archivePath, const QString& libraryCurrency) {
   DatevExportResult result;
   const std::optional<QByteArray> indexTemplate = loadXmlTemplate(QStringLiteral("DATEV-Docs-Template.xml"));
   const std::optional<QByteArray> ledgerTemplate = loadXmlTemplate(QStringLiteral("DATEV-Ledger-Template.xml"));

@@ -31,7 +31,7 @@ struct DatevExportResult {
 };
 
 // libraryCurrency stands in for documents without a currency code ("EUR" when empty).
-DatevExportResult exportDATEV(const std::vector<std::shared_ptr<DocumentSchema>>& documents,
+DatevExportResult exportDATEVForPositions(const std::vector<std::shared_ptr<DocumentSchema>>& documents,
                               const QString& archivePath, const QString& libraryCurrency);
 
 }  // namespace qd

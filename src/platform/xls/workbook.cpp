@@ -71,8 +71,9 @@ struct Workbook::Members {
     if (result != LXW_NO_ERROR)
       fail(QStringLiteral("%1 failed: %2").arg(QLatin1String(what), QString::fromUtf8(lxw_strerror(result))));
   }
+  // Excel reserves "History" for itself and calls a workbook with such a sheet damaged.
   bool nameTaken(const QString& name) const {
-    return sheetNames.contains(name, Qt::CaseInsensitive);
+    return sheetNames.contains(name, Qt::CaseInsensitive) || name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0;
   }
 };
 
@@ -87,8 +88,8 @@ Workbook::Workbook(const QString& path) : m_(std::make_unique<Members>()) {
 
 Workbook::~Workbook() {
   if (m_->closed) return;
-  // Closing frees the library's memory; the half-written file is removed after it.
-  if (m_->workbook) workbook_close(m_->workbook);
+  // An unclosed workbook is dropped without writing anything.
+  if (m_->workbook) lxw_workbook_free(m_->workbook);
   QFile::remove(m_->temporaryPath);
 }
 

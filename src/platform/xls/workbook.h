@@ -48,7 +48,7 @@ class Workbook {
 
   // Adds a sheet and makes it the one written to, from row 0. The name is sanitised and,
   // when a sheet already has it (in any case), numbered: "Food", "Food (2)". Answers the
-  // name the sheet got.
+  // name the sheet got. "History", which Excel reserves, becomes "History (2)".
   QString addSheet(const QString& requestedName);
   // Writes the cells of the current row from column 0 on and moves to the next row. The
   // first sheet ("Sheet1") is added when none was.
