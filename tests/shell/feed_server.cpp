@@ -53,8 +53,8 @@ QByteArray feedWithItems(const std::vector<std::pair<QString, QString>>& version
       "<channel><title>Quilldesk</title>";
   for (const auto& [version, shortVersion] : versions) {
     xml += "<item><title>Quilldesk " + shortVersion.toUtf8() + "</title><q:version>" + version.toUtf8() +
-           "</q:version><shortVersion>" + shortVersion.toUtf8() + "</shortVersion><link>https://quilldesk.example/releases/" + shortVersion.toUtf8() +
-           "</link></item>";
+           "</q:version><shortVersion>" + shortVersion.toUtf8() +
+           "</shortVersion><link>https://quilldesk.example/releases/" + shortVersion.toUtf8() + "</link></item>";
   }
   return xml + "</channel></rss>";
 }

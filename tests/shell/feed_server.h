@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTcpServer>
-
 #include <vector>
 
 namespace qd::test {

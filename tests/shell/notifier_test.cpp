@@ -1,11 +1,11 @@
 #include "platform/kit/notifier.h"
 
+#include <gtest/gtest.h>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 #include "platform/kit/log.h"
 #include "test_notification_server.h"
@@ -15,16 +15,18 @@ namespace {
 
 class NotifierTest : public ::testing::Test {
  protected:
-  Notifier notifier_{QDBusConnection::sessionBus(), QStringLiteral("Quilldesk"), QStringLiteral("org.quilldesk.Quilldesk")};
+  Notifier notifier_{QDBusConnection::sessionBus(), QStringLiteral("Quilldesk"),
+                     QStringLiteral("org.quilldesk.Quilldesk")};
 };
 
 TEST_F(NotifierTest, ShowsWithAppNameDesktopEntryAndActions) {
   test::TestNotificationServer server;
   ASSERT_TRUE(server.start());
   std::optional<bool> shown;
-  notifier_.notify(QStringLiteral("Quilldesk"), QStringLiteral("Body"),
-                   {{QStringLiteral("default"), QStringLiteral("Open")}, {QStringLiteral("do-begin"), QStringLiteral("Do Begin")}},
-                   {{QStringLiteral("reminder"), true}}, [&shown](bool ok) { shown = ok; });
+  notifier_.notify(
+      QStringLiteral("Quilldesk"), QStringLiteral("Body"),
+      {{QStringLiteral("default"), QStringLiteral("Open")}, {QStringLiteral("do-begin"), QStringLiteral("Do Begin")}},
+      {{QStringLiteral("reminder"), true}}, [&shown](bool ok) { shown = ok; });
   EXPECT_FALSE(shown.has_value());  // never inside notify
   ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 5000));
   EXPECT_TRUE(*shown);
@@ -71,9 +73,9 @@ TEST_F(NotifierTest, ActionSignalsFromAnotherClientThanTheServerAreIgnored) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
 
   QDBusConnection intruder = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("intruder"));
-  QDBusMessage fake = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                 QStringLiteral("org.freedesktop.Notifications"),
-                                                 QStringLiteral("ActionInvoked"));
+  QDBusMessage fake =
+      QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                 QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
   fake << server.received()[0].id << QStringLiteral("default");
   ASSERT_TRUE(intruder.send(fake));
   QTest::qWait(300);

@@ -1,13 +1,13 @@
 #include "app/shell/reminders.h"
 
+#include <gtest/gtest.h>
+
 #include <QDBusConnection>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
-
-#include <gtest/gtest.h>
 
 #include "app/shell/reminder_schedule.h"
 #include "platform/kit/dates.h"
@@ -94,7 +94,8 @@ class RemindersTest : public ::testing::Test {
   QTemporaryDir dir_;
   UserDefaults defaults_{dir_.filePath(QStringLiteral("defaults.ini"))};
   test::TestNotificationServer server_;
-  Notifier notifier_{QDBusConnection::sessionBus(), QStringLiteral("Quilldesk"), QStringLiteral("org.quilldesk.Quilldesk")};
+  Notifier notifier_{QDBusConnection::sessionBus(), QStringLiteral("Quilldesk"),
+                     QStringLiteral("org.quilldesk.Quilldesk")};
 };
 
 TEST_F(RemindersTest, InstallStoresTheNextSixAsUtcTexts) {
@@ -119,9 +120,9 @@ TEST_F(RemindersTest, SwitchedOffLeavesNothingPendingAndShowsNothing) {
 
 TEST_F(RemindersTest, DatesPassedWhileClosedGiveOneCatchUpAtLaunch) {
   defaults_.setValue(QStringLiteral("ReminderPeriod"), Value(1));
-  defaults_.setValue(kReminderDatesKey, Value(ValueArray{Value("2024-04-01T08:00:00.000Z"),
-                                                          Value("2024-05-01T08:00:00.000Z"),
-                                                          Value("2024-06-03T08:00:00.000Z")}));
+  defaults_.setValue(kReminderDatesKey,
+                     Value(ValueArray{Value("2024-04-01T08:00:00.000Z"), Value("2024-05-01T08:00:00.000Z"),
+                                      Value("2024-06-03T08:00:00.000Z")}));
   Reminders reminders(defaults_, notifier_);
   reminders.install();
   ASSERT_EQ(notifiesAfterWaiting(1), 1u);

@@ -11,7 +11,8 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 }  // namespace
 
 TestNotificationServer::TestNotificationServer()
-    : connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("test-notification-server"))) {}
+    : connection_(
+          QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("test-notification-server"))) {}
 
 TestNotificationServer::~TestNotificationServer() {
   connection_.unregisterObject(kPath);

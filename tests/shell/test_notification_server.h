@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
-
 #include <vector>
 
 namespace qd::test {

@@ -1,12 +1,12 @@
 #include "app/shell/updater.h"
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-
-#include <gtest/gtest.h>
 
 #include "feed_server.h"
 #include "platform/kit/dates.h"
@@ -16,12 +16,17 @@
 namespace qd {
 namespace {
 
-BundleInfo release() { return {QStringLiteral("org.quilldesk.Quilldesk"), QStringLiteral("1.2"), QStringLiteral("1.2")}; }
-BundleInfo betaBuild() { return {QStringLiteral("org.quilldesk.Quilldesk"), QStringLiteral("1.2b3"), QStringLiteral("1.2b3")}; }
+BundleInfo release() {
+  return {QStringLiteral("org.quilldesk.Quilldesk"), QStringLiteral("1.2"), QStringLiteral("1.2")};
+}
+BundleInfo betaBuild() {
+  return {QStringLiteral("org.quilldesk.Quilldesk"), QStringLiteral("1.2b3"), QStringLiteral("1.2b3")};
+}
 
 QStringList keysOf(const QByteArray& target) {
   QStringList keys;
-  for (const QByteArray& item : target.mid(target.indexOf('?') + 1).split('&')) keys << QString::fromLatin1(item.split('=').first());
+  for (const QByteArray& item : target.mid(target.indexOf('?') + 1).split('&'))
+    keys << QString::fromLatin1(item.split('=').first());
   return keys;
 }
 

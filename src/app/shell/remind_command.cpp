@@ -1,10 +1,10 @@
 #include "app/shell/remind_command.h"
 
-#include "app/shell/reminders.h"
-#include "platform/kit/notifier.h"
-
 #include <QEventLoop>
 #include <QTextStream>
+
+#include "app/shell/reminders.h"
+#include "platform/kit/notifier.h"
 
 namespace qd {
 

@@ -23,9 +23,8 @@ std::vector<QDateTime> reminderDates(const QDateTime& now, int period, bool atEn
     if (months >= 1) {
       const int month = monthOfYear(cursor);
       const QDateTime start = dateWithYear(yearOfCommonEra(cursor), month - (month - 1) % months, 1);
-      const QDateTime reminder =
-          atEnd ? lastWorkingDayInMonth(dateByAddingDays(start, -1, months), kReminderHour)
-                : firstWorkingDayInMonth(start, kReminderHour);
+      const QDateTime reminder = atEnd ? lastWorkingDayInMonth(dateByAddingDays(start, -1, months), kReminderHour)
+                                       : firstWorkingDayInMonth(start, kReminderHour);
       dates.push_back(reminder);
       cursor = dateByAddingDays(start, 0, months);
     } else {

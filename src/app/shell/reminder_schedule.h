@@ -7,7 +7,6 @@
 #define QUILLDESK_APP_SHELL_REMINDER_SCHEDULE_H_
 
 #include <QDateTime>
-
 #include <vector>
 
 namespace qd {

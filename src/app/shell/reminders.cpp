@@ -1,14 +1,13 @@
 #include "app/shell/reminders.h"
 
+#include <QDBusConnection>
+#include <algorithm>
+
 #include "app/shell/reminder_schedule.h"
 #include "platform/kit/dates.h"
 #include "platform/kit/notifier.h"
 #include "platform/kit/user_defaults.h"
 #include "uikit/localize.h"
-
-#include <QDBusConnection>
-
-#include <algorithm>
 
 namespace qd {
 namespace {
@@ -24,7 +23,8 @@ Reminders::Reminders(UserDefaults& defaults, Notifier& notifier, QObject* parent
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &Reminders::checkDue);
   // logind announces sleep and wake-up; without a system bus the hourly check remains.
-  QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+  QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.login1"),
+                                       QStringLiteral("/org/freedesktop/login1"),
                                        QStringLiteral("org.freedesktop.login1.Manager"),
                                        QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
 }

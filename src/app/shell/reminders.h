@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
-
 #include <functional>
 #include <vector>
 

@@ -1,16 +1,16 @@
 #include "app/shell/shell_services.h"
 
-#include "app/shell/reminders.h"
-#include "app/shell/updater.h"
-#include "platform/kit/notifier.h"
-#include "platform/kit/user_defaults.h"
-#include "uikit/localize.h"
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
+
+#include "app/shell/reminders.h"
+#include "app/shell/updater.h"
+#include "platform/kit/notifier.h"
+#include "platform/kit/user_defaults.h"
+#include "uikit/localize.h"
 
 namespace qd {
 namespace {
@@ -55,7 +55,8 @@ void startUpdater() {
   QObject::connect(updater, &Updater::updateFound, qApp, &announce);
   QObject::connect(updater, &Updater::upToDate, qApp, [](bool userInitiated) {
     if (userInitiated)
-      QMessageBox::information(nullptr, QStringLiteral("Quilldesk"), localize(QStringLiteral("Quilldesk is up to date.")));
+      QMessageBox::information(nullptr, QStringLiteral("Quilldesk"),
+                               localize(QStringLiteral("Quilldesk is up to date.")));
   });
   QObject::connect(updater, &Updater::checkFailed, qApp, [](const QString& message, bool userInitiated) {
     if (userInitiated)

@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-
 #include <algorithm>
 
 namespace qd {
@@ -11,7 +10,7 @@ namespace {
 struct ParsedVersion {
   std::vector<long long> numbers;
   bool preRelease = false;
-  QString tag;           // the letters of a pre-release ("b", "rc")
+  QString tag;  // the letters of a pre-release ("b", "rc")
   long long tagNumber = 0;
 };
 

@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
-
 #include <optional>
 #include <vector>
 

@@ -1,10 +1,5 @@
 #include "app/shell/updater.h"
 
-#include "foundation/app_info.h"
-#include "foundation/logger.h"
-#include "platform/kit/dates.h"
-#include "platform/kit/user_defaults.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
@@ -12,6 +7,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSysInfo>
+
+#include "foundation/app_info.h"
+#include "foundation/logger.h"
+#include "platform/kit/dates.h"
+#include "platform/kit/user_defaults.h"
 
 namespace qd {
 namespace {
@@ -54,9 +54,7 @@ QString encodedQuery(const QList<QPair<QString, QString>>& items) {
 
 }  // namespace
 
-BundleInfo BundleInfo::main() {
-  return {QStringLiteral("org.quilldesk.Quilldesk"), appVersion(), appVersion()};
-}
+BundleInfo BundleInfo::main() { return {QStringLiteral("org.quilldesk.Quilldesk"), appVersion(), appVersion()}; }
 
 Updater* Updater::shared() {
   static Updater* const instance = create(BundleInfo::main(), UserDefaults::standard(), qApp).release();

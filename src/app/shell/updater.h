@@ -14,8 +14,6 @@
 #ifndef QUILLDESK_APP_SHELL_UPDATER_H_
 #define QUILLDESK_APP_SHELL_UPDATER_H_
 
-#include "app/shell/update_feed.h"
-
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -23,9 +21,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
-
 #include <memory>
 #include <optional>
+
+#include "app/shell/update_feed.h"
 
 class QNetworkReply;
 

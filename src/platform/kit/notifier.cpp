@@ -1,12 +1,12 @@
 #include "platform/kit/notifier.h"
 
-#include "platform/kit/log.h"
-
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QMetaObject>
 #include <QStringList>
+
+#include "platform/kit/log.h"
 
 namespace qd {
 namespace {
@@ -38,7 +38,9 @@ Notifier::Notifier(const QDBusConnection& connection, const QString& appName, co
 void Notifier::notify(const QString& summary, const QString& body, const std::vector<NotifierAction>& actions,
                       const QVariantMap& payload, std::function<void(bool shown)> done) {
   const auto finish = [this, done](bool shown) {
-    if (done) QMetaObject::invokeMethod(this, [done, shown] { done(shown); }, Qt::QueuedConnection);
+    if (done)
+      QMetaObject::invokeMethod(
+          this, [done, shown] { done(shown); }, Qt::QueuedConnection);
   };
   if (!connection_.isConnected()) {
     warnOnce(QStringLiteral("no session bus: ") + connection_.lastError().message());

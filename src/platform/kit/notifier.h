@@ -17,7 +17,6 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-
 #include <functional>
 #include <utility>
 #include <vector>
