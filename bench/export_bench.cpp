@@ -1,6 +1,8 @@
-// The spreadsheet export of 10 000 documents (target: under 3 s), on one sheet and on one
-// sheet per category, with the default columns and two tax rates.
+// The table exports of 10 000 documents with the default columns and two tax rates: the
+// spreadsheet on one sheet and on one sheet per category (target: under 3 s), the CSV table
+// and the JSON file (targets: under 1 s each).
 
+#include "export/csv_export.h"
 #include "export/xlsx_export.h"
 #include "library/library_document_services.h"
 #include "model/currency.h"
@@ -77,6 +79,30 @@ void xlsxExport(benchmark::State& state) {
 }
 BENCHMARK(xlsxExport)->Arg(static_cast<int>(XlsGrouping::kNone))->Arg(static_cast<int>(XlsGrouping::kCategory))
     ->Unit(benchmark::kMillisecond);
+
+void csvExport(benchmark::State& state) {
+  const auto& all = documents();
+  const ExportLibrary library{"EUR", {7, 19}};
+  const TableExport table{library, exportColumnCatalogue(library), true};
+  QTemporaryDir out;
+  for (auto _ : state) {
+    if (std::optional<QString> failure = exportCSVForPositions(all, out.filePath("Ledra.csv"), table))
+      state.SkipWithError(failure->toUtf8().constData());
+  }
+  state.SetItemsProcessed(state.iterations() * all.size());
+}
+BENCHMARK(csvExport)->Unit(benchmark::kMillisecond);
+
+void jsonExport(benchmark::State& state) {
+  const auto& all = documents();
+  QTemporaryDir out;
+  for (auto _ : state) {
+    if (std::optional<QString> failure = exportJSONForPositions(all, out.filePath("Ledra.json")))
+      state.SkipWithError(failure->toUtf8().constData());
+  }
+  state.SetItemsProcessed(state.iterations() * all.size());
+}
+BENCHMARK(jsonExport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qd

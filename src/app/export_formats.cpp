@@ -1,8 +1,9 @@
 #include "app/export_formats.h"
 
+#include "app/batch_export_command.h"
+
 #include "export/datev/datev_export.h"
 #include "export/document_pdfs.h"
-#include "export/export_columns.h"
 #include "export/pdf_export.h"
 #include "export/xlsx_export.h"
 #include "foundation/json.h"
@@ -15,10 +16,6 @@
 
 namespace qd {
 
-namespace {
-
-// The run's columns: the saved configuration of --columns, else the library's, merged with
-// the catalogue. Nothing (said on err) when the file cannot be read.
 std::optional<ValueArray> runColumns(const ExportCommand& command, VXLedraLibrary& library, const ExportLibrary& facts,
                                      QTextStream& err) {
   std::optional<Value> saved;
@@ -40,6 +37,15 @@ std::optional<ValueArray> runColumns(const ExportCommand& command, VXLedraLibrar
   return mergedExportColumns(exportColumnCatalogue(facts), saved);
 }
 
+std::optional<QSizeF> runPaper(const ExportCommand& command, QTextStream& err) {
+  if (command.paper.isEmpty()) return defaultExportPaper();
+  const std::optional<QSizeF> named = paperSizeNamed(command.paper);
+  if (!named) err << "Unknown paper " << command.paper << " (A4, Letter, Legal, A5, ...)\n";
+  return named;
+}
+
+namespace {
+
 int reportPdf(const PdfExportResult& result, const QString& path, QTextStream& out, QTextStream& err) {
   if (result.skipped > 0) err << "Skipped " << result.skipped << " unreadable PDF" << (result.skipped == 1 ? "" : "s") << '\n';
   if (result.error) {
@@ -52,6 +58,7 @@ int reportPdf(const PdfExportResult& result, const QString& path, QTextStream& o
 
 int exportFile(const ExportCommand& command, VXLedraLibrary& library, const ExportDocuments& documents,
                QTextStream& out, QTextStream& err) {
+  if (isBatchExportFormat(command.fileFormat)) return runBatchExportFormat(command, library, documents, out, err);
   const QString path = QFileInfo(command.out).absoluteFilePath();
   const ExportLibrary facts = ExportLibrary::of(library);
   if (command.fileFormat == QLatin1String("xlsx")) {
@@ -66,18 +73,11 @@ int exportFile(const ExportCommand& command, VXLedraLibrary& library, const Expo
     return 0;
   }
   if (command.fileFormat == QLatin1String("pdf")) {
-    QSizeF paper = defaultExportPaper();
-    if (!command.paper.isEmpty()) {
-      const std::optional<QSizeF> named = paperSizeNamed(command.paper);
-      if (!named) {
-        err << "Unknown paper " << command.paper << " (A4, Letter, Legal, A5, ...)\n";
-        return 1;
-      }
-      paper = *named;
-    }
+    const std::optional<QSizeF> paper = runPaper(command, err);
+    if (!paper) return 1;
     if (!command.stamped) return reportPdf(writeJoinedPDF(path, storedPdfPaths(documents), command.duplex), path, out, err);
     std::shared_ptr<SettingsSchema> shared = library.settingsSynced();
-    return reportPdf(writeStampedPdf(path, stampSources(documents, shared.get()), stampOptions(paper, command.duplex, true)),
+    return reportPdf(writeStampedPdf(path, stampSources(documents, shared.get()), stampOptions(*paper, command.duplex, true)),
                      path, out, err);
   }
   const DatevExportResult result = exportDATEVForPositions(documents, path, facts.currency);

@@ -6,6 +6,7 @@
 #include "app/crash/lumo_manager.h"
 #include "app/shell/shell_services.h"
 #include "app/export_formats.h"
+#include "export/vx_export.h"
 #include "foundation/app_info.h"
 #include "import/html/html_rendering_setup.h"
 #include "import/commands/scripting_commands.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   qd::setupDefaults();
   qd::registerTemplateTransformers();
   qd::installExportFormats();
+  qd::VXExport::registerWithLibraries();
   qd::installSampleLibraryCommand();
   // Without arguments the application starts on the default library in its window.
   if (argc <= 1) return runWindowApp();

@@ -30,18 +30,26 @@ const char kUsage[] =
     "  quilldesk export [--library PKG] [--entity DocumentSchema|CategorySchema|ContactSchema|TagSchema]\n"
     "                   [--paid] [--confirmed] [--mark] [--date-type KEY] [--from DATE] [--to DATE]\n"
     "                   [--format json|plist] [--file FILE]\n"
-    "  quilldesk export [--library PKG] [the filters above] --format xlsx|pdf|datev --out PATH\n"
+    "  quilldesk export [--library PKG] [the filters above] --format xlsx|pdf|datev|csv --out PATH\n"
     "                   [--grouped] [--sign] [--stamped] [--duplex] [--paper NAME] [--columns FILE]\n"
     "    xlsx: the export columns (--columns: a saved column list for this run), one sheet or one per\n"
     "          category (--grouped), amounts of debits negative with --sign\n"
     "    pdf:  the stored PDFs joined, or stamped copies on paper NAME (A4, Letter, ...) with --stamped;\n"
     "          --duplex makes every document start on an odd page\n"
-    "    datev: the DATEV package (ZIP) of the documents with amount, date and stored PDF\n";
+    "    datev: the DATEV package (ZIP) of the documents with amount, date and stored PDF\n"
+    "    csv:  the export columns as a CSV table (--sign, --columns as for xlsx)\n"
+    "  quilldesk export [--library PKG] [the filters above] --format folder|zip --out PATH\n"
+    "                   [--outputs csv,json,xlsx,pdf,originals,datev] [--pdf-mode single|per-document]\n"
+    "                   [the options of xlsx and pdf]\n"
+    "    the batch export into a folder or one ZIP archive; without --outputs the outputs this\n"
+    "    device's export window chose\n";
 
 const QStringList kImportTypes{"url", "path", "json", "mail", "html"};
 const QStringList kEntities{"DocumentSchema", "CategorySchema", "ContactSchema", "TagSchema"};
-const QStringList kFileFormats{"xlsx", "pdf", "datev"};
-const QStringList kFormats{"json", "plist", "xlsx", "pdf", "datev"};
+const QStringList kFileFormats{"xlsx", "pdf", "datev", "csv", "folder", "zip"};
+const QStringList kFormats{"json", "plist", "xlsx", "pdf", "datev", "csv", "folder", "zip"};
+const QStringList kBatchOutputs{"csv", "json", "xlsx", "pdf", "originals", "datev"};
+const QStringList kPdfModes{"single", "per-document"};
 // The date attributes an export may compare: the key is put into the query as a key path,
 // so it is never taken from the command line unchecked.
 const QStringList kDateKeys{"date", "paymentDate", "dateCreated", "dateUpdated", "importGroupDate", "exchangeRateDate"};
@@ -93,7 +101,7 @@ ScriptingCommand parseExport(const QStringList& args) {
     } else if (arg == QLatin1String("--duplex")) {
       command.duplex = true;
     } else if (QStringList{"--library", "--entity", "--date-type", "--from", "--to", "--format", "--file", "--out",
-                           "--paper", "--columns"}
+                           "--paper", "--columns", "--outputs", "--pdf-mode"}
                    .contains(arg)) {
       if (i + 1 >= args.size()) return CommandLineError{arg + QStringLiteral(" needs a value")};
       const QString value = args[++i];
@@ -122,6 +130,16 @@ ScriptingCommand parseExport(const QStringList& args) {
         command.paper = value;
       } else if (arg == QLatin1String("--columns")) {
         command.columns = value;
+      } else if (arg == QLatin1String("--outputs")) {
+        command.outputs = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& output : command.outputs)
+          if (!kBatchOutputs.contains(output))
+            return CommandLineError{
+                QStringLiteral("--outputs takes a list of %1").arg(kBatchOutputs.join(QStringLiteral(", ")))};
+      } else if (arg == QLatin1String("--pdf-mode")) {
+        if (!kPdfModes.contains(value))
+          return CommandLineError{QStringLiteral("--pdf-mode must be one of %1").arg(kPdfModes.join(QStringLiteral(", ")))};
+        command.pdfMode = value;
       } else {
         command.file = value;
       }
@@ -139,17 +157,6 @@ ScriptingCommand parseExport(const QStringList& args) {
 DocumentFileExporter& documentFileExporter() {
   static DocumentFileExporter exporter;
   return exporter;
-}
-
-// By date, undated last, then by uid, so the same selection always gives the same file.
-void sortForFileExport(std::vector<std::shared_ptr<DocumentSchema>>& documents) {
-  std::stable_sort(documents.begin(), documents.end(), [](const auto& a, const auto& b) {
-    const std::optional<QDateTime> dateA = a->date(QStringLiteral("date"));
-    const std::optional<QDateTime> dateB = b->date(QStringLiteral("date"));
-    if (dateA.has_value() != dateB.has_value()) return dateA.has_value();
-    if (dateA && *dateA != *dateB) return *dateA < *dateB;
-    return a->uid() < b->uid();
-  });
 }
 
 // A library opened for one command, closed when it goes.
@@ -386,6 +393,16 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err) 
 }
 
 }  // namespace
+
+void sortForFileExport(std::vector<std::shared_ptr<DocumentSchema>>& documents) {
+  std::stable_sort(documents.begin(), documents.end(), [](const auto& a, const auto& b) {
+    const std::optional<QDateTime> dateA = a->date(QStringLiteral("date"));
+    const std::optional<QDateTime> dateB = b->date(QStringLiteral("date"));
+    if (dateA.has_value() != dateB.has_value()) return dateA.has_value();
+    if (dateA && *dateA != *dateB) return *dateA < *dateB;
+    return a->uid() < b->uid();
+  });
+}
 
 void setDocumentFileExporter(DocumentFileExporter exporter) { documentFileExporter() = std::move(exporter); }
 

@@ -4,8 +4,11 @@
 //   quilldesk export [--library PKG] [--entity DocumentSchema|CategorySchema|ContactSchema|TagSchema]
 //                    [--paid] [--confirmed] [--mark] [--date-type KEY] [--from DATE] [--to DATE]
 //                    [--format json|plist] [--file FILE]
-//   quilldesk export [--library PKG] [the filters above] --format xlsx|pdf|datev --out PATH
+//   quilldesk export [--library PKG] [the filters above] --format xlsx|pdf|datev|csv --out PATH
 //                    [--grouped] [--sign] [--stamped] [--duplex] [--paper NAME] [--columns FILE]
+//   quilldesk export [--library PKG] [the filters above] --format folder|zip --out PATH
+//                    [--outputs csv,json,xlsx,pdf,originals,datev] [--pdf-mode single|per-document]
+//                    [the writers' options above]
 //
 // Each opens the library headless (a path where no library exists yet gets a new one with
 // the defaults of the user's region), does its work, lets the import queue finish and
@@ -50,7 +53,7 @@ struct ExportCommand {
   std::optional<QDate> to;
   bool json = false;  // else an XML property list
   QString file;
-  // A file format (xlsx, pdf, datev) written to `out` by the installed file exporter;
+  // A file format (xlsx, pdf, datev, csv, folder, zip) written to `out` by the installed file exporter;
   // empty for the JSON and property-list exports.
   QString fileFormat;
   QString out;
@@ -60,6 +63,9 @@ struct ExportCommand {
   bool duplex = false;
   QString paper;
   QString columns;
+  // folder and zip: the outputs to write; empty: this device's switches.
+  QStringList outputs;
+  QString pdfMode;  // single or per-document; empty: the user default
 };
 
 struct CommandLineError {
@@ -77,6 +83,8 @@ using DocumentFileExporter =
     std::function<int(const ExportCommand& command, VXLedraLibrary& library,
                       const std::vector<std::shared_ptr<DocumentSchema>>& documents, QTextStream& out, QTextStream& err)>;
 void setDocumentFileExporter(DocumentFileExporter exporter);
+// By date, undated last, then by uid, so the same selection always gives the same file.
+void sortForFileExport(std::vector<std::shared_ptr<DocumentSchema>>& documents);
 
 // Nothing when the arguments (without the program name) name no scripting command.
 std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments);

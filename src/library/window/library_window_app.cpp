@@ -34,6 +34,11 @@ std::vector<std::pair<QString, LibraryWindowApp::FileCommand>>& fileCommands() {
   return commands;
 }
 
+LibraryExportCommand& libraryExportCommand() {
+  static LibraryExportCommand command;
+  return command;
+}
+
 QString openFailureMessage(const QUrl& url, DocumentReadError error) {
   return localize(QStringLiteral("The library \"%1\" could not be opened (%2)."))
       .arg(QDir::toNativeSeparators(url.toLocalFile()), documentReadErrorName(error));
@@ -46,6 +51,8 @@ QUrl defaultLibraryUrl() {
   if (last.isLocalFile() && QFileInfo(last.toLocalFile()).isDir()) return last;
   return documentsLibraryUrl();
 }
+
+void setLibraryExportCommand(LibraryExportCommand command) { libraryExportCommand() = std::move(command); }
 
 LibraryWindowApp::LibraryWindowApp() {
   installLibraryOpener([this](const QUrl& url) { openLibrary(url); });
@@ -127,6 +134,15 @@ void LibraryWindowApp::addMenus() {
     });
   }
   file->addSeparator();
+  if (libraryExportCommand()) {
+    QAction* exporting = file->addAction(localize(QStringLiteral("Export...")));
+    exporting->setObjectName(QStringLiteral("doExport"));
+    connect(exporting, &QAction::triggered, window,
+            [window, library = std::weak_ptr<VXLedraLibrary>(document_->library())] {
+              if (std::shared_ptr<VXLedraLibrary> open = library.lock()) libraryExportCommand()(open, window);
+            });
+    file->addSeparator();
+  }
   addSyncCommands(file, document_->library());
   file->addSeparator();
   QAction* close = file->addAction(localize(QStringLiteral("Close")));

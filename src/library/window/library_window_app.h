@@ -22,6 +22,11 @@ namespace qd {
 // (which may not exist yet).
 QUrl defaultLibraryUrl();
 
+// The File menu's export command for the library shown in window; the export subsystem
+// installs it, and without one the menu has no export item.
+using LibraryExportCommand = std::function<void(const std::shared_ptr<VXLedraLibrary>& library, QWidget* window)>;
+void setLibraryExportCommand(LibraryExportCommand command);
+
 class LibraryWindowApp : public QObject {
   Q_OBJECT
 
