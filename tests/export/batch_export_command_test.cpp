@@ -78,7 +78,8 @@ class BatchExportCommandRun : public ::testing::Test {
 TEST_F(BatchExportCommandRun, AZipHoldsTheFilesOfTheFolderExportAndTheCsvFormatItsTable) {
   QString documents = "[";
   for (int i = 0; i < 3; ++i) {
-    const QString pdf = writeFile(path(QStringLiteral("doc%1.pdf").arg(i)), makePdf({QStringLiteral("doc%1").arg(i)}));
+    const QString pdf =
+        writeLibraryAsset(dir_.path(), QStringLiteral("doc%1.pdf").arg(i), makePdf({QStringLiteral("doc%1").arg(i)}));
     documents += QStringLiteral(R"(%1{"title":"Doc %2","date":"2024-0%3-10T10:00:00.000Z","category":"%4",)"
                                 R"("contact":"ACME","amountsOriginal":{"currency":"EUR","gross":"119.00","tax":"19.00",)"
                                 R"("taxDetails":[{"percent":"19","value":"19.00"}]},)"

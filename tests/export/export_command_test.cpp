@@ -48,15 +48,12 @@ class ExportCommandRun : public ::testing::Test {
 
 // The whole way from the shell: a library made by the JSON import, then each file format.
 TEST_F(ExportCommandRun, WritesWorkbookPdfsAndDatevPackageOfAnImportedLibrary) {
-  // The files lie in another library's files folder, the only place a JSON import reads from.
-  ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Source.quilldesk/assets"))));
-  writeFile(path(QStringLiteral("Source.quilldesk/info.json")), "{}");
   QString documents = "[";
   const char* sizes[] = {"3", "2", "1"};
   for (int i = 0; i < 3; ++i) {
     QStringList texts;
     for (int page = 1; page <= QString(sizes[i]).toInt(); ++page) texts << QStringLiteral("doc%1page%2").arg(i).arg(page);
-    const QString pdf = writeFile(path(QStringLiteral("Source.quilldesk/assets/doc%1.pdf").arg(i)), makePdf(texts));
+    const QString pdf = writeLibraryAsset(dir_.path(), QStringLiteral("doc%1.pdf").arg(i), makePdf(texts));
     documents += QStringLiteral(R"(%1{"title":"Doc %2","date":"2024-0%3-10T10:00:00.000Z","category":"%4",)"
                                 R"("amountsOriginal":{"currency":"EUR","gross":"119.00","tax":"19.00",)"
                                 R"("taxDetails":[{"percent":"19","value":"19.00"}]},)"

@@ -143,6 +143,13 @@ QString writeFile(const QString& path, const QByteArray& data) {
   return path;
 }
 
+QString writeLibraryAsset(const QString& folder, const QString& name, const QByteArray& data) {
+  const QDir package(QDir(folder).filePath(QStringLiteral("Source.quilldesk")));
+  QDir().mkpath(package.filePath(QStringLiteral("assets")));
+  writeFile(package.filePath(QStringLiteral("info.json")), "{}");
+  return writeFile(package.filePath(QStringLiteral("assets/") + name), data);
+}
+
 std::vector<PdfPageFacts> readPdf(const QString& path) {
   std::vector<PdfPageFacts> pages;
   std::unique_ptr<poppler::document> document(poppler::document::load_from_file(QFile::encodeName(path).toStdString()));

@@ -69,6 +69,9 @@ QByteArray rotatedPdf(const QByteArray& pdf, int degrees);
 // Every page with the crop box (points, PDF coordinates).
 QByteArray croppedPdf(const QByteArray& pdf, const QRectF& cropBox);
 QString writeFile(const QString& path, const QByteArray& data);
+// Writes a file into the files folder of a library package in folder ("Source.quilldesk"),
+// the only place a document JSON import reads files from; its path.
+QString writeLibraryAsset(const QString& folder, const QString& name, const QByteArray& data);
 
 struct PdfWordBox {
   QString text;
