@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #endif
 #include <QTemporaryDir>
+#ifdef QUILLDESK_BENCH_WEB
+#include "import/html/html_rendering_setup.h"
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +36,9 @@ int main(int argc, char** argv) {
   const TemporaryHome home;
 #ifdef QUILLDESK_BENCH_GUI
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef QUILLDESK_BENCH_WEB
+  qd::prepareHTMLRendering();
+#endif
   QGuiApplication app(argc, argv);
 #else
   QCoreApplication app(argc, argv);

@@ -2,10 +2,7 @@
 // script, fingerprint, stored file, saves) into a new library, against extracting their text
 // with the pdftotext command, one process per file, as a baseline of reading the same PDFs.
 
-#include "import/module/vx_import.h"
-#include "library/new_library/create_library.h"
-#include "library/new_library/state_create.h"
-#include "library/vx_ledra_library.h"
+#include "bench_import_library.h"
 #include "../tests/import/text_pdf.h"
 
 #include <QFile>
@@ -39,35 +36,25 @@ QTemporaryDir& filesDir() {
 
 void BM_ImportTextPdfs(benchmark::State& state) {
   const QStringList& files = invoiceFiles(filesDir());
-  qd::VXImport::registerWithLibraries();
   for (auto _ : state) {
     state.PauseTiming();
-    QTemporaryDir libraryDir;
-    const QUrl url = QUrl::fromLocalFile(libraryDir.filePath(QStringLiteral("Bench.quilldesk")));
-    qd::StateCreate defaults;
-    qd::createLibraryPackage(url, defaults.currency(), defaults.taxRates());
-    auto library = qd::VXLedraLibrary::create();
-    if (library->read(url)) {
+    auto opened = std::make_unique<qd::bench::ImportLibrary>();
+    if (!opened->open()) {
       state.SkipWithError("library did not open");
       return;
     }
-    auto import = qd::VXImport::of(*library);
-    import->configure();
-    import->kickOffImports();
     std::vector<qd::ImportItem> items(files.begin(), files.end());
     auto session = std::make_shared<qd::VXImportSession>();
     state.ResumeTiming();
 
     // A plain event loop, as the command line runs: every hop to the main thread is served at once.
     QEventLoop loop;
-    import->importFiles(items, session, [&loop] { loop.quit(); });
+    opened->import->importFiles(items, session, [&loop] { loop.quit(); });
     loop.exec();
 
     state.PauseTiming();
     if (session->importCount() != kFiles) state.SkipWithError("not every file was imported");
-    import->importQueue().waitUntilAllOperationsAreFinished();
-    import.reset();
-    library->close();
+    opened.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kFiles);

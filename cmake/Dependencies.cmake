@@ -1,5 +1,6 @@
 # Every library the build uses; scripts/debian-packages.txt installs them.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Qml Sql Svg DBus Concurrent PrintSupport Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Qml Sql Svg DBus Concurrent PrintSupport Test
+             WebEngineCore Network)
 find_package(SQLite3 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
@@ -11,3 +12,4 @@ pkg_check_modules(LEPT REQUIRED IMPORTED_TARGET lept>=1.82)
 find_package(OpenMP REQUIRED COMPONENTS CXX)
 # Crash reports and the support form post to their services.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Network)
+pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0>=3.2)

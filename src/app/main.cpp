@@ -5,6 +5,7 @@
 #include "app/crash/lumo_application.h"
 #include "app/crash/lumo_manager.h"
 #include "foundation/app_info.h"
+#include "import/html/html_rendering_setup.h"
 #include "import/commands/scripting_commands.h"
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_app.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   // The scripting commands run from shells and scripts, where there may be no display.
   const bool scripting = argc > 1 && qd::parseScriptingCommand({QString::fromLocal8Bit(argv[1])}).has_value();
   if (scripting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qd::prepareHTMLRendering();
   qd::LumoApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
   qd::installLibrarySyncEngine();

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 
 namespace qd {
@@ -156,6 +157,32 @@ std::optional<QByteArray> jsonBytes(const QString& value, QTextStream& err) {
   return bytes;
 }
 
+// Queues the session's imports, lets them run and prints what failed. The exit code.
+int runSessionImports(const QString& libraryPath, const std::function<void(VXImport&, const VXImportSessionPtr&)>& queue,
+                      QTextStream& err, int* imported = nullptr) {
+  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(libraryPath, err);
+  if (!opened) return 1;
+  std::shared_ptr<VXImport> import = opened->importModule(err);
+  if (!import) return 1;
+  auto session = std::make_shared<VXImportSession>();
+  session->setUserNotify(true);
+  std::shared_ptr<Operation> completion = import->defaultCompletionOperation(session);
+  session->setCompletionOperation(completion);
+  import->configure();
+  import->kickOffImports();
+  queue(*import, session);
+  session->setCompletionOperation(nullptr);
+  QEventLoop loop;
+  auto finished = std::make_shared<BlockOperation>([&loop] { postToMain([&loop] { loop.quit(); }); });
+  finished->addDependency(completion);
+  import->importQueue().addOperation(completion);
+  import->importQueue().addOperation(finished);
+  loop.exec();
+  if (imported) *imported = session->importCount();
+  for (const QString& line : session->errorMessages()) err << line << '\n';
+  return session->errorMessages().isEmpty() ? 0 : 1;
+}
+
 // Every value is read before the library opens, so a text that is no JSON stores nothing.
 int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
   std::vector<Value> objects;
@@ -172,34 +199,40 @@ int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& e
     if (json->isObject() && (*json)[QStringLiteral("items")].isArray()) json = Value((*json)[QStringLiteral("items")]);
     objects.push_back(std::move(*json));
   }
-  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, err);
-  if (!opened) return 1;
-  std::shared_ptr<VXImport> import = opened->importModule(err);
-  if (!import) return 1;
-  auto session = std::make_shared<VXImportSession>();
-  session->setUserNotify(true);
-  std::shared_ptr<Operation> completion = import->defaultCompletionOperation(session);
-  session->setCompletionOperation(completion);
-  import->configure();
-  import->kickOffImports();
-  for (const Value& json : objects) import->addImportWithJSON(json, session);
-  session->setCompletionOperation(nullptr);
-  QEventLoop loop;
-  auto finished = std::make_shared<BlockOperation>([&loop] { postToMain([&loop] { loop.quit(); }); });
-  finished->addDependency(completion);
-  import->importQueue().addOperation(completion);
-  import->importQueue().addOperation(finished);
-  loop.exec();
-  out << "Document JSON imported\n";
-  return 0;
+  const int code = runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
+    for (const Value& json : objects) import.addImportWithJSON(json, session);
+  }, err);
+  if (code == 0) out << "Document JSON imported\n";
+  return code;
+}
+
+// Mail messages and HTML in memory: each value is the text itself, or "-" for standard input.
+int runDataImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
+  const QString type = command.type == QLatin1String("mail") ? QStringLiteral("message/rfc822") : QStringLiteral("text/html");
+  std::vector<QByteArray> items;
+  for (const QString& value : command.values) {
+    if (value != QLatin1String("-")) {
+      items.push_back(value.toUtf8());
+      continue;
+    }
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly)) {
+      err << "Standard input could not be read\n";
+      return 1;
+    }
+    items.push_back(input.readAll());
+  }
+  int imported = 0;
+  const int code = runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
+    for (const QByteArray& data : items) import.addImportWithData(data, type, session);
+  }, err, &imported);
+  out << imported << (imported == 1 ? " document" : " documents") << " imported\n";
+  return code;
 }
 
 int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
   if (command.type == QLatin1String("json")) return runJSONImport(command, out, err);
-  if (command.type != QLatin1String("url") && command.type != QLatin1String("path")) {
-    err << "Imports of type " << command.type << " are not available yet\n";
-    return 1;
-  }
+  if (command.type == QLatin1String("mail") || command.type == QLatin1String("html")) return runDataImport(command, out, err);
   std::vector<ImportItem> items;
   for (const QString& value : command.values) {
     const QUrl url(value);

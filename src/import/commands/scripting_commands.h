@@ -9,7 +9,8 @@
 // the defaults of the user's region), does its work, lets the import queue finish and
 // closes it. A library another instance holds open is refused, never opened twice. An
 // import of type json takes each VALUE as JSON text, or as the name of a file holding it: a
-// document object, an array of them, or an export's object with its "items".
+// document object, an array of them, or an export's object with its "items"; one of type
+// mail or html takes each VALUE as a mail message or HTML text, "-" as standard input.
 //
 // Main thread, with a running Qt application.
 

@@ -7,9 +7,12 @@
 #include "import/module/import_candidates.h"
 #include "import/module/import_item_kind.h"
 #include "import/module/import_populate.h"
+#include "import/module/mail_import.h"
 #include "import/module/source_file_removal.h"
+#include "import/module/url_download.h"
 #include "import/ocr/image_to_pdf.h"
 #include "library/vx_ledra_library.h"
+#include "model/document_display_values.h"
 #include "model/document_tags.h"
 #include "model/smart_assignment.h"
 #include "model/vx_classifier.h"
@@ -23,6 +26,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 #include <exception>
 
@@ -32,8 +36,8 @@ namespace {
 
 const QString kEInvoiceTag = QStringLiteral("e-invoice");
 const QString kUnsupported = QStringLiteral("Unsupported file type");
-// Kinds whose converters (mail, HTML, web pages) are not part of the program yet.
-const QString kNotYetImportable = QStringLiteral("This kind of item cannot be imported yet");
+const QString kMailNotHandled =
+    QStringLiteral("Email has not been handled due to internal error. Please contact support for help.");
 constexpr int kLeastTextLength = 9;
 
 // The cache key of content: the asset URL of the bytes names their size and checksum.
@@ -324,7 +328,7 @@ std::optional<QString> VXImportOperation::convertImageToPDF(Run& run) {
 }
 
 std::optional<QString> VXImportOperation::convertByKind(Run& run) {
-  if (run.remote) return localize(kNotYetImportable);
+  if (run.remote) return convertRemote(run);
   if (conformsToTypes(run.uti, {kPdfType})) {
     // Most PDFs carry no invoice file: no script engine is needed to know that.
     if (!embeddedInvoiceFileName(run.originalData)) return std::nullopt;
@@ -332,7 +336,7 @@ std::optional<QString> VXImportOperation::convertByKind(Run& run) {
       applyEInvoice(run, invoice->values);
     return std::nullopt;
   }
-  if (conformsToTypes(run.uti, {kHtmlType}) || conformsToTypes(run.uti, {kMailType})) return localize(kNotYetImportable);
+  if (conformsToTypes(run.uti, {kHtmlType})) return convertHTMLToPDF(run, run.originalData);
   if (conformsToTypes(run.uti, {kXmlType, QStringLiteral("text/xml")})) {
     std::optional<EInvoiceRendering> rendering = eInvoiceAPI().pdfFromXml(QString::fromUtf8(run.originalData));
     run.data = rendering ? rendering->pdf : QByteArray();
@@ -343,7 +347,81 @@ std::optional<QString> VXImportOperation::convertByKind(Run& run) {
     return std::nullopt;
   }
   if (conformsToTypes(run.uti, {kImageType})) return convertImageToPDF(run);
+  if (conformsToTypes(run.uti, {kMailType})) return convertMail(run);
   return localize(kUnsupported);
+}
+
+// The PDF becomes the working bytes; their type stays, so rendered text is never recognised.
+std::optional<QString> VXImportOperation::convertHTMLToPDF(Run& run, const VXProcessHTML::Input& html,
+                                                           QHash<QString, HTMLResource> resources) {
+  VXProcessHTML converter;
+  converter.setResources(std::move(resources));
+  converter.setCancelCheck([this] { return isCancelled(); });
+  const VXProcessHTML::Result result = converter.performWithData(html);
+  if (!result.failure.isEmpty()) return result.failure;
+  if (result.pdf.isEmpty()) return localize(QStringLiteral("HTML to PDF conversion did fail"));
+  run.data = result.pdf;
+  inContext(run, [&] { run.doc->setValue(QStringLiteral("ocr"), false); });
+  return std::nullopt;
+}
+
+// The first PDF attachment, else (and always in alternative mode) the body. The message,
+// without an .emlx file's envelope, is the original file.
+std::optional<QString> VXImportOperation::convertMail(Run& run) {
+  if (run.data.isEmpty()) {
+    LumoLogger::log().warn(QStringLiteral("Email without data"));
+    return QStringLiteral("Email without data");
+  }
+  run.data = run.originalData = MailMessage::stripEmlxEnvelope(run.data);
+  run.originalUTI = kMailType;
+  const std::optional<MailMessage> mail = MailMessage::fromData(run.data);
+  if (!mail) {
+    LumoLogger::log().warn(QStringLiteral("No email instance"));
+    return localize(kMailNotHandled);
+  }
+  inContext(run, [&] {
+    if (!mail->subject().isEmpty()) run.doc->setValue(QStringLiteral("title"), mail->subject());
+    if (mail->date()) setDayDate(*run.doc, mail->date());
+    if (!mail->urlString().isEmpty()) run.doc->setValue(QStringLiteral("urlString"), mail->urlString());
+  });
+  const MailPart* attachment = session_ && session_->isAltMode() ? nullptr : firstPDFAttachment(*mail);
+  if (attachment) {
+    LumoLogger::log().info(QStringLiteral("Email handle attachment"));
+    inContext(run, [&] {
+      if (!attachment->fileName.isEmpty()) run.doc->setValue(QStringLiteral("title"), attachment->fileName);
+    });
+    run.uti = kPdfType;
+    run.data = attachment->data;
+    return std::nullopt;
+  }
+  if (!mail->bodyHTML()) return localize(kMailNotHandled);
+  LumoLogger::log().info(QStringLiteral("Email handle html"));
+  return convertHTMLToPDF(run, styledMailBody(*mail->bodyHTML()), mailResources(*mail));
+}
+
+// Addresses on this machine and those of PDF files are downloaded and must deliver a PDF,
+// pictures become PDFs, and anything else is rendered as a web page.
+std::optional<QString> VXImportOperation::convertRemote(Run& run) {
+  const QString scheme = url_.scheme().toLower();
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return localize(kUnsupported);
+  const QMimeType byName = QMimeDatabase().mimeTypeForFile(QFileInfo(url_.path()).fileName(), QMimeDatabase::MatchExtension);
+  const bool pdf = url_.host() == QLatin1String("localhost") || byName.inherits(kPdfType);
+  const bool image = !pdf && byName.name().startsWith(QLatin1String("image/"));
+  if (!pdf && !image) {
+    run.uti = run.originalUTI = kHtmlType;
+    return convertHTMLToPDF(run, url_);
+  }
+  Download download = downloadURL(url_);
+  if (!download.failure.isEmpty()) return download.failure;
+  run.data = run.originalData = download.data;
+  if (image) {
+    run.uti = run.originalUTI = byName.name();
+    return convertImageToPDF(run);
+  }
+  // A PDF may follow up to 1024 bytes of other matter; an HTML error page is no PDF.
+  if (!run.data.left(1024).contains("%PDF-")) return localize(QStringLiteral("The address did not deliver a PDF"));
+  run.uti = run.originalUTI = kPdfType;
+  return std::nullopt;
 }
 
 void VXImportOperation::applyEInvoice(Run& run, const std::optional<RecognisedValues>& values) {

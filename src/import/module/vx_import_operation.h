@@ -12,6 +12,7 @@
 #ifndef QUILLDESK_IMPORT_MODULE_VX_IMPORT_OPERATION_H_
 #define QUILLDESK_IMPORT_MODULE_VX_IMPORT_OPERATION_H_
 
+#include "import/html/vx_process_html.h"
 #include "import/js/recognised_values.h"
 #include "import/module/vx_import_session.h"
 #include "model/document_schema.h"
@@ -67,6 +68,10 @@ class VXImportOperation : public Operation {
   void makeRecord(Run& run);
   std::optional<QString> convertByKind(Run& run);
   std::optional<QString> convertImageToPDF(Run& run);
+  std::optional<QString> convertHTMLToPDF(Run& run, const VXProcessHTML::Input& html,
+                                          QHash<QString, HTMLResource> resources = {});
+  std::optional<QString> convertMail(Run& run);
+  std::optional<QString> convertRemote(Run& run);
   void recognise(Run& run);
   std::optional<QString> storeFiles(Run& run);
   void finishFailed(Run& run, const QString& message);

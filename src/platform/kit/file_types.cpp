@@ -14,6 +14,15 @@ bool conformsToAny(const QMimeType& type, const QStringList& types) {
   return false;
 }
 
+// Types the MIME database lacks, by extension: a mail application's message file, an
+// RFC 822 message between a byte-count line and a property list.
+QMimeType typeOfFile(const QFileInfo& info) {
+  QMimeDatabase database;
+  if (info.suffix().compare(QLatin1String("emlx"), Qt::CaseInsensitive) == 0)
+    return database.mimeTypeForName(QStringLiteral("message/rfc822"));
+  return database.mimeTypeForFile(info);
+}
+
 }  // namespace
 
 bool vxIsFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
@@ -21,7 +30,7 @@ bool vxIsFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).i
 bool vxIsDir(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 bool vxIsFileOfTypes(const QString& path, const QStringList& types) {
-  return vxIsFile(path) && conformsToAny(QMimeDatabase().mimeTypeForFile(path), types);
+  return vxIsFile(path) && conformsToAny(typeOfFile(QFileInfo(path)), types);
 }
 
 bool vxIsFilePackage(const QString& path, const QStringList& exceptTypes) {
@@ -35,7 +44,7 @@ bool vxIsFilePackage(const QString& path, const QStringList& exceptTypes) {
 QString vxFileUTI(const QString& path) {
   const QFileInfo info(path);
   if (path.isEmpty() || !info.exists()) return QString();
-  return QMimeDatabase().mimeTypeForFile(info).name();
+  return typeOfFile(info).name();
 }
 
 }  // namespace qd

@@ -34,6 +34,7 @@ constexpr std::array kTypes{
     UniformType{"public.comma-separated-values-text", "text/csv", "csv"},
     UniformType{"public.rtf", "application/rtf", "rtf"},
     UniformType{"com.apple.mail.email", "message/rfc822", "eml"},
+    UniformType{"com.apple.mail.emlx", "message/rfc822", "emlx"},
     UniformType{"public.zip-archive", "application/zip", "zip"},
     UniformType{"org.openxmlformats.spreadsheetml.sheet",
                 "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx"},
