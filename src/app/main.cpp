@@ -7,6 +7,7 @@
 #include "foundation/app_info.h"
 #include "import/html/html_rendering_setup.h"
 #include "import/commands/scripting_commands.h"
+#include "import/pasteboard/pasteboard_reader.h"
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_app.h"
 #include "settings/setup_defaults.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   // Before any command or window, so every reader of a preference sees its registered value.
   qd::setupDefaults();
   qd::registerTemplateTransformers();
+  qd::installPasteboardReader();
   // Without arguments the application starts on the default library in its window.
   if (argc <= 1) return runWindowApp();
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;
