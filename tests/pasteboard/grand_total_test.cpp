@@ -8,6 +8,7 @@
 #include "library/property_list.h"
 #include "model/document_tags.h"
 #include "model/record_lookup.h"
+#include "loopback_server.h"
 #include "program_run.h"
 #include "text_pdf.h"
 
@@ -103,6 +104,17 @@ TEST_F(GrandTotalTest, ARecordWithoutItsPdfIsSkippedAndTheOthersImport) {
   EXPECT_EQ(documents().size(), 1u);
   EXPECT_TRUE(byUid(QStringLiteral("gt-3")));
   EXPECT_EQ(warnings.count(QStringLiteral("^Data at .*none.pdf not found: ")), 1);
+}
+
+TEST_F(GrandTotalTest, AnInvoicePdfOnAWebServerIsDownloaded) {
+  LoopbackServer server;
+  const QByteArray pdf = invoicePdf(QStringLiteral("Web Ltd"), 9);
+  server.answer(QStringLiteral("/invoice.pdf"), "application/pdf", pdf);
+  Value onServer = record(QStringLiteral("gt-web"), QStringLiteral("5"), QString());
+  onServer.insert(QStringLiteral("url"), server.url(QStringLiteral("/invoice.pdf")).toString());
+  importRecords(Value(ValueArray{onServer}));
+  ASSERT_TRUE(byUid(QStringLiteral("gt-web")));
+  EXPECT_EQ(byUid(QStringLiteral("gt-web"))->qyAssetData(), pdf);
 }
 
 TEST_F(GrandTotalTest, RecordsOnTheClipboardAreImported) {
