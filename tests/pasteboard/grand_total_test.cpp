@@ -142,6 +142,12 @@ TEST(GrandTotalExport, OnlyAnArrayOfDictionariesIsAnExport) {
   EXPECT_FALSE(grandTotalExportInFile(file("mixed.plist", writePropertyList(Value(ValueArray{entry(QStringLiteral("uid"), QStringLiteral("x")), Value(1)})))));
   EXPECT_FALSE(grandTotalExportInFile(file("deep.plist", "<?xml version=\"1.0\"?><plist>" + deep)));
   EXPECT_FALSE(grandTotalExportInFile(file("a.pdf", invoicePdf())));
+  const std::optional<Value> binary =
+      grandTotalExportInFile(QStringLiteral(QUILLDESK_TEST_DATA "/data/grandtotal-export-binary.plist"));
+  ASSERT_TRUE(binary);
+  ASSERT_EQ(binary->size(), 2u);
+  EXPECT_EQ(binary->at(1)[QStringLiteral("uid")].toString(), QStringLiteral("gt-bin-2"));
+  EXPECT_TRUE(binary->at(0)[QStringLiteral("dateSent")].isDate());
 }
 
 TEST(GrandTotalShell, AnExportImportedTwiceGivesTwoDocumentsWithTheNewGross) {

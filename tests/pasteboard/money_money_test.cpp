@@ -7,6 +7,8 @@
 #include "library/property_list.h"
 #include "model/record_lookup.h"
 
+#include <QTimeZone>
+
 namespace qd::test {
 namespace {
 
@@ -16,6 +18,7 @@ Value transaction(Value amount, Value category = Value()) {
           {QStringLiteral("name"), QStringLiteral("Landlord Ltd")},
           {QStringLiteral("currency"), QStringLiteral("EUR")},
           {QStringLiteral("accountNumber"), QStringLiteral("DE89370400440532013000")}};
+  t.insert(QStringLiteral("bookingDate"), QDateTime(QDate(2024, 3, 1), QTime(11, 0), QTimeZone::utc()));
   if (!amount.isMissing()) t.insert(QStringLiteral("amount"), amount);
   if (!category.isMissing()) t.insert(QStringLiteral("category"), category);
   return t;
@@ -72,6 +75,8 @@ TEST_F(MoneyMoneyPasteTest, PastingTheSameTransactionsTwiceMakesOneDocumentEach)
   EXPECT_EQ(document->uid(), "MoneyMoney-4711");
   EXPECT_EQ(document->decimal(QStringLiteral("gross")), Decimal::fromString(u"12.5"));
   EXPECT_FALSE(document->qyIsCredit());
+  ASSERT_TRUE(document->date(QStringLiteral("date")));
+  EXPECT_EQ(document->date(QStringLiteral("date"))->toLocalTime().date(), QDate(2024, 3, 1));
   EXPECT_EQ(selectedNodes_.size(), 2);
 }
 
