@@ -93,6 +93,15 @@ TEST_F(GrandTotalTest, AnArchivedInvoiceKeepsItsValues) {
   ASSERT_TRUE(qySaveAndHandleError(*library_->moc()));
   importRecords(Value(ValueArray{record(QStringLiteral("gt-2"), QStringLiteral("70.00"), path)}));
   EXPECT_EQ(byUid(QStringLiteral("gt-2"))->decimal(QStringLiteral("gross")), Decimal::fromString(u"50"));
+
+  // A deleted invoice is met again too, not imported a second time.
+  const auto deleted = byUid(QStringLiteral("gt-2"));
+  deleted->setQyIsDeleted(true);
+  ASSERT_TRUE(qySaveAndHandleError(*library_->moc()));
+  importRecords(Value(ValueArray{record(QStringLiteral("gt-2"), QStringLiteral("90.00"), path)}));
+  ASSERT_EQ(documents().size(), 1u);
+  EXPECT_EQ(deleted->value(QStringLiteral("statusCode")).asInt(), 333);
+  EXPECT_EQ(deleted->decimal(QStringLiteral("gross")), Decimal::fromString(u"50"));
 }
 
 TEST_F(GrandTotalTest, ARecordWithoutItsPdfIsSkippedAndTheOthersImport) {
@@ -153,7 +162,7 @@ TEST(GrandTotalExport, OnlyAnArrayOfDictionariesIsAnExport) {
 TEST(GrandTotalShell, AnExportImportedTwiceGivesTwoDocumentsWithTheNewGross) {
   QTemporaryDir dir;
   const QString library = dir.filePath(QStringLiteral("L.quilldesk"));
-  const auto exportFile = [&dir](const QString& gross) {
+  const auto exportFile = [&dir](const QString& gross, const QString& title) {
     ValueArray records;
     for (int n : {1, 2}) {
       const QString pdf = dir.filePath(QStringLiteral("invoice-%1.pdf").arg(n));
@@ -161,7 +170,7 @@ TEST(GrandTotalShell, AnExportImportedTwiceGivesTwoDocumentsWithTheNewGross) {
       EXPECT_TRUE(out.open(QIODevice::WriteOnly));
       out.write(invoicePdf(QStringLiteral("Client %1").arg(n), n));
       Value record{{QStringLiteral("uid"), QStringLiteral("gt-shell-%1").arg(n)},
-                   {QStringLiteral("name"), QStringLiteral("Invoice %1").arg(n)},
+                   {QStringLiteral("name"), QStringLiteral("%1 %2").arg(title).arg(n)},
                    {QStringLiteral("url"), QUrl::fromLocalFile(pdf).toString()},
                    {QStringLiteral("clientName"), QStringLiteral("Client %1").arg(n)},
                    {QStringLiteral("customFields"), entry(QStringLiteral("tags"), QStringLiteral("shop"))},
@@ -177,9 +186,9 @@ TEST(GrandTotalShell, AnExportImportedTwiceGivesTwoDocumentsWithTheNewGross) {
     out.write(writePropertyList(Value(records)));
     return out.fileName();
   };
-  ProgramRun first = quilldesk({QStringLiteral("import"), QStringLiteral("--library"), library, exportFile(QStringLiteral("10.00"))});
+  ProgramRun first = quilldesk({QStringLiteral("import"), QStringLiteral("--library"), library, exportFile(QStringLiteral("10.00"), QStringLiteral("Invoice"))});
   ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-  ProgramRun second = quilldesk({QStringLiteral("import"), QStringLiteral("--library"), library, exportFile(QStringLiteral("12.50"))});
+  ProgramRun second = quilldesk({QStringLiteral("import"), QStringLiteral("--library"), library, exportFile(QStringLiteral("12.50"), QStringLiteral("Renamed"))});
   ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
   ProgramRun listed = quilldesk({QStringLiteral("export"), QStringLiteral("--library"), library, QStringLiteral("--format"), QStringLiteral("json")});
   ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
