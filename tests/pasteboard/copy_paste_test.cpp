@@ -9,7 +9,9 @@
 #include "import/pasteboard/pasteboard_writer.h"
 #include "text_pdf.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 
 #include <map>
 
@@ -129,6 +131,30 @@ TEST_F(CopyPasteTest, APdfOfferedWithAUrlMakesANewDocumentNotTheExistingOne) {
   waitForImports(*import_);
   EXPECT_EQ(documents().size(), 2u);
   EXPECT_EQ(existing->qyAssetData(), QByteArray("%PDF-1.4 kept"));
+}
+
+TEST_F(CopyPasteTest, ADroppedFileGoesIntoTheExistingDocument) {
+  const auto existing = makeDocument(QStringLiteral("Existing"), QByteArray("%PDF-1.4 replaced"));
+  const QByteArray pdf = invoicePdf(QStringLiteral("Dropped Ltd"), 8);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(write(QStringLiteral("dropped.pdf"), pdf))});
+  EXPECT_TRUE(readPasteboard(data, library_, existing->objectId()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return existing->qyAssetData() == pdf; }, 60000));
+  waitForImports(*import_);
+  EXPECT_EQ(documents().size(), 1u);
+}
+
+TEST_F(CopyPasteTest, ImageDataBecomesANewDocument) {
+  QImage image(200, 100, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+  QMimeData data;
+  data.setData(QStringLiteral("image/png"), png);
+  EXPECT_TRUE(readPasteboard(data, library_));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return documents().size() == 1; }, 60000));
+  waitForImports(*import_);
 }
 
 TEST_F(CopyPasteTest, MalformedOwnDataIsSkippedAndTheFilesOfTheDropImport) {
