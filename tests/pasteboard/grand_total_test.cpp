@@ -26,6 +26,7 @@ TEST(GrandTotalVersion, VersionsBelowTheMinimumAreNamedInTheMessage) {
   EXPECT_FALSE(grandTotalVersionProblem(QStringLiteral("4.3")));
   EXPECT_FALSE(grandTotalVersionProblem(QStringLiteral("10")));
   EXPECT_FALSE(grandTotalVersionProblem(QStringLiteral("4.3.1 (build 7)")));
+  EXPECT_TRUE(grandTotalVersionProblem(QStringLiteral("beta")));
   EXPECT_EQ(canGetGrandTotalInvoices(), QStringLiteral("Cannot import from GrandTotal, because the app was not found"));
 }
 

@@ -22,7 +22,6 @@
 #include <QRegularExpression>
 
 #include <atomic>
-#include <cstdlib>
 
 namespace qd {
 namespace {
@@ -30,7 +29,13 @@ namespace {
 // The status of a document that an import met again.
 constexpr int kMetAgainStatusCode = 333;
 
-float leadingFloat(const QString& text) { return std::strtof(text.toUtf8().constData(), nullptr); }
+// The number at the start of the text ("4.3.1 (7)" gives 4.3), 0 without one; with a point
+// whatever the user's locale.
+float leadingFloat(const QString& text) {
+  static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)"));
+  const QRegularExpressionMatch match = number.match(text);
+  return match.hasMatch() ? match.captured(0).trimmed().toFloat() : 0;
+}
 
 // "GrandTotal", then the record's custom tags: white space collapsed, split at ",", trimmed.
 QStringList tagTitles(const Value& record) {

@@ -9,7 +9,6 @@
 #include "library/property_list.h"
 #include "library/vx_ledra_library.h"
 #include "library/window/vx_library_window.h"
-#include "platform/kit/notification_center.h"
 
 #include <charconv>
 #include <cmath>
