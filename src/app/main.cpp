@@ -11,6 +11,7 @@
 #include "import/html/html_rendering_setup.h"
 #include "import/commands/scripting_commands.h"
 #include "import/sample/sample_library_menu.h"
+#include "import/pasteboard/pasteboard_reader.h"
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_app.h"
 #include "settings/setup_defaults.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   qd::installExportFormats();
   qd::VXExport::registerWithLibraries();
   qd::installSampleLibraryCommand();
+  qd::installPasteboardReader();
   // Without arguments the application starts on the default library in its window.
   if (argc <= 1) return runWindowApp();
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;

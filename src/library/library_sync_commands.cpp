@@ -68,7 +68,7 @@ void setSyncTimerInterval(std::chrono::milliseconds interval) { timerIntervalMs 
 
 std::chrono::milliseconds syncTimerInterval() { return std::chrono::milliseconds(timerIntervalMs.load()); }
 
-QString VXLedraLibrary::syncLogPrefix() const { return QStringLiteral("#lib #sync %1.%2").arg(nr_).arg(uid_); }
+QString VXLedraLibrary::syncLogPrefix() const { return QStringLiteral("#lib #sync %1.%2").arg(nr_).arg(uid_.left(6)); }
 
 void VXLedraLibrary::triggerSync() {
   LumoLogger::log().info(syncLogPrefix() + QStringLiteral(" sync trigger"));

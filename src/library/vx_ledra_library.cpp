@@ -59,8 +59,8 @@ void installLibraryHooks() {
 
 }  // namespace
 
-VXLedraLibrary::VXLedraLibrary() : uid_(qyUUID().left(6)), nr_(nextLibraryNumber++) {
-  LumoLogger::log().info(QStringLiteral("#lib init %1.%2").arg(nr_).arg(uid_));
+VXLedraLibrary::VXLedraLibrary() : uid_(qyUUID().right(20)), nr_(nextLibraryNumber++) {
+  LumoLogger::log().info(QStringLiteral("#lib init %1.%2").arg(nr_).arg(uid_.left(6)));
 }
 
 std::shared_ptr<VXLedraLibrary> VXLedraLibrary::create() {
@@ -230,6 +230,6 @@ QString VXLedraLibrary::libraryCurrencyCode() {
 
 void VXLedraLibrary::finishLoading() { setDefaultCurrencyCode(libraryCurrencyCode()); }
 
-QString VXLedraLibrary::logPrefix() const { return QStringLiteral("#lib %1.%2").arg(nr_).arg(uid_); }
+QString VXLedraLibrary::logPrefix() const { return QStringLiteral("#lib %1.%2").arg(nr_).arg(uid_.left(6)); }
 
 }  // namespace qd

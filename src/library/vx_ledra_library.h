@@ -141,6 +141,7 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
   QString logPrefix() const;
   // "#lib #sync <nr>.<uid>", the start of the sync triggers' log lines.
   QString syncLogPrefix() const;
+  // Made fresh for each opening: items this opening put on the clipboard are told apart by it.
   const QString& uid() const { return uid_; }
   int64_t nr() const { return nr_; }
 
@@ -160,7 +161,7 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
   };
   void setAssetFolder(std::optional<AssetFolder> folder);
 
-  QString uid_;  // six characters of a fresh uid; for log lines only
+  QString uid_;  // 20 characters of a fresh uid; log lines show its first six
   int64_t nr_ = 0;
   QUrl fileURL_;
   std::unique_ptr<LibrarySyncState> syncState_;

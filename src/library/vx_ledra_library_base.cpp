@@ -74,7 +74,13 @@ void VXLedraLibraryBase::setModuleLibraries(const std::shared_ptr<VXLedraLibrary
   for (const std::shared_ptr<VXLedraUtil>& module : modules_) module->setLibrary(library);
 }
 
+void VXLedraLibraryBase::setImportFolderObserver(std::unique_ptr<LumoDirectoryObserver> observer) {
+  if (importFolderObserver_) importFolderObserver_->stopObservingDirectories();
+  importFolderObserver_ = std::move(observer);
+}
+
 void VXLedraLibraryBase::closeBase() {
+  setImportFolderObserver(nullptr);
   for (NotificationCenter::ObserverId id : observers_) NotificationCenter::defaultCenter().removeObserver(id);
   observers_.clear();
   setModuleLibraries(nullptr);

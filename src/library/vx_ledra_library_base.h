@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "library/vx_ledra_util.h"
+#include "platform/kit/lumo_directory_observer.h"
 #include "platform/kit/notification_center.h"
 #include "platform/store/object_context.h"
 
@@ -55,6 +56,11 @@ class VXLedraLibraryBase {
   // The documents shown: all records of the store at opening, then the visible ones.
   int64_t count() const { return count_; }
 
+  // The folder observer of the running intake of promised files, or null. Setting one stops
+  // and drops the previous one; closing stops and drops it.
+  LumoDirectoryObserver* importFolderObserver() const { return importFolderObserver_.get(); }
+  void setImportFolderObserver(std::unique_ptr<LumoDirectoryObserver> observer);
+
   // Processes pending changes and counts the visible documents; a new count is posted.
   void handleDocumentsCount();
   // Processes pending changes and saves the context; failures are logged by the save.
@@ -73,6 +79,7 @@ class VXLedraLibraryBase {
 
  private:
   std::unique_ptr<ObjectContext> moc_;
+  std::unique_ptr<LumoDirectoryObserver> importFolderObserver_;
   std::vector<std::shared_ptr<VXLedraUtil>> modules_;
   std::vector<NotificationCenter::ObserverId> observers_;
   int64_t count_ = 0;

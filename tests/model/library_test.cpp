@@ -61,7 +61,8 @@ TEST_F(LibraryTest, CurrentLibraryIsHeldWeakly) {
   other->makeCurrent();
   EXPECT_EQ(VXLedraLibrary::currentLibrary(), other);
   EXPECT_EQ(other->nr(), library_->nr() + 1);
-  EXPECT_EQ(other->uid().size(), 6);
+  EXPECT_EQ(other->uid().size(), 20);
+  EXPECT_NE(other->uid(), library_->uid()) << "each opening has its own uid";
   other.reset();
   EXPECT_FALSE(VXLedraLibrary::currentLibrary());
 }

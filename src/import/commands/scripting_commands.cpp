@@ -3,6 +3,7 @@
 #include "foundation/json.h"
 #include "foundation/logger.h"
 #include "import/module/vx_import.h"
+#include "import/pasteboard/grand_total_import.h"
 #include "library/new_library/create_library.h"
 #include "library/new_library/state_create.h"
 #include "library/property_list.h"
@@ -293,8 +294,29 @@ int runDataImport(const ImportCommand& command, QTextStream& out, QTextStream& e
   return code;
 }
 
+// GrandTotal exports, when every value names one; nothing when any value is something else.
+std::optional<int> runGrandTotalImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
+  if (command.values.isEmpty()) return std::nullopt;
+  std::vector<Value> exports;
+  for (const QString& value : command.values) {
+    const QUrl url(value);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QFileInfo(value).absoluteFilePath();
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    std::optional<Value> records = grandTotalExportInFile(path);
+    if (!records) return std::nullopt;
+    exports.push_back(std::move(*records));
+  }
+  const int code = runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
+    for (const Value& records : exports) importFromGrandTotal(import, records, session);
+  }, err);
+  if (code == 0) out << "GrandTotal invoices imported\n";
+  return code;
+}
+
 int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
   if (command.type == QLatin1String("json")) return runJSONImport(command, out, err);
+  if (command.type != QLatin1String("mail") && command.type != QLatin1String("html"))
+    if (std::optional<int> code = runGrandTotalImport(command, out, err)) return *code;
   if (command.type == QLatin1String("mail") || command.type == QLatin1String("html")) return runDataImport(command, out, err);
   std::vector<ImportItem> items;
   for (const QString& value : command.values) {

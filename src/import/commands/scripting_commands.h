@@ -15,7 +15,9 @@
 // closes it. A library another instance holds open is refused, never opened twice. An
 // import of type json takes each VALUE as JSON text, or as the name of a file holding it: a
 // document object, an array of them, or an export's object with its "items"; one of type
-// mail or html takes each VALUE as a mail message or HTML text, "-" as standard input.
+// mail or html takes each VALUE as a mail message or HTML text, "-" as standard input. When
+// every VALUE names a GrandTotal export (a property list of invoice records), the invoices
+// are imported from it.
 //
 // Main thread, with a running Qt application.
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "foundation/logger.h"
+#include "import/pasteboard/pasteboard_types.h"
 #include "platform/kit/notification_center.h"
 #include "platform/kit/user_defaults.h"
 #include "uikit/responder_chain.h"
@@ -59,11 +60,7 @@ VXLibraryWindow::~VXLibraryWindow() {
   QD_SOFT_ASSERT(!representedObject().isValid());
 }
 
-QStringList VXLibraryWindow::supportedTypes() {
-  QStringList types{QStringLiteral("text/uri-list")};
-  types << conformingTypes();
-  return types;
-}
+QStringList VXLibraryWindow::supportedTypes() { return linuxFormats(acceptedTypes()); }
 
 QStringList VXLibraryWindow::conformingTypes() {
   QStringList types;
@@ -137,7 +134,7 @@ bool VXLibraryWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void VXLibraryWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (offersOneOf(*event->mimeData(), supportedTypes())) {
+  if (containsSupportedType(*event->mimeData())) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
     return;

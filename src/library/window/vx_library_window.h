@@ -45,7 +45,7 @@ class VXLibraryWindow : public VXWindow {
   explicit VXLibraryWindow(QWidget* parent = nullptr);
   ~VXLibraryWindow() override;
 
-  // What a drop may carry: file lists, PDFs and the images this platform reads.
+  // The formats of the types a drop may carry (import/pasteboard/pasteboard_types.h).
   static QStringList supportedTypes();
   // What other applications may offer while continuity is on: the readable images and PDF.
   static QStringList conformingTypes();
