@@ -11,3 +11,5 @@ pkg_check_modules(LEPT REQUIRED IMPORTED_TARGET lept>=1.82)
 find_package(OpenMP REQUIRED COMPONENTS CXX)
 # Crash reports and the support form post to their services.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Network)
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip>=1.7)

@@ -4,6 +4,7 @@
 #include "app/crash/cocoa_app_delegate.h"
 #include "app/crash/lumo_application.h"
 #include "app/crash/lumo_manager.h"
+#include "app/export_formats.h"
 #include "foundation/app_info.h"
 #include "import/commands/scripting_commands.h"
 #include "library/library_sync_engine.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   // Before any command or window, so every reader of a preference sees its registered value.
   qd::setupDefaults();
   qd::registerTemplateTransformers();
+  qd::installExportFormats();
   // Without arguments the application starts on the default library in its window.
   if (argc <= 1) return runWindowApp();
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;

@@ -22,8 +22,25 @@ namespace qd {
 
 namespace {
 
+// Printed after a mistake on the command line: the one description of both commands.
+const char kUsage[] =
+    "Usage:\n"
+    "  quilldesk import [--library PKG] [--type url|path|json|mail|html] VALUE...\n"
+    "  quilldesk export [--library PKG] [--entity DocumentSchema|CategorySchema|ContactSchema|TagSchema]\n"
+    "                   [--paid] [--confirmed] [--mark] [--date-type KEY] [--from DATE] [--to DATE]\n"
+    "                   [--format json|plist] [--file FILE]\n"
+    "  quilldesk export [--library PKG] [the filters above] --format xlsx|pdf|datev --out PATH\n"
+    "                   [--grouped] [--sign] [--stamped] [--duplex] [--paper NAME] [--columns FILE]\n"
+    "    xlsx: the export columns (--columns: a saved column list for this run), one sheet or one per\n"
+    "          category (--grouped), amounts of debits negative with --sign\n"
+    "    pdf:  the stored PDFs joined, or stamped copies on paper NAME (A4, Letter, ...) with --stamped;\n"
+    "          --duplex makes every document start on an odd page\n"
+    "    datev: the DATEV package (ZIP) of the documents with amount, date and stored PDF\n";
+
 const QStringList kImportTypes{"url", "path", "json", "mail", "html"};
 const QStringList kEntities{"DocumentSchema", "CategorySchema", "ContactSchema", "TagSchema"};
+const QStringList kFileFormats{"xlsx", "pdf", "datev"};
+const QStringList kFormats{"json", "plist", "xlsx", "pdf", "datev"};
 // The date attributes an export may compare: the key is put into the query as a key path,
 // so it is never taken from the command line unchecked.
 const QStringList kDateKeys{"date", "paymentDate", "dateCreated", "dateUpdated", "importGroupDate", "exchangeRateDate"};
@@ -66,7 +83,17 @@ ScriptingCommand parseExport(const QStringList& args) {
       command.confirmed = true;
     } else if (arg == QLatin1String("--mark")) {
       command.mark = true;
-    } else if (QStringList{"--library", "--entity", "--date-type", "--from", "--to", "--format", "--file"}.contains(arg)) {
+    } else if (arg == QLatin1String("--grouped")) {
+      command.grouped = true;
+    } else if (arg == QLatin1String("--sign")) {
+      command.sign = true;
+    } else if (arg == QLatin1String("--stamped")) {
+      command.stamped = true;
+    } else if (arg == QLatin1String("--duplex")) {
+      command.duplex = true;
+    } else if (QStringList{"--library", "--entity", "--date-type", "--from", "--to", "--format", "--file", "--out",
+                           "--paper", "--columns"}
+                   .contains(arg)) {
       if (i + 1 >= args.size()) return CommandLineError{arg + QStringLiteral(" needs a value")};
       const QString value = args[++i];
       if (arg == QLatin1String("--library")) {
@@ -84,7 +111,16 @@ ScriptingCommand parseExport(const QStringList& args) {
         if (!date) return CommandLineError{QStringLiteral("%1 needs a date like 2024-03-15, not %2").arg(arg, value)};
         (arg == QLatin1String("--from") ? command.from : command.to) = date;
       } else if (arg == QLatin1String("--format")) {
+        if (!kFormats.contains(value))
+          return CommandLineError{QStringLiteral("--format must be one of %1").arg(kFormats.join(QStringLiteral(", ")))};
         command.json = value == QLatin1String("json");
+        command.fileFormat = kFileFormats.contains(value) ? value : QString();
+      } else if (arg == QLatin1String("--out")) {
+        command.out = value;
+      } else if (arg == QLatin1String("--paper")) {
+        command.paper = value;
+      } else if (arg == QLatin1String("--columns")) {
+        command.columns = value;
       } else {
         command.file = value;
       }
@@ -92,7 +128,27 @@ ScriptingCommand parseExport(const QStringList& args) {
       return CommandLineError{QStringLiteral("Unknown argument %1").arg(arg)};
     }
   }
+  if (!command.fileFormat.isEmpty() && command.entity != QLatin1String("DocumentSchema"))
+    return CommandLineError{QStringLiteral("--format %1 exports documents only").arg(command.fileFormat)};
+  if (!command.fileFormat.isEmpty() && command.out.isEmpty())
+    return CommandLineError{QStringLiteral("--format %1 needs --out PATH").arg(command.fileFormat)};
   return command;
+}
+
+DocumentFileExporter& documentFileExporter() {
+  static DocumentFileExporter exporter;
+  return exporter;
+}
+
+// By date, undated last, then by uid, so the same selection always gives the same file.
+void sortForFileExport(std::vector<std::shared_ptr<DocumentSchema>>& documents) {
+  std::stable_sort(documents.begin(), documents.end(), [](const auto& a, const auto& b) {
+    const std::optional<QDateTime> dateA = a->date(QStringLiteral("date"));
+    const std::optional<QDateTime> dateB = b->date(QStringLiteral("date"));
+    if (dateA.has_value() != dateB.has_value()) return dateA.has_value();
+    if (dateA && *dateA != *dateB) return *dateA < *dateB;
+    return a->uid() < b->uid();
+  });
 }
 
 // A library opened for one command, closed when it goes.
@@ -263,6 +319,17 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err) 
     predicate = Predicate::andPredicate(std::move(parts));
   }
   const std::vector<RecordPtr> records = qyFetch(moc, command.entity, predicate).value_or(std::vector<RecordPtr>{});
+  if (!command.fileFormat.isEmpty()) {
+    if (!documentFileExporter()) {
+      err << "Exports of format " << command.fileFormat << " are not available in this program\n";
+      return 1;
+    }
+    std::vector<std::shared_ptr<DocumentSchema>> documents;
+    for (const RecordPtr& record : records)
+      if (auto document = std::dynamic_pointer_cast<DocumentSchema>(record)) documents.push_back(std::move(document));
+    sortForFileExport(documents);
+    return documentFileExporter()(command, opened->library(), documents, out, err);
+  }
   ValueArray items;
   for (const RecordPtr& record : records) {
     if (auto document = std::dynamic_pointer_cast<DocumentSchema>(record))
@@ -287,6 +354,8 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err) 
 
 }  // namespace
 
+void setDocumentFileExporter(DocumentFileExporter exporter) { documentFileExporter() = std::move(exporter); }
+
 std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments) {
   if (arguments.isEmpty()) return std::nullopt;
   if (arguments.first() == QLatin1String("import")) return parseImport(arguments.mid(1));
@@ -296,7 +365,7 @@ std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& argumen
 
 int runScriptingCommand(const ScriptingCommand& command, QTextStream& out, QTextStream& err) {
   if (const auto* error = std::get_if<CommandLineError>(&command)) {
-    err << error->message << '\n';
+    err << error->message << '\n' << kUsage;
     return 2;
   }
   if (const auto* import = std::get_if<ImportCommand>(&command)) return runImport(*import, out, err);

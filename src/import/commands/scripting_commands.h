@@ -4,6 +4,8 @@
 //   quilldesk export [--library PKG] [--entity DocumentSchema|CategorySchema|ContactSchema|TagSchema]
 //                    [--paid] [--confirmed] [--mark] [--date-type KEY] [--from DATE] [--to DATE]
 //                    [--format json|plist] [--file FILE]
+//   quilldesk export [--library PKG] [the filters above] --format xlsx|pdf|datev --out PATH
+//                    [--grouped] [--sign] [--stamped] [--duplex] [--paper NAME] [--columns FILE]
 //
 // Each opens the library headless (a path where no library exists yet gets a new one with
 // the defaults of the user's region), does its work, lets the import queue finish and
@@ -21,7 +23,10 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 #include <variant>
 
 namespace qd {
@@ -44,6 +49,16 @@ struct ExportCommand {
   std::optional<QDate> to;
   bool json = false;  // else an XML property list
   QString file;
+  // A file format (xlsx, pdf, datev) written to `out` by the installed file exporter;
+  // empty for the JSON and property-list exports.
+  QString fileFormat;
+  QString out;
+  bool grouped = false;
+  bool sign = false;
+  bool stamped = false;
+  bool duplex = false;
+  QString paper;
+  QString columns;
 };
 
 struct CommandLineError {
@@ -51,6 +66,16 @@ struct CommandLineError {
 };
 
 using ScriptingCommand = std::variant<ImportCommand, ExportCommand, CommandLineError>;
+
+class VXLedraLibrary;
+class DocumentSchema;
+
+// Writes the selected documents (ordered by date, undated last, then uid) in the command's
+// file format; the program installs it. Returns the exit code.
+using DocumentFileExporter =
+    std::function<int(const ExportCommand& command, VXLedraLibrary& library,
+                      const std::vector<std::shared_ptr<DocumentSchema>>& documents, QTextStream& out, QTextStream& err)>;
+void setDocumentFileExporter(DocumentFileExporter exporter);
 
 // Nothing when the arguments (without the program name) name no scripting command.
 std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments);

@@ -1,0 +1,103 @@
+#include "app/export_formats.h"
+
+#include "export/datev/datev_export.h"
+#include "export/document_pdfs.h"
+#include "export/export_columns.h"
+#include "export/pdf_export.h"
+#include "export/xlsx_export.h"
+#include "foundation/json.h"
+#include "import/commands/scripting_commands.h"
+#include "library/vx_ledra_library.h"
+#include "model/local_schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace qd {
+
+namespace {
+
+// The run's columns: the saved configuration of --columns, else the library's, merged with
+// the catalogue. Nothing (said on err) when the file cannot be read.
+std::optional<ValueArray> runColumns(const ExportCommand& command, VXLedraLibrary& library, const ExportLibrary& facts,
+                                     QTextStream& err) {
+  std::optional<Value> saved;
+  if (!command.columns.isEmpty()) {
+    QFile file(command.columns);
+    if (!file.open(QIODevice::ReadOnly)) {
+      err << "The column configuration " << command.columns << " could not be read\n";
+      return std::nullopt;
+    }
+    JSONParseError error;
+    saved = parseJSON(QString::fromUtf8(file.readAll()), &error);
+    if (!saved || !saved->isArray()) {
+      err << "The column configuration " << command.columns << " is no JSON array of columns\n";
+      return std::nullopt;
+    }
+  } else if (std::shared_ptr<LocalSchema> local = library.settingsLocal()) {
+    saved = local->qyExportColumns();
+  }
+  return mergedExportColumns(exportColumnCatalogue(facts), saved);
+}
+
+int reportPdf(const PdfExportResult& result, const QString& path, QTextStream& out, QTextStream& err) {
+  if (result.skipped > 0) err << "Skipped " << result.skipped << " unreadable PDF" << (result.skipped == 1 ? "" : "s") << '\n';
+  if (result.error) {
+    err << *result.error << '\n';
+    return 1;
+  }
+  out << result.pages << (result.pages == 1 ? " page" : " pages") << " written to " << path << '\n';
+  return 0;
+}
+
+int exportFile(const ExportCommand& command, VXLedraLibrary& library, const ExportDocuments& documents,
+               QTextStream& out, QTextStream& err) {
+  const QString path = QFileInfo(command.out).absoluteFilePath();
+  const ExportLibrary facts = ExportLibrary::of(library);
+  if (command.fileFormat == QLatin1String("xlsx")) {
+    const std::optional<ValueArray> columns = runColumns(command, library, facts, err);
+    if (!columns) return 1;
+    const XlsGrouping grouping = command.grouped ? XlsGrouping::kCategory : XlsGrouping::kNone;
+    if (std::optional<QString> failure = exportXLSForPositions(documents, path, grouping, {facts, *columns, command.sign})) {
+      err << "The workbook could not be written: " << *failure << '\n';
+      return 1;
+    }
+    out << documents.size() << (documents.size() == 1 ? " document" : " documents") << " written to " << path << '\n';
+    return 0;
+  }
+  if (command.fileFormat == QLatin1String("pdf")) {
+    QSizeF paper = defaultExportPaper();
+    if (!command.paper.isEmpty()) {
+      const std::optional<QSizeF> named = paperSizeNamed(command.paper);
+      if (!named) {
+        err << "Unknown paper " << command.paper << " (A4, Letter, Legal, A5, ...)\n";
+        return 1;
+      }
+      paper = *named;
+    }
+    if (!command.stamped) return reportPdf(writeJoinedPDF(path, storedPdfPaths(documents), command.duplex), path, out, err);
+    std::shared_ptr<SettingsSchema> shared = library.settingsSynced();
+    return reportPdf(writeStampedPdf(path, stampSources(documents, shared.get()), stampOptions(paper, command.duplex, true)),
+                     path, out, err);
+  }
+  const DatevExportResult result = exportDATEVForPositions(documents, path, facts.currency);
+  if (!result.skippedUids.isEmpty())
+    err << "Skipped " << result.skippedUids.size() << " without amount, date or stored PDF: "
+        << result.skippedUids.join(QStringLiteral(", ")) << '\n';
+  if (result.error) {
+    err << *result.error << '\n';
+    return 1;
+  }
+  out << result.exported << (result.exported == 1 ? " document" : " documents") << " written to " << path << '\n';
+  return 0;
+}
+
+}  // namespace
+
+void installExportFormats() { setDocumentFileExporter(exportFile); }
+
+QSizeF defaultExportPaper(const QLocale& locale) {
+  return locale.measurementSystem() == QLocale::ImperialUSSystem ? letterPaperSize() : a4PaperSize();
+}
+
+}  // namespace qd
