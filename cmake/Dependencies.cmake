@@ -1,5 +1,5 @@
 # Every library the build uses; scripts/debian-packages.txt installs them.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Qml Sql Svg DBus Concurrent PrintSupport Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Qml Sql Svg DBus Concurrent Network PrintSupport Test)
 find_package(SQLite3 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)

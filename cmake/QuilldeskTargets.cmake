@@ -18,12 +18,13 @@ function(quilldesk_warnings target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 
-# quilldesk_test(<subsystem> DEPS <targets>... [LABEL <label>] [ENVIRONMENT <VAR=value>...])
+# quilldesk_test(<subsystem> DEPS <targets>... [LABEL <label>] [ENVIRONMENT <VAR=value>...]
+#                [LAUNCHER <command>...])
 # One GoogleTest program per subsystem, built from tests/<subsystem>/*.cpp, each test
 # registered with CTest under the subsystem's label (or LABEL where one program tests
-# part of another subsystem).
+# part of another subsystem). LAUNCHER runs each test inside a command (dbus-run-session --).
 function(quilldesk_test subsystem)
-  cmake_parse_arguments(ARG "" "LABEL" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "DEPS;ENVIRONMENT;LAUNCHER" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL ${subsystem})
   endif()
@@ -42,7 +43,7 @@ function(quilldesk_test subsystem)
   # Listing the tests at build time starts the program too: widgets need the offscreen platform
   # there as well, so the whole environment goes in front of every run.
   set(environment QT_QPA_PLATFORM=offscreen OMP_THREAD_LIMIT=1 QTWEBENGINE_DISABLE_SANDBOX=1 ${ARG_ENVIRONMENT})
-  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${environment}")
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER};/usr/bin/env;${environment}")
   gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${ARG_LABEL})

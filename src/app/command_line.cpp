@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "app/shell/remind_command.h"
 #include "library/vx_ledra_library.h"
 
 namespace qd {
@@ -18,7 +19,8 @@ int runCommandLine(QCoreApplication& app) {
   const QCommandLineOption dumpState(QStringLiteral("dump-state"),
                                      QStringLiteral("Prints the library's currency and document count."));
   const QCommandLineOption quit(QStringLiteral("quit"), QStringLiteral("Closes the library and ends."));
-  parser.addOptions({open, dumpState, quit});
+  const QCommandLineOption remind(QStringLiteral("remind"), QStringLiteral("Shows the filing reminder now."));
+  parser.addOptions({open, dumpState, quit, remind});
   QTextStream err(stderr);
   if (!parser.parse(app.arguments())) {
     err << parser.errorText() << '\n';
@@ -26,6 +28,7 @@ int runCommandLine(QCoreApplication& app) {
   }
   if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
   if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
+  if (parser.isSet(remind)) return runRemindCommand();
   if (!parser.isSet(open)) {
     err << "Nothing to do: give --open PACKAGE.\n";
     return 2;

@@ -5,6 +5,7 @@
 #include "app/crash/lumo_application.h"
 #include "app/crash/lumo_manager.h"
 #include "app/export_formats.h"
+#include "app/shell/shell_services.h"
 #include "foundation/app_info.h"
 #include "import/commands/scripting_commands.h"
 #include "library/library_sync_engine.h"
@@ -19,7 +20,7 @@ int runWindowApp() {
   qd::LumoManager& manager = qd::LumoManager::shared();
   qd::CocoaAppDelegate delegate(manager);
   delegate.configureCrashReporting();
-  const int code = qd::runLibraryWindowApp();
+  const int code = qd::runLibraryWindowApp(qd::startShellServices);
   manager.markCleanExit();
   return code;
 }
@@ -29,7 +30,9 @@ int runWindowApp() {
 int main(int argc, char** argv) {
   // The scripting commands run from shells and scripts, where there may be no display.
   const bool scripting = argc > 1 && qd::parseScriptingCommand({QString::fromLocal8Bit(argv[1])}).has_value();
-  if (scripting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // So does the reminder command, run by the user's own timer.
+  const bool remind = argc > 1 && qstrcmp(argv[1], "--remind") == 0;
+  if ((scripting || remind) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qd::LumoApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
   qd::installLibrarySyncEngine();

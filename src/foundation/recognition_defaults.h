@@ -10,9 +10,9 @@
 #ifndef QUILLDESK_FOUNDATION_RECOGNITION_DEFAULTS_H_
 #define QUILLDESK_FOUNDATION_RECOGNITION_DEFAULTS_H_
 
-#include "platform/kit/value.h"
-
 #include <QString>
+
+#include "platform/kit/value.h"
 
 namespace qd {
 

@@ -89,15 +89,14 @@ std::optional<double> parseTaxRate(const QString& typed) {
 
 QString formatTaxRate(double rate, const QLocale& locale) {
   if (!std::isfinite(rate)) return QString::number(rate, 'f', 1);
-  QLocale plain = locale;
-  plain.setNumberOptions(QLocale::OmitGroupSeparator);
-  QString text = plain.toString(rate, 'f', 4);
-  const QString point = plain.decimalPoint();
-  if (text.contains(point)) {
+  // ASCII digits in every locale (Arabic or Bengali ones would read as another text
+  // elsewhere); only the decimal separator is the locale's.
+  QString text = QString::number(rate, 'f', 4);
+  if (text.contains(QLatin1Char('.'))) {
     while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(point)) text.chop(point.size());
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
   }
-  return text;
+  return text.replace(QLatin1Char('.'), locale.decimalPoint());
 }
 
 TaxRateMap defaultTaxRatesForCurrentRegion(const QLocale& locale) {

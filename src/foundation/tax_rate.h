@@ -38,7 +38,8 @@ QString taxRateKey(double rate);
 QString qyKeyForTaxRateKVSafe(double rate);
 // A rate typed by the user: "," reads as ".", "%" is dropped; only 0 < rate <= 100 counts.
 std::optional<double> parseTaxRate(const QString& typed);
-// The rate for display in `locale`: its decimal separator, at most four fraction digits.
+// The rate for display in `locale`: its decimal separator, at most four fraction digits,
+// ASCII digits whatever the locale's own digits are.
 QString formatTaxRate(double rate, const QLocale& locale = QLocale());
 // The VAT rates of the locale's region ("us" without region) keyed by qyKeyForTaxRate;
 // empty for a region without a table entry.

@@ -6,9 +6,9 @@
 #ifndef QUILLDESK_SETTINGS_APP_DEFAULTS_KEYS_H_
 #define QUILLDESK_SETTINGS_APP_DEFAULTS_KEYS_H_
 
-#include "foundation/recognition_defaults.h"
-
 #include <QString>
+
+#include "foundation/recognition_defaults.h"
 
 namespace qd {
 

@@ -1,10 +1,10 @@
 #include "settings/qy_defaults.h"
 
-#include "foundation/recognition_defaults.h"
-#include "platform/kit/user_defaults.h"
-
 #include <QMetaMethod>
 #include <QMetaProperty>
+
+#include "foundation/recognition_defaults.h"
+#include "platform/kit/user_defaults.h"
 
 namespace qd {
 namespace {

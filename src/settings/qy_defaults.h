@@ -26,8 +26,8 @@ class QyDefaults : public QObject {
   Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
   Q_PROPERTY(bool guessLanguage READ guessLanguage WRITE setGuessLanguage NOTIFY guessLanguageChanged)
   Q_PROPERTY(bool bestRecognition READ bestRecognition WRITE setBestRecognition NOTIFY bestRecognitionChanged)
-  Q_PROPERTY(bool languageCorrection READ languageCorrection WRITE setLanguageCorrection NOTIFY
-                 languageCorrectionChanged)
+  Q_PROPERTY(
+      bool languageCorrection READ languageCorrection WRITE setLanguageCorrection NOTIFY languageCorrectionChanged)
 
  public:
   explicit QyDefaults(QObject* parent = nullptr);

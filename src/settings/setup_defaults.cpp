@@ -1,13 +1,13 @@
 #include "settings/setup_defaults.h"
 
+#include <mutex>
+
 #include "pdf/smart_pdf_squeeze_mode.h"
 #include "platform/kit/log.h"
 #include "platform/kit/notification_center.h"
 #include "platform/kit/user_defaults.h"
 #include "settings/app_defaults_keys.h"
 #include "uikit/shared_user_defaults_controller.h"
-
-#include <mutex>
 
 namespace qd {
 namespace {
@@ -81,8 +81,8 @@ void setupDefaults(UserDefaults& defaults) {
   dumpUserDefaults(defaults);
   SmartPDFSqueezeMode::readStoredDefinitions(defaults);
   defaults.registerDefaults(
-      {{K::OCRLanguages, Value(defaults.contains(K::OCRLanguages) ? defaults.stringValue(K::OCRLanguages)
-                                                                  : QStringLiteral("eng"))}});
+      {{K::OCRLanguages,
+        Value(defaults.contains(K::OCRLanguages) ? defaults.stringValue(K::OCRLanguages) : QStringLiteral("eng"))}});
   addLanguagesObserverOnce();
 }
 

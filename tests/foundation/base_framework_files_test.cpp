@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <sys/stat.h>
 
 #include "platform/kit/private_temp_folder.h"
 #include "platform/kit/short_id.h"
@@ -17,7 +16,7 @@ TEST(BaseFrameworkTempFolder, IsPrivateToTheUserAndGivesFreshNames) {
   const QString folder = privateTempFolder();
   ASSERT_FALSE(folder.isEmpty());
   EXPECT_EQ(privateTempFolder(), folder);  // one per process
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <vector>
 
 #include "platform/kit/base64_text.h"
@@ -67,8 +66,8 @@ TEST(BaseFrameworkSlices, NegativeEndCountsFromTheBack) {
     std::vector<int> expected;
   };
   const Case cases[] = {
-      {1, 3, {1, 2}}, {0, -1, {0, 1, 2, 3}}, {2, -2, {2}}, {3, 2, {}}, {0, 99, {0, 1, 2, 3, 4}},
-      {-4, 2, {0, 1}}, {0, -9, {}},           {5, 5, {}},
+      {1, 3, {1, 2}},           {0, -1, {0, 1, 2, 3}}, {2, -2, {2}}, {3, 2, {}},
+      {0, 99, {0, 1, 2, 3, 4}}, {-4, 2, {0, 1}},       {0, -9, {}},  {5, 5, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(sliceFrom(list, c.from, c.to), c.expected) << c.from << ".." << c.to;
   EXPECT_EQ(sliceFrom(QStringList{"a", "b", "c"}, 1, -1), QStringList{"b"});
@@ -82,11 +81,11 @@ TEST(BaseFrameworkWorkingDays, MonthsBeginningOrEndingOnAWeekend) {
     QDate first, last;
   };
   const Case cases[] = {
-      {at(2024, 6, 15), QDate(2024, 6, 3), QDate(2024, 6, 28)},    // starts Saturday, ends Sunday
-      {at(2024, 9, 1), QDate(2024, 9, 2), QDate(2024, 9, 30)},     // starts Sunday, ends Monday
-      {at(2024, 8, 31), QDate(2024, 8, 1), QDate(2024, 8, 30)},    // ends Saturday
-      {at(2024, 3, 31), QDate(2024, 3, 1), QDate(2024, 3, 29)},    // ends Sunday
-      {at(2024, 2, 29), QDate(2024, 2, 1), QDate(2024, 2, 29)},    // leap day, a Thursday
+      {at(2024, 6, 15), QDate(2024, 6, 3), QDate(2024, 6, 28)},  // starts Saturday, ends Sunday
+      {at(2024, 9, 1), QDate(2024, 9, 2), QDate(2024, 9, 30)},   // starts Sunday, ends Monday
+      {at(2024, 8, 31), QDate(2024, 8, 1), QDate(2024, 8, 30)},  // ends Saturday
+      {at(2024, 3, 31), QDate(2024, 3, 1), QDate(2024, 3, 29)},  // ends Sunday
+      {at(2024, 2, 29), QDate(2024, 2, 1), QDate(2024, 2, 29)},  // leap day, a Thursday
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());

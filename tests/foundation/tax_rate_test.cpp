@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace qd {
 namespace {
 
@@ -52,6 +54,41 @@ TEST(TaxRateJSON, EncodesAsRateObjectAndDecodesTolerantly) {
   EXPECT_FALSE(TaxRate::fromJSONValue(*parseJSON(QByteArray("{}"))));
   EXPECT_FALSE(TaxRate::fromJSONValue(*parseJSON(QByteArray(R"({"rate":"7"})"))));
   EXPECT_EQ(taxRateMapFromValue(*parseJSON(QByteArray(R"({"7":{"rate":7},"x":{}})"))).size(), 1u);
+}
+
+// The keys travel between devices: a German process must write what an American one does.
+TEST(TaxRateLocale, KeysIgnoreTheProcessLocale) {
+  const QByteArray before = qgetenv("LC_ALL");
+  qputenv("LC_ALL", "de_DE.UTF-8");
+  std::setlocale(LC_ALL, "");
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+  EXPECT_EQ(qyKeyForTaxRate(5.5), QStringLiteral("5.5"));
+  EXPECT_EQ(qyKeyForTaxRate(9.975), QStringLiteral("9.975"));
+  EXPECT_EQ(qyKeyForTaxRate(2.12345678), QStringLiteral("2.1235"));
+  EXPECT_EQ(qyKeyForTaxRateKVSafe(1234.5), QStringLiteral("12345000"));  // no grouping dots
+  EXPECT_EQ(parseTaxRate(QStringLiteral("7.5")), 7.5);
+  EXPECT_EQ(parseTaxRate(QStringLiteral("7,5")), 7.5);
+  EXPECT_FALSE(parseTaxRate(QStringLiteral("1.000,5")));
+  EXPECT_EQ(formatTaxRate(5.5), QStringLiteral("5,5"));  // display follows the default locale
+  EXPECT_EQ(stableJSONString(taxRateMapToValue(defaultTaxRatesForCurrentRegion())),
+            QStringLiteral(R"({"19":{"rate":19},"7":{"rate":7}})"));
+
+  QLocale::setDefault(QLocale::c());
+  qputenv("LC_ALL", before);
+  std::setlocale(LC_ALL, "C");
+}
+
+TEST(TaxRateLocale, DisplayTextHasAsciiDigitsInEveryLocale) {
+  const QLocale locales[] = {QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::Bengali, QLocale::Bangladesh),
+                             QLocale(QLocale::Persian, QLocale::Iran), QLocale(QLocale::German, QLocale::Germany)};
+  for (const QLocale& locale : locales) {
+    const QString text = formatTaxRate(9.975, locale);
+    SCOPED_TRACE(locale.name().toStdString() + " " + text.toStdString());
+    ASSERT_TRUE(text.startsWith(QStringLiteral("9")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("975")));
+    EXPECT_EQ(text.mid(1, text.size() - 4), locale.decimalPoint());
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include <QApplication>
-
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 // Settings panes are widgets: the tests run inside an application (offscreen).
 int main(int argc, char** argv) {

@@ -1,12 +1,11 @@
 #include "settings/qy_defaults.h"
 
+#include <gtest/gtest.h>
+
 #include <QCheckBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <thread>
 
 #include "import/ocr/qy_vision_ocr.h"
@@ -41,8 +40,8 @@ TEST_F(QyDefaultsTest, NothingStoredOrRegisteredReadsTheFallbacks) {
 }
 
 TEST_F(QyDefaultsTest, RegisteredValuesBeatTheFallbacks) {
-  UserDefaults::standard().registerDefaults({{QStringLiteral("Beta"), Value(true)},
-                                             {QStringLiteral("VisionBest"), Value(false)}});
+  UserDefaults::standard().registerDefaults(
+      {{QStringLiteral("Beta"), Value(true)}, {QStringLiteral("VisionBest"), Value(false)}});
   const QyDefaults defaults;
   EXPECT_TRUE(defaults.beta());
   EXPECT_FALSE(defaults.bestRecognition());
@@ -62,7 +61,7 @@ TEST_F(QyDefaultsTest, AWriteOfOneInstanceShowsInAControlBoundToAnother) {
 
   // A write on another thread reaches the control through the event loop.
   std::thread([] { UserDefaults::standard().setValue(QStringLiteral("VisionGuessLanguage"), Value(true)); }).join();
-  QTRY_VERIFY_WITH_TIMEOUT(box.isChecked(), 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box.isChecked(); }, 5000));
 
   // The user's click stores at once.
   box.click();

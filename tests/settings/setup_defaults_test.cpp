@@ -1,12 +1,11 @@
 #include "settings/setup_defaults.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "pdf/smart_pdf_squeeze_mode.h"

@@ -26,9 +26,9 @@ TEST(GlobalServices, TitleForDateNamesThePeriodOfTheMonth) {
     int index;
   };
   const Case cases[] = {
-      {1, localDate(2024, 1, 1), 0},   {1, localDate(2024, 12, 31), 11}, {3, localDate(2024, 5, 15), 1},
-      {3, localDate(2024, 12, 1), 3},  {4, localDate(2024, 4, 30), 0},   {4, localDate(2024, 5, 1), 1},
-      {4, localDate(2024, 9, 1), 2},   {6, localDate(2024, 6, 30), 0},   {6, localDate(2024, 7, 1), 1},
+      {1, localDate(2024, 1, 1), 0},  {1, localDate(2024, 12, 31), 11}, {3, localDate(2024, 5, 15), 1},
+      {3, localDate(2024, 12, 1), 3}, {4, localDate(2024, 4, 30), 0},   {4, localDate(2024, 5, 1), 1},
+      {4, localDate(2024, 9, 1), 2},  {6, localDate(2024, 6, 30), 0},   {6, localDate(2024, 7, 1), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString() + " step " + std::to_string(c.step));
@@ -55,7 +55,8 @@ TEST(GlobalServices, SupportedTypesListTheImportableKinds) {
   QStringList names;
   for (const QMimeType& type : VXGlobal::sharedObject().supportedUTTypes()) names.append(type.name());
   EXPECT_EQ(names.first(), QStringLiteral("application/pdf"));
-  for (const char* expected : {"image/png", "image/jpeg", "image/tiff", "text/html", "application/xml", "message/rfc822"})
+  for (const char* expected :
+       {"image/png", "image/jpeg", "image/tiff", "text/html", "application/xml", "message/rfc822"})
     EXPECT_TRUE(names.contains(QLatin1String(expected))) << expected;
 }
 

@@ -1,6 +1,6 @@
-#include <QApplication>
-
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 // The shell's services run inside the application, with its platform (offscreen in tests).
 int main(int argc, char** argv) {

@@ -1,9 +1,9 @@
 #include "app/global/default_paper.h"
 
+#include <unicode/ulocdata.h>
+
 #include <QGuiApplication>
 #include <QPrinterInfo>
-
-#include <unicode/ulocdata.h>
 
 namespace qd {
 
@@ -33,13 +33,19 @@ QSizeF exactPointSize(const QPageSize& page) {
   // Convert from the unit the paper is defined in: Qt's point sizes are rounded to whole points.
   const QSizeF defined = page.definitionSize();
   switch (page.definitionUnits()) {
-    case QPageSize::Millimeter: return defined * (72.0 / 25.4);
-    case QPageSize::Inch: return defined * 72.0;
-    case QPageSize::Point: return defined;
-    default: return page.size(QPageSize::Millimeter) * (72.0 / 25.4);
+    case QPageSize::Millimeter:
+      return defined * (72.0 / 25.4);
+    case QPageSize::Inch:
+      return defined * 72.0;
+    case QPageSize::Point:
+      return defined;
+    default:
+      return page.size(QPageSize::Millimeter) * (72.0 / 25.4);
   }
 }
 
-QRectF defaultPaperSize(const QLocale& locale) { return QRectF(QPointF(0, 0), exactPointSize(defaultPageSize(locale))); }
+QRectF defaultPaperSize(const QLocale& locale) {
+  return QRectF(QPointF(0, 0), exactPointSize(defaultPageSize(locale)));
+}
 
 }  // namespace qd

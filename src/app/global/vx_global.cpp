@@ -1,11 +1,11 @@
 #include "app/global/vx_global.h"
 
+#include <QLocale>
+#include <QMimeDatabase>
+
 #include "app/global/default_paper.h"
 #include "platform/kit/dates.h"
 #include "platform/kit/uniform_types.h"
-
-#include <QLocale>
-#include <QMimeDatabase>
 
 namespace qd {
 namespace {

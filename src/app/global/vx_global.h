@@ -12,7 +12,6 @@
 #include <QMimeType>
 #include <QRectF>
 #include <QStringList>
-
 #include <map>
 
 namespace qd {

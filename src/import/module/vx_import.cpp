@@ -2,6 +2,7 @@
 
 #include "foundation/json.h"
 #include "foundation/logger.h"
+#include "import/module/import_summary.h"
 #include "import/module/json_document_import.h"
 #include "import/module/vx_import_operation.h"
 #include "library/vx_ledra_library.h"
@@ -204,6 +205,7 @@ std::shared_ptr<Operation> VXImport::defaultCompletionOperation(const VXImportSe
       if (alive.expired() || !library() || !library()->moc()) return;
       if (!session->userNotify() && !(session->importCount() >= 1 && session->sourceID())) return;
       LumoLogger::log().info(QStringLiteral("%1 ledra imported").arg(session->importCount()));
+      deliverImportSummary(*session, *library()->moc());
     });
   });
 }

@@ -10,7 +10,9 @@ namespace qd {
 OcrSettings qyVisionOCR::currentSettings() {
   const UserDefaults& defaults = UserDefaults::standard();
   OcrSettings settings;
-  const auto flag = [&defaults](const QString& key) { return defaults.boolValue(key, recognitionFallback(key).toBool()); };
+  const auto flag = [&defaults](const QString& key) {
+    return defaults.boolValue(key, recognitionFallback(key).toBool());
+  };
   settings.languages = tesseractLanguagesFor(
       defaults.stringValue(kVisionLanguageKey, recognitionFallback(kVisionLanguageKey).toString()),
       flag(kVisionGuessLanguageKey));

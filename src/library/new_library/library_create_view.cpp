@@ -12,18 +12,17 @@
 #include "library/new_library/flow_layout.h"
 #include "library/new_library/state_create.h"
 #include "uikit/localize.h"
+#include "uikit/tax_rate_capsule.h"
 
 namespace qd {
 
 namespace {
 
-// Capsules are filled with gray at 20 % opacity, with a pill shape.
 QWidget* capsule(QWidget* parent) {
   auto* frame = new QFrame(parent);
   frame->setObjectName(QStringLiteral("taxRateCapsule"));
-  frame->setStyleSheet(
-      QStringLiteral("#taxRateCapsule { background: rgba(128, 128, 128, 51); border-radius: 10px; }"
-                     "QToolButton, QLineEdit { border: none; background: transparent; }"));
+  frame->setStyleSheet(taxRateCapsuleStyleSheet(frame->objectName()) +
+                       QStringLiteral("QToolButton, QLineEdit { border: none; background: transparent; }"));
   auto* layout = new QHBoxLayout(frame);
   layout->setContentsMargins(8, 3, 8, 3);
   layout->setSpacing(4);

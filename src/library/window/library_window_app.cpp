@@ -114,7 +114,7 @@ void LibraryWindowApp::addMenus() {
   connect(close, &QAction::triggered, window, &QWidget::close);
 }
 
-int runLibraryWindowApp() {
+int runLibraryWindowApp(std::function<void()> whenWindowOpen) {
   // The library's window closes and opens again when its local copy is rebuilt; the
   // application ends when the user closes it (lastWindowClosed below).
   QApplication::setQuitOnLastWindowClosed(false);
@@ -129,6 +129,13 @@ int runLibraryWindowApp() {
       },
       Qt::QueuedConnection);  // a failure before the loop runs ends it as soon as it starts
   QObject::connect(&libraries, &LibraryWindowApp::lastWindowClosed, qApp, &QCoreApplication::quit);
+  if (whenWindowOpen) {
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(&libraries, &LibraryWindowApp::opened, qApp, [once, whenWindowOpen] {
+      QObject::disconnect(*once);
+      whenWindowOpen();
+    });
+  }
   libraries.openDefaultLibrary();
   return QApplication::exec();
 }

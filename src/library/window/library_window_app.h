@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 #include "library/vx_library_controller.h"
@@ -54,8 +55,9 @@ class LibraryWindowApp : public QObject {
 };
 
 // Starts the application on the default library and runs it until its window is closed; the
-// program's exit code (1 when the library did not open).
-int runLibraryWindowApp();
+// program's exit code (1 when the library did not open). whenWindowOpen runs once, when the
+// first library's window is shown.
+int runLibraryWindowApp(std::function<void()> whenWindowOpen = {});
 
 }  // namespace qd
 

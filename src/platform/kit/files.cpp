@@ -10,7 +10,10 @@ bool makeDirs(const QString& path) { return QDir().mkpath(path); }
 QString unusedFileName(const QString& path) {
   const QFileInfo info(path);
   // exists() is false for a dangling link, which still occupies the name.
-  const auto taken = [](const QString& candidate) { return QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink(); };
+  const auto taken = [](const QString& candidate) {
+    const QFileInfo item(candidate);
+    return item.exists() || item.isSymLink();
+  };
   if (!taken(path)) return path;
   const QString suffix = info.completeSuffix();
   const QString stem = suffix.isEmpty() ? info.fileName() : info.fileName().chopped(suffix.size() + 1);

@@ -1,14 +1,13 @@
 #include "platform/kit/private_temp_folder.h"
 
-#include "platform/kit/short_id.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <memory>
 #include <mutex>
+
+#include "platform/kit/short_id.h"
 
 namespace qd {
 namespace {

@@ -6,7 +6,6 @@
 #define QUILLDESK_PLATFORM_KIT_URL_QUERY_H_
 
 #include <QString>
-
 #include <map>
 
 namespace qd {
