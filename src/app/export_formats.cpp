@@ -17,29 +17,6 @@ namespace qd {
 
 namespace {
 
-// The run's columns: the saved configuration of --columns, else the library's, merged with
-// the catalogue. Nothing (said on err) when the file cannot be read.
-std::optional<ValueArray> runColumns(const ExportCommand& command, VXLedraLibrary& library, const ExportLibrary& facts,
-                                     QTextStream& err) {
-  std::optional<Value> saved;
-  if (!command.columns.isEmpty()) {
-    QFile file(command.columns);
-    if (!file.open(QIODevice::ReadOnly)) {
-      err << "The column configuration " << command.columns << " could not be read\n";
-      return std::nullopt;
-    }
-    JSONParseError error;
-    saved = parseJSON(QString::fromUtf8(file.readAll()), &error);
-    if (!saved || !saved->isArray()) {
-      err << "The column configuration " << command.columns << " is no JSON array of columns\n";
-      return std::nullopt;
-    }
-  } else if (std::shared_ptr<LocalSchema> local = library.settingsLocal()) {
-    saved = local->qyExportColumns();
-  }
-  return mergedExportColumns(exportColumnCatalogue(facts), saved);
-}
-
 int reportPdf(const PdfExportResult& result, const QString& path, QTextStream& out, QTextStream& err) {
   if (result.skipped > 0) err << "Skipped " << result.skipped << " unreadable PDF" << (result.skipped == 1 ? "" : "s") << '\n';
   if (result.error) {
@@ -55,7 +32,9 @@ int exportFile(const ExportCommand& command, VXLedraLibrary& library, const Expo
   const QString path = QFileInfo(command.out).absoluteFilePath();
   const ExportLibrary facts = ExportLibrary::of(library);
   if (command.fileFormat == QLatin1String("xlsx")) {
-    const std::optional<ValueArray> columns = runColumns(command, library, facts, err);
+    std::shared_ptr<LocalSchema> local = library.settingsLocal();
+    const std::optional<ValueArray> columns =
+        commandColumns(command.columns, local ? local->qyExportColumns() : std::nullopt, facts, err);
     if (!columns) return 1;
     const XlsGrouping grouping = command.grouped ? XlsGrouping::kCategory : XlsGrouping::kNone;
     if (std::optional<QString> failure = exportXLSForPositions(documents, path, grouping, {facts, *columns, command.sign})) {
@@ -93,6 +72,25 @@ int exportFile(const ExportCommand& command, VXLedraLibrary& library, const Expo
 }
 
 }  // namespace
+
+std::optional<ValueArray> commandColumns(const QString& file, const std::optional<Value>& stored,
+                                         const ExportLibrary& facts, QTextStream& err) {
+  std::optional<Value> saved = stored;
+  if (!file.isEmpty()) {
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly)) {
+      err << "The column configuration " << file << " could not be read\n";
+      return std::nullopt;
+    }
+    JSONParseError error;
+    saved = parseJSON(QString::fromUtf8(input.readAll()), &error);
+    if (!saved || !saved->isArray()) {
+      err << "The column configuration " << file << " is no JSON array of columns\n";
+      return std::nullopt;
+    }
+  }
+  return mergedExportColumns(exportColumnCatalogue(facts), saved);
+}
 
 void installExportFormats() { setDocumentFileExporter(exportFile); }
 

@@ -7,6 +7,9 @@
 
 #include <QLocale>
 #include <QSizeF>
+#include <QTextStream>
+
+#include "export/export_columns.h"
 
 namespace qd {
 
@@ -15,6 +18,11 @@ void installExportFormats();
 // The paper of exports when none is named: Letter where the locale measures in US units,
 // else A4.
 QSizeF defaultExportPaper(const QLocale& locale = QLocale());
+
+// The columns of a run: the saved configuration in file (JSON), else the stored one,
+// merged with the catalogue. Nothing (said on err) when the file cannot be read.
+std::optional<ValueArray> commandColumns(const QString& file, const std::optional<Value>& stored,
+                                         const ExportLibrary& facts, QTextStream& err);
 
 }  // namespace qd
 

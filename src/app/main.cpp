@@ -5,6 +5,7 @@
 #include "app/crash/lumo_application.h"
 #include "app/crash/lumo_manager.h"
 #include "app/export_formats.h"
+#include "app/report_command.h"
 #include "app/shell/shell_services.h"
 #include "foundation/app_info.h"
 #include "import/commands/scripting_commands.h"
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
   const bool scripting = argc > 1 && qd::parseScriptingCommand({QString::fromLocal8Bit(argv[1])}).has_value();
   // So does the reminder command, run by the user's own timer.
   const bool remind = argc > 1 && qstrcmp(argv[1], "--remind") == 0;
-  if ((scripting || remind) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const bool report = argc > 1 && qstrcmp(argv[1], "report") == 0;
+  if ((scripting || remind || report) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qd::LumoApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
   qd::installLibrarySyncEngine();
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
   qd::installExportFormats();
   // Without arguments the application starts on the default library in its window.
   if (argc <= 1) return runWindowApp();
+  if (std::optional<int> code = qd::runReportCommandLine(app.arguments().mid(1))) return *code;
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;
   return qd::runCommandLine(app);
 }

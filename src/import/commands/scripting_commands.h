@@ -77,6 +77,10 @@ using DocumentFileExporter =
                       const std::vector<std::shared_ptr<DocumentSchema>>& documents, QTextStream& out, QTextStream& err)>;
 void setDocumentFileExporter(DocumentFileExporter exporter);
 
+// Opens the command's library, selects its documents and hands them to exporter.
+int runDocumentFileCommand(const ExportCommand& command, const DocumentFileExporter& exporter, QTextStream& out,
+                           QTextStream& err);
+
 // Nothing when the arguments (without the program name) name no scripting command.
 std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments);
 
