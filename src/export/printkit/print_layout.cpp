@@ -71,7 +71,10 @@ double measuredTextHeight(const QString& text, const QFont& font, int alignment,
 }
 
 QString fittingText(const QString& text, const QFont& font, double width, double height) {
-  QTextLayout layout(text, font, &pointDevice());
+  // The layout breaks lines only at its own separator; the indices stay those of text.
+  QString lines = text;
+  lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(lines, font, &pointDevice());
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
@@ -80,6 +83,7 @@ QString fittingText(const QString& text, const QFont& font, double width, double
   int end = 0;
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
     line.setLineWidth(width);
+    line.setLeadingIncluded(true);  // as drawText spaces its lines
     y += line.height();
     if (y > height) break;
     end = line.textStart() + line.textLength();
