@@ -173,6 +173,31 @@ TEST_F(ReportSectionTest, LandscapeTakesThePapersLandscapeSize) {
   EXPECT_EQ(pages[0]->size(), QSizeF(842, 595));
 }
 
+TEST_F(ReportSectionTest, AttachmentsFollowTheReportAsStoredOrStamped) {
+  ExportDocuments documents = addDocuments(1);
+  DocumentSpec spec{.uid = "withpdf", .title = "With PDF", .date = QStringLiteral("2024-04-01"), .gross = "10.00",
+                    .pdf = makePdf({"storedA", "storedB"})};
+  documents.push_back(addDocument(spec));
+  render(documents, visibleColumns({"title"}), {});
+  const QString report = outPath("report.pdf");
+  document_.writeToFile(report);
+  ASSERT_TRUE(runUntil([&] { return document_.operationCount() == 0; }));
+  std::shared_ptr<SettingsSchema> shared = library_->settingsSynced();
+  EXPECT_FALSE(joinReportAttachments(report, outPath("stored.pdf"), documents, false, shared.get(), QSizeF(595, 842)));
+  const std::vector<PdfPageFacts> stored = readPdf(outPath("stored.pdf"));
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_TRUE(findWord(stored[0], "Report") || findWord(stored[0], "Title"));
+  EXPECT_TRUE(findWord(stored[1], "storedA"));
+  EXPECT_TRUE(findWord(stored[2], "storedB"));
+  EXPECT_FALSE(joinReportAttachments(report, outPath("stamped.pdf"), documents, true, shared.get(), QSizeF(595, 842)));
+  const std::vector<PdfPageFacts> stamped = readPdf(outPath("stamped.pdf"));
+  ASSERT_EQ(stamped.size(), 4u);  // the report, a blank page for the document without PDF, two pages
+  EXPECT_TRUE(findWord(stamped[3], "storedB"));
+  const std::optional<QString> failure =
+      joinReportAttachments(outPath("missing.pdf"), outPath("x.pdf"), {}, false, shared.get(), QSizeF(595, 842));
+  EXPECT_TRUE(failure);
+}
+
 TEST_F(ReportSectionTest, SettingsAreStoredAndLoadedFromTheDevicesRecord) {
   std::shared_ptr<LocalSchema> local = library_->settingsLocal();
   const ReportSettings settings{.title = "Q", .sum = true, .sign = false, .landscape = true, .attach = true,
