@@ -11,15 +11,8 @@ namespace qd::testing {
 namespace {
 
 // The report from the shell, read back with poppler and pdffonts.
-class ReportCommandRun : public ::testing::Test {
+class ReportCommandRun : public ProgramRun {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-  QString path(const QString& name) const { return dir_.filePath(name); }
-  ToolRun quilldesk(QStringList arguments) {
-    arguments.insert(1, "--library");
-    arguments.insert(2, path("Books.quilldesk"));
-    return runTool(QStringLiteral(QUILLDESK_PROGRAM), arguments);
-  }
   // 90 documents dated through the quarter, the first two with a stored PDF of 2 and 1 pages.
   void importDocuments() {
     QString documents = "[";
@@ -49,7 +42,6 @@ class ReportCommandRun : public ::testing::Test {
               R"({"id":"tags","hidden":true},{"id":"note","hidden":true},{"id":"taxNorm","hidden":true},)"
               R"({"id":"netNorm","hidden":true}])");
   }
-  QTemporaryDir dir_;
 };
 
 TEST_F(ReportCommandRun, WritesTheReportOfNinetyDocumentsPageByPage) {
