@@ -6,6 +6,7 @@
 #include "app/crash/lumo_manager.h"
 #include "app/export_formats.h"
 #include "app/report_command.h"
+#include "export/vx_report.h"
 #include "app/shell/shell_services.h"
 #include "foundation/app_info.h"
 #include "import/commands/scripting_commands.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   qd::setupDefaults();
   qd::registerTemplateTransformers();
   qd::installExportFormats();
+  qd::installReport();
   // Without arguments the application starts on the default library in its window.
   if (argc <= 1) return runWindowApp();
   if (std::optional<int> code = qd::runReportCommandLine(app.arguments().mid(1))) return *code;

@@ -89,6 +89,8 @@ class PrintDocument : public QObject {
   std::optional<QByteArray> pdfDocument() const { return pdf_; }
 
   static void setPrintDialogRunner(PrintDialogRunner runner);
+  // The runner set, else the system's print dialog.
+  static bool askToPrint(QPrinter& printer);
 
  Q_SIGNALS:
   void hasPagesChanged();

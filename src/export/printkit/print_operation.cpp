@@ -77,6 +77,10 @@ struct PdfAssembly {
 
 void PrintDocument::setPrintDialogRunner(PrintDialogRunner runner) { dialogRunner() = std::move(runner); }
 
+bool PrintDocument::askToPrint(QPrinter& printer) {
+  return dialogRunner() ? dialogRunner()(printer) : runPrintDialog(printer);
+}
+
 PrintKitOperation::PrintKitOperation(PrintDocument* document, PrintDocumentView* view, std::optional<QString> path)
     : document_(document), view_(view), path_(std::move(path)) {}
 
@@ -151,8 +155,7 @@ void PrintKitOperation::print(const QByteArray& pdf) {
   printer.setPageSize(exactPageSize(paper));
   printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer.setFromTo(1, static_cast<int>(pages.size()));
-  const PrintDialogRunner& runner = dialogRunner();
-  if (!(runner ? runner(printer) : runPrintDialog(printer))) return;
+  if (!PrintDocument::askToPrint(printer)) return;
   const int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
   const int to = printer.toPage() > 0 ? std::min<int>(printer.toPage(), static_cast<int>(pages.size()))
                                       : static_cast<int>(pages.size());
