@@ -89,13 +89,27 @@ TEST_F(ReportCommandRun, WritesTheReportOfNinetyDocumentsPageByPage) {
   EXPECT_TRUE(fonts.out.contains(QRegularExpression("LiberationSans +CID TrueType +Identity-H +yes")));
 }
 
-TEST_F(ReportCommandRun, LandscapeAndFailures) {
+TEST_F(ReportCommandRun, LandscapeStoredAttachmentsAndFailures) {
   importDocuments();
   const ToolRun landscape = quilldesk({"report", "--landscape", "--paper", "A4", "--out", path("l.pdf")});
   ASSERT_EQ(landscape.status, 0) << landscape.out.toStdString();
   const std::vector<PdfPageFacts> turned = readPdf(path("l.pdf"));
   ASSERT_FALSE(turned.empty());
   EXPECT_EQ(turned[0].size, QSizeF(842, 595));
+
+  // Imported PDFs are stored in the library: exactly their pages follow the report.
+  const ToolRun plain = quilldesk({"report", "--paper", "A4", "--out", path("plain.pdf")});
+  ASSERT_EQ(plain.status, 0) << plain.out.toStdString();
+  const size_t reportPages = readPdf(path("plain.pdf")).size();
+  const QString scan = writeFile(path("scan.pdf"), makePdf({"scanpageone", "scanpagetwo"}));
+  const ToolRun importedPdf = quilldesk({"import", "--type", "path", scan});
+  ASSERT_EQ(importedPdf.status, 0) << importedPdf.out.toStdString();
+  const ToolRun stored = quilldesk({"report", "--attach", "stored", "--paper", "A4", "--out", path("a.pdf")});
+  ASSERT_EQ(stored.status, 0) << stored.out.toStdString();
+  const std::vector<PdfPageFacts> attached = readPdf(path("a.pdf"));
+  ASSERT_EQ(attached.size(), reportPages + 2);
+  EXPECT_TRUE(findWord(attached[attached.size() - 2], "scanpageone"));
+  EXPECT_TRUE(findWord(attached.back(), "scanpagetwo"));
 
   const ToolRun unwritable = quilldesk({"report", "--out", path("no/such/folder/r.pdf")});
   EXPECT_EQ(unwritable.status, 1);
