@@ -18,23 +18,8 @@ namespace qd {
 
 std::optional<ValueArray> runColumns(const ExportCommand& command, VXLedraLibrary& library, const ExportLibrary& facts,
                                      QTextStream& err) {
-  std::optional<Value> saved;
-  if (!command.columns.isEmpty()) {
-    QFile file(command.columns);
-    if (!file.open(QIODevice::ReadOnly)) {
-      err << "The column configuration " << command.columns << " could not be read\n";
-      return std::nullopt;
-    }
-    JSONParseError error;
-    saved = parseJSON(QString::fromUtf8(file.readAll()), &error);
-    if (!saved || !saved->isArray()) {
-      err << "The column configuration " << command.columns << " is no JSON array of columns\n";
-      return std::nullopt;
-    }
-  } else if (std::shared_ptr<LocalSchema> local = library.settingsLocal()) {
-    saved = local->qyExportColumns();
-  }
-  return mergedExportColumns(exportColumnCatalogue(facts), saved);
+  std::shared_ptr<LocalSchema> local = library.settingsLocal();
+  return commandColumns(command.columns, local ? local->qyExportColumns() : std::nullopt, facts, err);
 }
 
 std::optional<QSizeF> runPaper(const ExportCommand& command, QTextStream& err) {
@@ -93,6 +78,25 @@ int exportFile(const ExportCommand& command, VXLedraLibrary& library, const Expo
 }
 
 }  // namespace
+
+std::optional<ValueArray> commandColumns(const QString& file, const std::optional<Value>& stored,
+                                         const ExportLibrary& facts, QTextStream& err) {
+  std::optional<Value> saved = stored;
+  if (!file.isEmpty()) {
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly)) {
+      err << "The column configuration " << file << " could not be read\n";
+      return std::nullopt;
+    }
+    JSONParseError error;
+    saved = parseJSON(QString::fromUtf8(input.readAll()), &error);
+    if (!saved || !saved->isArray()) {
+      err << "The column configuration " << file << " is no JSON array of columns\n";
+      return std::nullopt;
+    }
+  }
+  return mergedExportColumns(exportColumnCatalogue(facts), saved);
+}
 
 void installExportFormats() { setDocumentFileExporter(exportFile); }
 

@@ -13,6 +13,7 @@
 #include <QTextStream>
 
 #include <optional>
+#include "export/export_columns.h"
 
 namespace qd {
 
@@ -28,6 +29,10 @@ std::optional<ValueArray> runColumns(const ExportCommand& command, VXLedraLibrar
                                      QTextStream& err);
 // The paper of --paper, else the default; nothing (said on err) for an unknown name.
 std::optional<QSizeF> runPaper(const ExportCommand& command, QTextStream& err);
+// The columns of a run: the saved configuration in file (JSON), else the stored one,
+// merged with the catalogue. Nothing (said on err) when the file cannot be read.
+std::optional<ValueArray> commandColumns(const QString& file, const std::optional<Value>& stored,
+                                         const ExportLibrary& facts, QTextStream& err);
 
 }  // namespace qd
 

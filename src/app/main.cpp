@@ -7,6 +7,8 @@
 #include "app/shell/shell_services.h"
 #include "app/export_formats.h"
 #include "export/vx_export.h"
+#include "app/report_command.h"
+#include "export/vx_report.h"
 #include "foundation/app_info.h"
 #include "import/html/html_rendering_setup.h"
 #include "import/commands/scripting_commands.h"
@@ -36,7 +38,8 @@ int main(int argc, char** argv) {
   const bool scripting = argc > 1 && qd::parseScriptingCommand({QString::fromLocal8Bit(argv[1])}).has_value();
   // So does the reminder command, run by the user's own timer.
   const bool remind = argc > 1 && qstrcmp(argv[1], "--remind") == 0;
-  if ((scripting || remind) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const bool report = argc > 1 && qstrcmp(argv[1], "report") == 0;
+  if ((scripting || remind || report) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qd::prepareHTMLRendering();
   qd::LumoApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
@@ -46,10 +49,12 @@ int main(int argc, char** argv) {
   qd::registerTemplateTransformers();
   qd::installExportFormats();
   qd::VXExport::registerWithLibraries();
+  qd::installReport();
   qd::installSampleLibraryCommand();
   qd::installPasteboardReader();
   // Without arguments the application starts on the default library in its window.
   if (argc <= 1) return runWindowApp();
+  if (std::optional<int> code = qd::runReportCommandLine(app.arguments().mid(1))) return *code;
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;
   return qd::runCommandLine(app);
 }

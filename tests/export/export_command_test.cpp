@@ -34,17 +34,7 @@ TEST(ExportCommandLine, FileFormatsAreParsedAndUnknownFormatsRefused) {
   EXPECT_EQ(options.paper, "A4");
 }
 
-class ExportCommandRun : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-  QString path(const QString& name) const { return dir_.filePath(name); }
-  ToolRun quilldesk(QStringList arguments) {
-    arguments.insert(1, "--library");
-    arguments.insert(2, path("Books.quilldesk"));
-    return runTool(QStringLiteral(QUILLDESK_PROGRAM), arguments);
-  }
-  QTemporaryDir dir_;
-};
+using ExportCommandRun = ProgramRun;
 
 // The whole way from the shell: a library made by the JSON import, then each file format.
 TEST_F(ExportCommandRun, WritesWorkbookPdfsAndDatevPackageOfAnImportedLibrary) {

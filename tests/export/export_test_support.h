@@ -95,6 +95,20 @@ struct ToolRun {
 };
 ToolRun runTool(const QString& program, const QStringList& arguments);
 
+// The program run from the shell on the library Books.quilldesk in a temporary folder.
+class ProgramRun : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  QString path(const QString& name) const { return dir_.filePath(name); }
+  // The library goes in after the command's name.
+  ToolRun quilldesk(QStringList arguments) {
+    arguments.insert(1, "--library");
+    arguments.insert(2, path("Books.quilldesk"));
+    return runTool(QStringLiteral(QUILLDESK_PROGRAM), arguments);
+  }
+  QTemporaryDir dir_;
+};
+
 // Every sheet of the workbook as openpyxl reads it: {"sheets": [{"title", "rows", "widths"}]}.
 Value readWorkbook(const QString& path);
 

@@ -363,7 +363,8 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
   return session->errorMessages().isEmpty() ? 0 : 1;
 }
 
-int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err) {
+int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
+              const DocumentFileExporter& exporter = documentFileExporter()) {
   std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, err);
   if (!opened) return 1;
   ObjectContext& moc = *opened->library().moc();
@@ -382,7 +383,7 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err) 
   }
   const std::vector<RecordPtr> records = qyFetch(moc, command.entity, predicate).value_or(std::vector<RecordPtr>{});
   if (!command.fileFormat.isEmpty()) {
-    if (!documentFileExporter()) {
+    if (!exporter) {
       err << "Exports of format " << command.fileFormat << " are not available in this program\n";
       return 1;
     }
@@ -390,7 +391,7 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err) 
     for (const RecordPtr& record : records)
       if (auto document = std::dynamic_pointer_cast<DocumentSchema>(record)) documents.push_back(std::move(document));
     sortForFileExport(documents);
-    return documentFileExporter()(command, opened->library(), documents, out, err);
+    return exporter(command, opened->library(), documents, out, err);
   }
   ValueArray items;
   for (const RecordPtr& record : records) {
@@ -424,6 +425,11 @@ void sortForFileExport(std::vector<std::shared_ptr<DocumentSchema>>& documents) 
     if (dateA && *dateA != *dateB) return *dateA < *dateB;
     return a->uid() < b->uid();
   });
+}
+
+int runDocumentFileCommand(const ExportCommand& command, const DocumentFileExporter& exporter, QTextStream& out,
+                           QTextStream& err) {
+  return runExport(command, out, err, exporter);
 }
 
 void setDocumentFileExporter(DocumentFileExporter exporter) { documentFileExporter() = std::move(exporter); }

@@ -88,6 +88,10 @@ void setDocumentFileExporter(DocumentFileExporter exporter);
 // By date, undated last, then by uid, so the same selection always gives the same file.
 void sortForFileExport(std::vector<std::shared_ptr<DocumentSchema>>& documents);
 
+// Opens the command's library, selects its documents and hands them to exporter.
+int runDocumentFileCommand(const ExportCommand& command, const DocumentFileExporter& exporter, QTextStream& out,
+                           QTextStream& err);
+
 // Nothing when the arguments (without the program name) name no scripting command.
 std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments);
 

@@ -13,6 +13,7 @@
 #include "library/new_library/create_library.h"
 #include "library/new_library/new_library_panel.h"
 #include "library/new_library/state_create.h"
+#include "library/window/file_menu_commands.h"
 #include "library/window/library_sync_menu.h"
 #include "library/window/vx_ledra_window_controller.h"
 #include "library/window/vx_library_window.h"
@@ -144,6 +145,8 @@ void LibraryWindowApp::addMenus() {
     file->addSeparator();
   }
   addSyncCommands(file, document_->library());
+  file->addSeparator();
+  addFileMenuCommands(*file, window, document_->library());
   file->addSeparator();
   QAction* close = file->addAction(localize(QStringLiteral("Close")));
   close->setShortcut(QKeySequence::Close);

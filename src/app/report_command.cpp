@@ -1,0 +1,150 @@
+#include "app/report_command.h"
+
+#include "app/export_formats.h"
+#include "export/report_document.h"
+#include "import/commands/scripting_commands.h"
+#include "library/vx_ledra_library.h"
+#include "platform/kit/private_temp_folder.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace qd {
+
+namespace {
+
+// The report's own options; the rest are the export's filters.
+struct ReportOptions {
+  std::optional<QString> title;
+  std::optional<bool> sum;
+  std::optional<bool> sign;
+  std::optional<bool> landscape;
+  std::optional<QString> attach;  // none, stored, stamped
+};
+
+std::optional<QPageSize> pageSizeNamed(const QString& name) {
+  for (int id = 0; id < QPageSize::LastPageSize; ++id) {
+    const QPageSize page(static_cast<QPageSize::PageSizeId>(id));
+    if (page.key().compare(name, Qt::CaseInsensitive) == 0 || page.name().compare(name, Qt::CaseInsensitive) == 0)
+      return page;
+  }
+  return std::nullopt;
+}
+
+// Without a display there is no busy window to show.
+class HeadlessReport : public PrintDocumentDelegate {
+ public:
+  void presentProgressWindow(PrintDocument&, QProgressDialog&) override {}
+};
+
+// Lays the report out and saves it through the print document's queue; the attachments
+// are joined after it. The error, when any.
+std::optional<QString> writeReport(const ExportDocuments& documents, VXLedraLibrary& library, const ValueArray& columns,
+                                   const ReportSettings& settings, const PrintPaper& paper, const QString& target) {
+  HeadlessReport headless;
+  PrintDocument document(&headless);
+  document.setSections({makeReportSection(documents, ExportLibrary::of(library), columns, settings, paper,
+                                          reportBaseFont())});
+  const QString reportFile =
+      settings.attach ? privateTempFolderFileNameWithSuffix(QStringLiteral("pdf")) : target;
+  std::optional<QString> failure;
+  QEventLoop loop;
+  QObject::connect(&document, &PrintDocument::operationFailed, [&](const QString& message) { failure = message; });
+  QObject::connect(&document, &PrintDocument::operationsFinished, &loop, &QEventLoop::quit);
+  document.writeToFile(reportFile);
+  loop.exec();
+  if (failure) return failure;
+  if (!settings.attach) return std::nullopt;
+  std::shared_ptr<SettingsSchema> shared = library.settingsSynced();
+  failure = joinReportAttachments(reportFile, target, documents, settings.attachFormatted, shared.get(), paper.size());
+  QFile::remove(reportFile);
+  return failure;
+}
+
+int runReport(const ExportCommand& command, const ReportOptions& options, VXLedraLibrary& library,
+              const ExportDocuments& documents, QTextStream& out, QTextStream& err) {
+  std::shared_ptr<LocalSchema> local = library.settingsLocal();
+  ReportSettings settings = local ? ReportSettings::load(*local) : ReportSettings();
+  if (options.title) settings.title = *options.title;
+  if (options.sum) settings.sum = *options.sum;
+  if (options.sign) settings.sign = *options.sign;
+  if (options.landscape) settings.landscape = *options.landscape;
+  if (options.attach) {
+    settings.attach = *options.attach != QLatin1String("none");
+    settings.attachFormatted = *options.attach == QLatin1String("stamped");
+  }
+  const std::optional<ValueArray> columns = commandColumns(
+      command.columns, local ? local->qyReportColumns() : std::nullopt, ExportLibrary::of(library), err);
+  if (!columns) return 1;
+  PrintPaper paper = PrintPaper::defaultPaper();
+  if (!command.paper.isEmpty()) {
+    const std::optional<QPageSize> page = pageSizeNamed(command.paper);
+    if (!page) {
+      err << "Unknown paper " << command.paper << " (A4, Letter, Legal, A5, ...)\n";
+      return 1;
+    }
+    paper = PrintPaper::fromPageSize(*page);
+  }
+  const QString target = QFileInfo(command.out).absoluteFilePath();
+  if (std::optional<QString> failure = writeReport(documents, library, *columns, settings, paper, target)) {
+    err << *failure << '\n';
+    return 1;
+  }
+  out << documents.size() << (documents.size() == 1 ? " document" : " documents") << " reported to " << target << '\n';
+  return 0;
+}
+
+}  // namespace
+
+std::optional<int> runReportCommandLine(const QStringList& arguments) {
+  if (arguments.isEmpty() || arguments.first() != QLatin1String("report")) return std::nullopt;
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  ReportOptions options;
+  QStringList rest{QStringLiteral("export")};
+  for (int i = 1; i < arguments.size(); ++i) {
+    const QString& arg = arguments[i];
+    if (arg == QLatin1String("--title") || arg == QLatin1String("--attach")) {
+      if (i + 1 >= arguments.size()) {
+        err << arg << " needs a value\n";
+        return 2;
+      }
+      const QString value = arguments[++i];
+      if (arg == QLatin1String("--title")) {
+        options.title = value;
+      } else if (QStringList{"none", "stored", "stamped"}.contains(value)) {
+        options.attach = value;
+      } else {
+        err << "--attach must be one of none, stored, stamped\n";
+        return 2;
+      }
+    } else if (arg == QLatin1String("--sum") || arg == QLatin1String("--no-sum")) {
+      options.sum = arg == QLatin1String("--sum");
+    } else if (arg == QLatin1String("--sign") || arg == QLatin1String("--no-sign")) {
+      options.sign = arg == QLatin1String("--sign");
+    } else if (arg == QLatin1String("--landscape") || arg == QLatin1String("--portrait")) {
+      options.landscape = arg == QLatin1String("--landscape");
+    } else if (QStringList{"--format", "--file", "--grouped", "--stamped", "--duplex"}.contains(arg)) {
+      err << "Unknown option " << arg << " of the report\n";
+      return 2;
+    } else {
+      rest << arg;
+    }
+  }
+  rest << QStringLiteral("--format") << QStringLiteral("pdf");
+  const std::optional<ScriptingCommand> parsed = parseScriptingCommand(rest);
+  if (const auto* error = std::get_if<CommandLineError>(&*parsed)) {
+    err << QString(error->message).replace(QStringLiteral("--format pdf "), QString()) << '\n';
+    return 2;
+  }
+  return runDocumentFileCommand(
+      std::get<ExportCommand>(*parsed),
+      [&options](const ExportCommand& command, VXLedraLibrary& library, const ExportDocuments& documents,
+                 QTextStream& out, QTextStream& err) { return runReport(command, options, library, documents, out, err); },
+      out, err);
+}
+
+}  // namespace qd
