@@ -40,10 +40,16 @@ int runCommandLine(QCoreApplication& app) {
     return 1;
   }
   if (parser.isSet(dumpState)) {
+    if (std::optional<QString> failure = library->waitForCompleteSync(VXLedraLibrary::commandSyncBound())) {
+      err << *failure << '\n';
+      library->close();
+      return 1;
+    }
     library->handleDocumentsCount();
     QTextStream out(stdout);
     out << "currency: " << library->libraryCurrencyCode() << '\n'
         << "documents: " << library->count() << '\n';
+    for (const QString& warning : library->syncWarnings()) out << warning << '\n';
   }
   if (parser.isSet(quit)) {
     library->close();

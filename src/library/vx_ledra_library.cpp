@@ -144,6 +144,7 @@ std::optional<DocumentReadError> VXLedraLibrary::openStore() {
       return DocumentReadError::internalDatabase;
     }
     setAssetFolder(AssetFolder{syncState_->filesFolderUrl(), syncState_->extForStorage()});
+    unfinishedImports_ = std::make_unique<UnfinishedImports>(syncState_->localStorageUrl().toLocalFile());
     const QUrl databaseUrl = syncState_->databaseFileUrl();
     log.info(QStringLiteral("databaseURL=") + databaseUrl.toString());
     try {
@@ -210,14 +211,20 @@ std::shared_ptr<LocalSchema> VXLedraLibrary::settingsLocal() {
 void VXLedraLibrary::resetBusyDocuments() {
   ObjectContext* context = moc();
   if (!context) return;
+  const QSet<QString> own = unfinishedImports_ ? unfinishedImports_->uids() : QSet<QString>();
   const std::optional<std::vector<RecordPtr>> busy =
-      qyFetch(*context, DocumentSchema::kEntityName, Predicate::format(QStringLiteral("busy == TRUE")));
-  if (busy && !busy->empty()) {
-    for (const RecordPtr& document : *busy) {
-      document->setValue(QStringLiteral("busy"), Value(false));
-      document->setValue(QStringLiteral("archived"), Value(true));
-    }
-    qySaveAndHandleError(*context);
+      own.isEmpty() ? std::nullopt
+                    : qyFetch(*context, DocumentSchema::kEntityName, Predicate::format(QStringLiteral("busy == TRUE")));
+  bool reset = false;
+  for (const RecordPtr& document : busy.value_or(std::vector<RecordPtr>())) {
+    if (!own.contains(document->value(QStringLiteral("uid")).toString())) continue;
+    document->setValue(QStringLiteral("busy"), Value(false));
+    document->setValue(QStringLiteral("archived"), Value(true));
+    reset = true;
+  }
+  // The note is emptied only once the store holds the reset.
+  if (!reset || qySaveAndHandleError(*context)) {
+    if (unfinishedImports_) unfinishedImports_->clear();
   }
   setCount(qyCount(*context, DocumentSchema::kEntityName, std::nullopt));
 }
@@ -228,7 +235,10 @@ QString VXLedraLibrary::libraryCurrencyCode() {
   return code.value_or(kFallbackCurrencyCode);
 }
 
-void VXLedraLibrary::finishLoading() { setDefaultCurrencyCode(libraryCurrencyCode()); }
+void VXLedraLibrary::finishLoading() {
+  setDefaultCurrencyCode(libraryCurrencyCode());
+  loaded_ = true;
+}
 
 QString VXLedraLibrary::logPrefix() const { return QStringLiteral("#lib %1.%2").arg(nr_).arg(uid_); }
 

@@ -4,6 +4,7 @@
 #include "foundation/json.h"
 #include "model/base_schema.h"
 #include "model/document_schema.h"
+#include "model/settings_schema.h"
 #include "platform/kit/notification_center.h"
 #include "sync/change_record.h"
 #include "sync/sync_history.h"
@@ -137,6 +138,10 @@ void collectChanged(CollectedChanges& collected, const RecordChange& change, boo
   if (record->isInserted()) collected.documentCount = true;
   for (const auto& [attribute, previous] : change.previousValues) noteViews(collected, *record, attribute);
   if (remote) return;
+  // The shared settings record is made here only from defaults, when the store lacks it
+  // before sync delivered it; logged, those defaults would beat the library's own settings
+  // on every device. The keys changed on it later are logged as usual.
+  if (record->isInserted() && record->entityName() == SettingsSchema::kEntityName) return;
 
   const std::optional<int64_t> version = nextVersion(*record);
   if (!version) return;

@@ -266,7 +266,10 @@ std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& obser
       const QUrl url = numberedFolderURL(folder, index, true, observer.extForStorage());
       // A damaged file stops its client until it arrives whole; its later files wait behind it.
       const std::optional<DecodedTransaction> file = readTransaction(url);
-      if (!file) break;
+      if (!file) {
+        if (QFileInfo::exists(url.toLocalFile())) outcome.waitsFor << clientId + QLatin1Char('/') + QString::number(index);
+        break;
+      }
       applyFile(run, clientId, index, url, *file);
       ++index;
       ++outcome.filesApplied;

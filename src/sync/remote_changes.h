@@ -18,6 +18,7 @@
 #include "sync/sync_data_observer.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <map>
@@ -31,6 +32,9 @@ struct RemoteApplyOutcome {
   std::map<QString, int64_t> remoteClientIndex;
   int64_t filesApplied = 0;
   int64_t raisedDates = 0;  // records whose update date the run raised
+  // "<client>/<index>" of each file that is there but could not be read whole: its device's
+  // changes wait behind it. Empty when the run applied every file the package holds.
+  QStringList waitsFor;
 };
 
 // Nothing when another apply run of the observer is in progress ("#sync #read is already

@@ -197,4 +197,21 @@ void SyncDataObserverCRDT::collectLocalChanges(const ChangeNotification& report)
   postInterfaceUpdates(collected);
 }
 
+void SyncDataObserverCRDT::noteRunEnded(bool saved, const QStringList& waitsFor) {
+  {
+    std::lock_guard lock(waitsForMutex_);
+    // A file that stays unreadable is told once, not at every run.
+    for (const QString& file : waitsFor)
+      if (!waitsFor_.contains(file)) LumoLogger::log().warn(QStringLiteral("#sync waits for ") + file);
+    waitsFor_ = waitsFor;
+  }
+  // A run cut short by closing left files unread.
+  if (saved && waitsFor.isEmpty() && !closing_) ++completeRounds_;
+}
+
+QStringList SyncDataObserverCRDT::syncWaitsFor() const {
+  std::lock_guard lock(waitsForMutex_);
+  return waitsFor_;
+}
+
 }  // namespace qd

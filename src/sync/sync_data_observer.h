@@ -25,6 +25,7 @@
 #include "sync/sync_status.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <atomic>
@@ -125,6 +126,13 @@ class SyncDataObserverCRDT {
   // Sync runs queued so far (lazy ones when they fire).
   int64_t syncRunsQueued() const { return syncRunsQueued_; }
 
+  // Told by each run when it ends: saved, and what it left waiting (RemoteApplyOutcome).
+  void noteRunEnded(bool saved, const QStringList& waitsFor);
+  // Runs that applied every other device's file the package held and saved them.
+  int64_t completeRounds() const { return completeRounds_; }
+  // "<client>/<index>" of the files the last run could not read whole.
+  QStringList syncWaitsFor() const;
+
  private:
   void queueSyncRun();
   void applyUnstoredFiles();
@@ -155,6 +163,9 @@ class SyncDataObserverCRDT {
   // Raised by triggerSync: a lazy request made before it does not run.
   std::atomic<uint64_t> lazyGeneration_{0};
   std::atomic<int64_t> syncRunsQueued_{0};
+  std::atomic<int64_t> completeRounds_{0};
+  mutable std::mutex waitsForMutex_;
+  QStringList waitsFor_;  // guarded by waitsForMutex_
   std::atomic<bool> closing_{false};
   // Declared last: destroyed first, so no run outlives the state above.
   SerialQueue syncQueue_;

@@ -119,6 +119,11 @@ class HeadlessLibrary {
       opened->library_.reset();
       return nullptr;
     }
+    // What other devices wrote, and the library's currency and settings, are there first.
+    if (std::optional<QString> failure = opened->library_->waitForCompleteSync(VXLedraLibrary::commandSyncBound())) {
+      err << *failure << '\n';
+      return nullptr;
+    }
     // Opening does not fill the duplicate cache yet; an import must know the stored files.
     opened->library_->duplicatesCache().rebuild(*opened->library_->moc());
     return opened;
