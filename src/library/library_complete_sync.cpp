@@ -59,6 +59,8 @@ QStringList VXLedraLibrary::syncWarnings() const {
   SyncDataObserverCRDT* engine = syncEngineOf(sync_.get());
   if (!engine) return warnings;
   for (const QString& file : engine->syncWaitsFor()) warnings << QStringLiteral("sync waits for ") + file;
+  if (const size_t unwritten = engine->changeLog().pendingCount())
+    warnings << QStringLiteral("%1 changes wait to be written to the package").arg(unwritten);
   return warnings;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/logger.h"
 #include "foundation/uid.h"
 #include "library/library_document_services.h"
+#include "library/library_sync_engine.h"
 #include "library/migration/migration_prompt.h"
 #include "library/migration/old_library_store.h"
 #include "model/currency.h"
@@ -16,6 +17,7 @@
 #include "platform/kit/notification_center.h"
 #include "platform/store/context_operations.h"
 #include "sync/info_file.h"
+#include "sync/sync_data_observer.h"
 #include "uikit/current_library.h"
 #include "uikit/localize.h"
 #include "uikit/string_table.h"
@@ -169,6 +171,8 @@ void VXLedraLibrary::close() {
   duplicatesCache_.clear();
   removeTemporaryFolder();
   if (sync_) sync_->removeObservers();
+  // Kept in the local storage and written at the next opening; the caller may want to say so.
+  if (SyncDataObserverCRDT* engine = syncEngineOf(sync_.get())) unwrittenAtClose_ = engine->changeLog().pendingCount();
   sync_.reset();
   syncTimer_.reset();
   closeBase();

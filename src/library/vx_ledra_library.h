@@ -109,6 +109,9 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
   // What keeps this device's sync from being whole, one line each ("sync waits for
   // <client>/<index>", a package that refuses this device's files); empty when nothing does.
   QStringList syncWarnings() const;
+  // This device's transaction files the package refused until the close; they are kept in
+  // its local storage and written when the library opens again.
+  size_t unwrittenChangesAtClose() const { return unwrittenAtClose_; }
 
   // Sync runs from the library's triggers (library_sync_commands.cpp); without a sync
   // observer they only log. The timer's ticks start nothing while the user default
@@ -192,6 +195,7 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
   std::shared_ptr<LocalSchema> local_;
   bool closed_ = false;
   bool loaded_ = false;
+  size_t unwrittenAtClose_ = 0;
   // Where asset files lie, for records reading them on their contexts' queues.
   mutable std::mutex assetFolderMutex_;
   std::optional<AssetFolder> assetFolder_;  // guarded by assetFolderMutex_

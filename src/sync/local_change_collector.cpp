@@ -12,7 +12,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
 
 namespace qd {
 namespace {
@@ -111,7 +110,7 @@ void tellDuplicateCache(AssetKeyObserver& cache, const BaseSchema& record, const
 // The version a change of the record carries; nothing once the version cannot grow.
 std::optional<int64_t> nextVersion(const BaseSchema& record) {
   const int64_t version = syncTime(record);
-  if (version == std::numeric_limits<int64_t>::max()) {
+  if (version >= kMaxChangeVersion) {
     LumoLogger::log().error(QStringLiteral("🕵🏻‍♂️ Version cannot grow, change not written: ") +
                             record.uid());
     return std::nullopt;

@@ -6,7 +6,9 @@
 // and the files past it after a crash are those whose changes the store may have lost,
 // which the observer applies to the store again when it starts (unstoredRange). A write that
 // fails stays pending, in order, and is tried again at the same index with the next list or
-// the next drain. An own file that already exists (left by a run that died before its status
+// the next drain; until it is written, its bytes are kept in the "pending" folder beside the
+// status (this device's local storage), so a package that refuses writes (read-only, disk
+// full) loses nothing at close: the next opening writes them first. An own file that already exists (left by a run that died before its status
 // was written) is never overwritten: at construction the next index moves past the files on
 // disk.
 //
@@ -87,7 +89,19 @@ class LocalChangeLog {
   SyncStatus status_;               // changed on the queue only; read under mutex_
   int64_t storedIndex_ = 0;         // own files the store holds; guarded by mutex_
   std::pair<int64_t, int64_t> unstored_;  // set at construction
-  std::deque<QByteArray> pending_;  // guarded by mutex_
+  struct Pending {
+    QByteArray bytes;
+    int64_t number = 0;  // its file's name in the pending folder
+    bool kept = false;   // that file exists
+  };
+  // Keeps the file at the front durably in the pending folder; on the queue.
+  void keep(Pending& pending) const;
+  QString pendingPath(int64_t number) const;
+  void loadKept();
+
+  const QString pendingFolder_;
+  std::deque<Pending> pending_;  // guarded by mutex_
+  int64_t nextPendingNumber_ = 0;  // guarded by mutex_
   WrittenHandler written_;          // set before the first append
 };
 

@@ -9,6 +9,7 @@
 #include "library/new_library/create_library.h"
 #include "library_test_support.h"
 #include "platform/store/context_operations.h"
+#include "read_only_folder.h"
 #include "text_pdf.h"
 
 namespace qd::testing {
@@ -110,6 +111,30 @@ TEST(CommandLineTest, TwoHomesImportingAtTheSameTimeEachExportAllDocuments) {
     for (const Value& item : (*json)[QStringLiteral("items")].toArray())
       EXPECT_EQ(item[QStringLiteral("amounts")][QStringLiteral("currency")].toString(), QStringLiteral("EUR"));
   }
+}
+
+// A command whose change the package refused fails, and the change still reaches the
+// package once it is writable again.
+TEST(CommandLineTest, ACommandWhoseChangeThePackageRefusedFails) {
+  QTemporaryDir dir;
+  const QString library = dir.filePath(QStringLiteral("Shared.quilldesk"));
+  ASSERT_EQ(createLibraryPackage(QUrl::fromLocalFile(library + QLatin1Char('/')), QStringLiteral("EUR"), {}),
+            std::nullopt);
+  const QStringList import{QStringLiteral("import"), QStringLiteral("--library"), library, QStringLiteral("--type"),
+                           QStringLiteral("json"), QStringLiteral(R"({"title": "Refused at first"})")};
+  {
+    ReadOnlyFolder refusing(library + QStringLiteral("/transactions"));
+    if (!refusing.effective()) GTEST_SKIP() << "this file system cannot refuse writes";
+    const ProgramRun run = runProgram(import);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("could not be written to the library package"))) << run.err.toStdString();
+  }
+  const QStringList exportAll{QStringLiteral("export"), QStringLiteral("--library"), library, QStringLiteral("--format"),
+                              QStringLiteral("json")};
+  ASSERT_EQ(runProgram(exportAll).exitCode, 0);  // this device writes what it kept
+  const ProgramRun other = runProgram(exportAll, dir.filePath(QStringLiteral("other")));
+  ASSERT_EQ(other.exitCode, 0) << other.err.toStdString();
+  EXPECT_TRUE(other.out.contains(QStringLiteral("Refused at first"))) << other.out.toStdString();
 }
 
 TEST(CommandLineTest, VersionNamesTheProgram) {

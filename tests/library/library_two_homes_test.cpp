@@ -9,6 +9,7 @@
 #include "library/new_library/create_library.h"
 #include "library_test_support.h"
 #include "log_gate.h"
+#include "read_only_folder.h"
 #include "platform/store/context_operations.h"
 
 namespace qd::testing {
@@ -102,6 +103,43 @@ TEST_F(TwoHomesTest, OnlyTheDeviceThatLeftADocumentBusyResetsIt) {
   ASSERT_TRUE(b);
   EXPECT_TRUE(documentWithUid(*b->moc(), importing)->flag(QStringLiteral("archived")));
   EXPECT_FALSE(documentWithUid(*b->moc(), importing)->flag(QStringLiteral("busy")));
+  b->close();
+}
+
+// A package that refuses this device's files (read-only, a full disk) keeps the change on
+// the device, says so, and writes it once the package takes files again.
+TEST_F(TwoHomesTest, AChangeThePackageRefusedReachesItAtTheNextOpening) {
+  QString uid;
+  {
+    std::shared_ptr<VXLedraLibrary> a = open(QStringLiteral("a"));
+    ASSERT_TRUE(a);
+    ReadOnlyFolder refusing(package_.toLocalFile() + QStringLiteral("transactions"));
+    if (!refusing.effective()) GTEST_SKIP() << "this file system cannot refuse writes";
+    std::shared_ptr<DocumentSchema> document = insertDocument(*a->moc());
+    document->setValue(QStringLiteral("title"), Value(QStringLiteral("Kept")));
+    uid = document->uid();
+    ASSERT_TRUE(qySaveAndHandleError(*a->moc()));
+    EXPECT_EQ(a->syncWarnings(), QStringList{QStringLiteral("1 changes wait to be written to the package")});
+    a->close();
+    EXPECT_EQ(a->unwrittenChangesAtClose(), 1u);
+  }
+  {
+    std::shared_ptr<VXLedraLibrary> b = open(QStringLiteral("b"));
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(documentWithUid(*b->moc(), uid));
+    b->close();
+  }
+  {
+    std::shared_ptr<VXLedraLibrary> a = open(QStringLiteral("a"));
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->syncWarnings().isEmpty()) << a->syncWarnings().join(QLatin1Char('\n')).toStdString();
+    a->close();
+    EXPECT_EQ(a->unwrittenChangesAtClose(), 0u);
+  }
+  std::shared_ptr<VXLedraLibrary> b = open(QStringLiteral("b"));
+  ASSERT_TRUE(b);
+  ASSERT_TRUE(documentWithUid(*b->moc(), uid));
+  EXPECT_EQ(documentWithUid(*b->moc(), uid)->title(), QStringLiteral("Kept"));
   b->close();
 }
 
