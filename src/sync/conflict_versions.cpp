@@ -1,6 +1,7 @@
 #include "sync/conflict_versions.h"
 
 #include "foundation/logger.h"
+#include "foundation/uid.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/file_moves.h"
 #include "platform/kit/files.h"
@@ -9,6 +10,7 @@
 #include "sync/local_storage.h"
 #include "sync/transaction.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -63,9 +65,12 @@ class ConflictMerge {
       log(QStringLiteral("  🪢 Removing ") + copy.path + QStringLiteral(", the same as ") +
           copy.canonicalPath);
       vxRemoveFile(copy.path);
-    } else if (isTransactionFile(copy.path) && !decodeTransaction(*canonicalBytes) &&
-               decodeTransaction(*copyBytes)) {
-      if (moveToQuarantine(copy.canonicalPath, *canonicalBytes)) makeCanonical(copy);
+    } else if (isTransactionFile(copy.path) && decodeTransaction(*copyBytes)) {
+      if (!decodeTransaction(*canonicalBytes)) {
+        if (moveToQuarantine(copy.canonicalPath, *canonicalBytes)) makeCanonical(copy);
+      } else {
+        logAsNewClient(copy, *copyBytes);
+      }
     } else {
       moveToQuarantine(copy.path, *copyBytes);
     }
@@ -76,6 +81,28 @@ class ConflictMerge {
 
   bool isTransactionFile(const QString& path) const {
     return path.startsWith(package_ + QLatin1Char('/') + kTransactionsFolderName + QLatin1Char('/'));
+  }
+
+  // Two sound files of one index: a device restored from a backup, or a copied home, wrote
+  // under a client id and index another device had used. Both hold changes no device may
+  // lose, so the copy becomes the first file of a client of its own, named from its bytes:
+  // every device that meets the copy makes the same file, and applies it like any other.
+  void logAsNewClient(const ConflictCopy& copy, const QByteArray& bytes) const {
+    const QString client = base32Encode(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)).left(26);
+    const QUrl folder = QUrl::fromLocalFile(package_ + QLatin1Char('/') + kTransactionsFolderName + QLatin1Char('/') +
+                                            client + QLatin1Char('/'));
+    const QString suffix = QFileInfo(copy.canonicalPath).suffix();
+    const QString target =
+        numberedFolderURL(folder, 0, false, suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix).toLocalFile();
+    if (readWholeFile(target) != bytes) {
+      QString error;
+      if (!makeDirs(QFileInfo(target).absolutePath()) || !writeFileAtomically(target, bytes, &error)) {
+        log(QStringLiteral("  🪢 Error writing to ") + target + QLatin1Char(' ') + error);
+        return;
+      }
+    }
+    log(QStringLiteral("  🪢 Logged ") + copy.path + QStringLiteral(" as ") + target);
+    vxRemoveFile(copy.path);
   }
 
   void makeCanonical(const ConflictCopy& copy) const {

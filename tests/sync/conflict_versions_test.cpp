@@ -87,13 +87,13 @@ const MergeCase kMergeCases[] = {
      kSound,
      kSound,
      {{"transactions/B/1/0.dat", kDamaged}}},
-    {"of two sound transaction files the canonical one stays",
+    {"of two sound transaction files the canonical one stays (the copy gets a client of its own)",
      kTransaction,
      "0 (conflicted copy 2024-01-05 101500).dat",
      kSound,
      kOtherSound,
      kSound,
-     {{"transactions/B/1/0 (conflicted copy 2024-01-05 101500).dat", kOtherSound}}},
+     {}},
     {"a damaged copy of a damaged transaction file is set aside",
      kTransaction,
      "0 (conflicted copy 2024-01-05 101500).dat",
@@ -214,11 +214,33 @@ TEST_F(ConflictSyncRunTest, CopyWithoutItsFileBecomesItAndItsRecordsReachTheStor
   EXPECT_FALSE(QFileInfo::exists(copy));
 }
 
-TEST_F(ConflictSyncRunTest, DifferingCopyEndsInThisDevicesQuarantineOutsideThePackageAndItsStore) {
+// A device restored from a backup wrote its own index 0 again, with other changes; the folder
+// client kept both. Every device gets both files' records, the copy's as a client of its own
+// that each device names alike.
+TEST_F(ConflictSyncRunTest, ADifferingSoundCopyReachesEveryDeviceAsAClientOfItsOwn) {
+  const QString first = documentOfA(QStringLiteral("Rent March"));
+  const QByteArray kept = readWholeFile(fileOfA(0)).value_or("");
+  const QString restoredUid = qyUUID();
+  const QByteArray restored = encodeTransaction(
+      {Value{{"_id", restoredUid}, {"_type", "doc"}, {"_v", 1}, {"title", "Written after the restore"}}}, 1700000000);
+  put(besideFileOfA(0, QStringLiteral("0 (Jane's conflicted copy 2024-01-05).dat")), restored);
+
+  ASSERT_TRUE(b_->sync());
+  ASSERT_TRUE(a_->sync());
+  for (testing::Device* device : {a_.get(), b_.get()}) {
+    ASSERT_TRUE(device->document(first));
+    ASSERT_TRUE(device->document(restoredUid));
+    EXPECT_EQ(device->document(restoredUid)->title(), QStringLiteral("Written after the restore"));
+  }
+  EXPECT_EQ(readWholeFile(fileOfA(0)), kept);
+  EXPECT_TRUE(filesBelow(conflictQuarantineUrl(QStringLiteral("WORKSPACE"), packageUrl_).toLocalFile()).empty());
+}
+
+TEST_F(ConflictSyncRunTest, DamagedCopyEndsInThisDevicesQuarantineOutsideThePackageAndItsStore) {
   documentOfA(QStringLiteral("Rent March"));
   const QByteArray kept = readWholeFile(fileOfA(0)).value_or("");
   const QString copy = besideFileOfA(0, QStringLiteral("0.sync-conflict-20240105-101500-ABCDEF7.dat"));
-  put(copy, kOtherSound);
+  put(copy, kDamaged);
 
   ASSERT_TRUE(b_->sync());
   EXPECT_EQ(readWholeFile(fileOfA(0)), kept);
@@ -229,7 +251,7 @@ TEST_F(ConflictSyncRunTest, DifferingCopyEndsInThisDevicesQuarantineOutsideThePa
   ASSERT_TRUE(
       QDir(localStorageUrl(QStringLiteral("WORKSPACE"), packageUrl_).toLocalFile()).removeRecursively());
   const QString relative = QDir(packageUrl_.toLocalFile()).relativeFilePath(copy);
-  EXPECT_EQ(filesBelow(quarantine), (std::map<QString, QByteArray>{{relative, kOtherSound}}));
+  EXPECT_EQ(filesBelow(quarantine), (std::map<QString, QByteArray>{{relative, kDamaged}}));
 }
 
 }  // namespace
