@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "library/library_sync_engine.h"
@@ -140,6 +141,33 @@ TEST_F(TwoHomesTest, AChangeThePackageRefusedReachesItAtTheNextOpening) {
   ASSERT_TRUE(b);
   ASSERT_TRUE(documentWithUid(*b->moc(), uid));
   EXPECT_EQ(documentWithUid(*b->moc(), uid)->title(), QStringLiteral("Kept"));
+  b->close();
+}
+
+// Another device's file that never decodes holds back all of that device's later changes;
+// the sync state says which file it waits for, and a command gives up with that line.
+TEST_F(TwoHomesTest, AFileThatNeverDecodesShowsWhatSyncWaitsFor) {
+  QString client;
+  {
+    std::shared_ptr<VXLedraLibrary> a = open(QStringLiteral("a"));
+    ASSERT_TRUE(a);
+    client = a->syncState()->localClientId();
+    insertDocument(*a->moc());
+    ASSERT_TRUE(qySaveAndHandleError(*a->moc()));
+    a->close();
+  }
+  const QString file = package_.toLocalFile() + QStringLiteral("transactions/") + client + QStringLiteral("/1/0.dat");
+  QFile damaged(file);
+  ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(damaged.resize(damaged.size() - 3));
+  damaged.close();
+  std::shared_ptr<VXLedraLibrary> b = open(QStringLiteral("b"));
+  ASSERT_TRUE(b);
+  const QString line = QStringLiteral("sync waits for %1/0").arg(client);
+  EXPECT_EQ(b->syncWarnings(), QStringList{line});
+  const std::optional<QString> failure = b->waitForCompleteSync(std::chrono::milliseconds(300));
+  ASSERT_TRUE(failure);
+  EXPECT_TRUE(failure->contains(line)) << failure->toStdString();
   b->close();
 }
 
