@@ -118,7 +118,7 @@ std::optional<int64_t> nextVersion(const BaseSchema& record) {
   return version + 1;
 }
 
-void collectDeleted(CollectedChanges& collected, const RecordChange& change, bool remote) {
+void collectDeleted(CollectedChanges& collected, const RecordChange& change, bool remote, const QString& writer) {
   auto* record = dynamic_cast<BaseSchema*>(change.record.get());
   if (!record) return;
   if (record->entityName() == DocumentSchema::kEntityName) collected.documentCount = true;
@@ -128,6 +128,14 @@ void collectDeleted(CollectedChanges& collected, const RecordChange& change, boo
   collected.changes.push_back(Value(
       deletionChangeRecord(changeKindMapper().toExternal(record->entityName()), record->uid(), *version)));
   setSyncTime(*record, *version);
+  SyncHistory history = SyncHistory::of(*record);
+  history.set(QStringLiteral("deleted_"), *version, writer);
+  history.storeInto(*record);
+  RemovedRecord removed{record->entityName(), {}};
+  for (const AttributeDescription& attribute : record->entity().attributes())
+    removed.values[attribute.name] = record->primitiveValue(attribute.name);
+  removed.values[QStringLiteral("deleted_")] = Value(true);
+  collected.removed.push_back(std::move(removed));
 }
 
 void collectChanged(CollectedChanges& collected, const RecordChange& change, bool remote,
@@ -168,7 +176,7 @@ void collectChanged(CollectedChanges& collected, const RecordChange& change, boo
 CollectedChanges collectChanges(const ChangeNotification& report, const CollectorInput& input) {
   CollectedChanges collected;
   const bool remote = report.fromSync;
-  for (const RecordChange& change : report.deleted) collectDeleted(collected, change, remote);
+  for (const RecordChange& change : report.deleted) collectDeleted(collected, change, remote, input.writer);
   for (const std::vector<RecordChange>* set : {&report.updated, &report.inserted}) {
     for (const RecordChange& change : *set) collectChanged(collected, change, remote, input);
   }

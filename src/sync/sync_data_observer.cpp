@@ -99,10 +99,33 @@ void SyncDataObserverCRDT::addObservers() {
     changeObserverId_ =
         moc_.addChangeObserver([this](const ChangeNotification& report) { collectLocalChanges(report); });
     // Every change collected before a save is written by then (collectLocalChanges).
-    saveObserverId_ = moc_.addSaveObserver([this](const SaveNotification&) { changeLog_.markStored(); });
+    saveObserverId_ = moc_.addSaveObserver([this](const SaveNotification&) {
+      changeLog_.markStored();
+      // Not within the save that removed the rows: their tombstones take the same uids.
+      if (!removed_.empty())
+        postToMain([this, alive = std::weak_ptr<bool>(alive_)] {
+          if (alive.lock()) keepRemovedRecords();
+        });
+    });
   }
   std::lock_guard lock(debouncerMutex_);
   debouncer_ = std::make_unique<QYDebouncer>(kLazySyncDelaySeconds);
+}
+
+void SyncDataObserverCRDT::keepRemovedRecords() {
+  if (removed_.empty() || moc_.hasChanges()) return;  // a later save brings them
+  const std::vector<RemovedRecord> removed = std::move(removed_);
+  removed_.clear();
+  moc_.setApplyingSync(true);
+  for (const RemovedRecord& record : removed) {
+    const RecordPtr tombstone = moc_.insertNewObject(record.entityName);
+    if (!tombstone) continue;
+    for (const auto& [attribute, value] : record.values) tombstone->setSilentPrimitiveValue(attribute, value);
+  }
+  moc_.processPendingChanges();
+  moc_.setApplyingSync(false);
+  if (const std::optional<StoreError> error = moc_.save())
+    LumoLogger::log().error(QStringLiteral("#sync tombstones of removed records not saved: ") + error->message);
 }
 
 void SyncDataObserverCRDT::removeObservers() {
@@ -117,6 +140,7 @@ void SyncDataObserverCRDT::removeObservers() {
     if (isMainThread()) {
       moc_.processPendingChanges();
       if (!moc_.hasChanges() || !moc_.save()) changeLog_.markStored();
+      keepRemovedRecords();
     }
     moc_.removeObserver(changeObserverId_);
     moc_.removeObserver(saveObserverId_);
@@ -186,8 +210,8 @@ void SyncDataObserverCRDT::collectLocalChanges(const ChangeNotification& report)
     return;
   }
   const QDateTime now = Clock::now();
-  const CollectedChanges collected =
-      collectChanges(report, CollectorInput{localClientId_, now, duplicateCache_});
+  CollectedChanges collected = collectChanges(report, CollectorInput{localClientId_, now, duplicateCache_});
+  for (RemovedRecord& record : collected.removed) removed_.push_back(std::move(record));
   if (!collected.changes.empty()) {
     changeLog_.append(encodeTransaction(collected.changes, now.toSecsSinceEpoch()));
     // Durable before the store can save the changes: a crash after the save must not leave

@@ -20,6 +20,7 @@
 #include "foundation/qy_string_mapper.h"
 #include "platform/kit/serial_queue.h"
 #include "platform/store/object_context.h"
+#include "sync/local_change_collector.h"
 #include "sync/local_change_log.h"
 #include "sync/remote_keys.h"
 #include "sync/sync_status.h"
@@ -34,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace qd {
 
@@ -136,6 +138,8 @@ class SyncDataObserverCRDT {
  private:
   void queueSyncRun();
   void applyUnstoredFiles();
+  // Inserts the tombstones of the removals the store has saved, as from sync; main thread.
+  void keepRemovedRecords();
 
   ObjectContext& moc_;
   SerialQueue& queue_;
@@ -153,6 +157,9 @@ class SyncDataObserverCRDT {
   AssetKeyObserver* duplicateCache_ = nullptr;
   int changeObserverId_ = 0;
   int saveObserverId_ = 0;
+  std::vector<RemovedRecord> removed_;  // main thread only
+  // Work posted to the main thread runs only while the observer lives.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   // Also held while a run is tagged and queued, so runs reach the queue in the order of nr.
   std::mutex runMutex_;
