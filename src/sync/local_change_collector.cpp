@@ -10,6 +10,7 @@
 #include "sync/sync_history.h"
 
 #include <QSet>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -157,7 +158,12 @@ void collectChanged(CollectedChanges& collected, const RecordChange& change, boo
   const size_t headerSize = changeRecord.size();
   SyncHistory history = SyncHistory::of(*record);
   for (const auto& [attribute, previous] : change.previousValues) {
-    const Value current = record->primitiveValue(attribute);
+    Value current = record->primitiveValue(attribute);
+    // The file carries whole seconds; this device keeps what every other one reads.
+    if (attribute == QLatin1String("dateCreated") && current.isDate() && current.toDate().time().msec() != 0) {
+      current = Value(QDateTime::fromSecsSinceEpoch(current.toDate().toSecsSinceEpoch(), QTimeZone::utc()));
+      record->setSilentPrimitiveValue(attribute, current);
+    }
     if (input.duplicateCache)
       tellDuplicateCache(*input.duplicateCache, *record, attribute, current, previous);
     addChangedAttribute(changeRecord, history, attribute, current, previous, *version, input.writer);
