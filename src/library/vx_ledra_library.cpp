@@ -215,21 +215,7 @@ std::shared_ptr<LocalSchema> VXLedraLibrary::settingsLocal() {
 void VXLedraLibrary::resetBusyDocuments() {
   ObjectContext* context = moc();
   if (!context) return;
-  const QSet<QString> own = unfinishedImports_ ? unfinishedImports_->uids() : QSet<QString>();
-  const std::optional<std::vector<RecordPtr>> busy =
-      own.isEmpty() ? std::nullopt
-                    : qyFetch(*context, DocumentSchema::kEntityName, Predicate::format(QStringLiteral("busy == TRUE")));
-  bool reset = false;
-  for (const RecordPtr& document : busy.value_or(std::vector<RecordPtr>())) {
-    if (!own.contains(document->value(QStringLiteral("uid")).toString())) continue;
-    document->setValue(QStringLiteral("busy"), Value(false));
-    document->setValue(QStringLiteral("archived"), Value(true));
-    reset = true;
-  }
-  // The note is emptied only once the store holds the reset.
-  if (!reset || qySaveAndHandleError(*context)) {
-    if (unfinishedImports_) unfinishedImports_->clear();
-  }
+  if (unfinishedImports_) resetUnfinishedImports(*context, *unfinishedImports_);
   setCount(qyCount(*context, DocumentSchema::kEntityName, std::nullopt));
 }
 

@@ -30,7 +30,7 @@
 #include "library/duplicate_cache.h"
 #include "library/library_sync_observer.h"
 #include "library/library_sync_state.h"
-#include "library/unfinished_imports.h"
+#include "sync/unfinished_imports.h"
 #include "library/vx_ledra_library_base.h"
 #include "model/exchange_rate_service.h"
 #include "model/local_schema.h"

@@ -132,9 +132,15 @@ void collectDeleted(CollectedChanges& collected, const RecordChange& change, boo
   SyncHistory history = SyncHistory::of(*record);
   history.set(QStringLiteral("deleted_"), *version, writer);
   history.storeInto(*record);
+  // The values the log last carried: an edit made since, not reported, went with the row.
   RemovedRecord removed{record->entityName(), {}};
-  for (const AttributeDescription& attribute : record->entity().attributes())
-    removed.values[attribute.name] = record->primitiveValue(attribute.name);
+  for (const AttributeDescription& attribute : record->entity().attributes()) {
+    const auto unreported = change.previousValues.find(attribute.name);
+    removed.values[attribute.name] =
+        unreported != change.previousValues.end() ? unreported->second : record->primitiveValue(attribute.name);
+  }
+  for (const char* bookkeeping : {"syncTime_", "syncHistory_"})
+    removed.values[QString::fromLatin1(bookkeeping)] = record->primitiveValue(QString::fromLatin1(bookkeeping));
   removed.values[QStringLiteral("deleted_")] = Value(true);
   collected.removed.push_back(std::move(removed));
 }

@@ -4,6 +4,7 @@
 #include "foundation/uid.h"
 #include "platform/kit/atomic_file.h"
 #include "sync/coordinated_file.h"
+#include "sync/local_storage.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,8 @@ LocalChangeLog::LocalChangeLog(LocalChangeLogLocation location, SyncStatus statu
     : location_(std::move(location)),
       queue_(queue),
       status_(std::move(status)),
-      pendingFolder_(QFileInfo(location_.statusFileUrl.toLocalFile()).absolutePath() + QStringLiteral("/pending")) {
+      pendingFolder_(QFileInfo(location_.statusFileUrl.toLocalFile()).absolutePath() + QLatin1Char('/') +
+                     kPendingFolderName) {
   loadKept();
   storedIndex_ = status_.localIndex;
   const int64_t next = firstFreeIndex(status_.localIndex);
@@ -63,6 +65,7 @@ void LocalChangeLog::loadKept() {
     const std::optional<QByteArray> bytes = numbered ? readWholeFile(pendingPath(number)) : std::nullopt;
     if (!bytes) continue;
     pending_.push_back(Pending{*bytes, number, true});
+    keptAtOpening_.push_back(*bytes);
     nextPendingNumber_ = std::max(nextPendingNumber_, number + 1);
   }
   if (!pending_.empty())
@@ -122,9 +125,9 @@ void LocalChangeLog::writePending() {
     }
     if (!qyWriteData(bytes, fileUrl(index))) {
       LumoLogger::log().warn(QStringLiteral("#sync transaction %1 stays pending").arg(index));
-      keep(front);
+      // Every file waiting behind it too: each lives only in memory until kept.
       std::lock_guard lock(mutex_);
-      pending_.front().kept = front.kept;
+      for (Pending& pending : pending_) keep(pending);
       return;
     }
     if (written_) written_(index, bytes);

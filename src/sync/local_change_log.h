@@ -34,6 +34,7 @@
 #include <functional>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace qd {
 
@@ -74,6 +75,9 @@ class LocalChangeLog {
   SyncStatus status() const;
   // Files that could not be written yet.
   size_t pendingCount() const;
+  // The files an earlier opening kept unwritten, as found at construction: a crash may have
+  // come before the store saved what they hold.
+  const std::vector<QByteArray>& keptAtOpening() const { return keptAtOpening_; }
 
  private:
   void writePending();
@@ -94,12 +98,13 @@ class LocalChangeLog {
     int64_t number = 0;  // its file's name in the pending folder
     bool kept = false;   // that file exists
   };
-  // Keeps the file at the front durably in the pending folder; on the queue.
+  // Keeps the file durably in the pending folder (once); on the queue, under mutex_.
   void keep(Pending& pending) const;
   QString pendingPath(int64_t number) const;
   void loadKept();
 
   const QString pendingFolder_;
+  std::vector<QByteArray> keptAtOpening_;  // set at construction
   std::deque<Pending> pending_;  // guarded by mutex_
   int64_t nextPendingNumber_ = 0;  // guarded by mutex_
   WrittenHandler written_;          // set before the first append

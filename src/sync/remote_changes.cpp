@@ -243,6 +243,14 @@ int64_t applyOwnFiles(SyncDataObserverCRDT& observer, ObjectContext& moc, int64_
   return index - first;
 }
 
+void applyOwnKeptFiles(SyncDataObserverCRDT& observer, ObjectContext& moc, const std::vector<QByteArray>& files,
+                       AssetKeyObserver* duplicateCache) {
+  ApplyRun run{observer, moc, duplicateCache, false, true, {}, {}, {}, 0};
+  for (const QByteArray& bytes : files)
+    if (const std::optional<DecodedTransaction> file = decodeTransaction(bytes))
+      applyFile(run, observer.localClientId(), -1, observer.localChangesFolderUrl(), *file);
+}
+
 std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& observer, ObjectContext& moc,
                                                      AssetKeyObserver* duplicateCache) {
   const LumoLogger& log = LumoLogger::log();

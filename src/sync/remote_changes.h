@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace qd {
 
@@ -47,6 +48,10 @@ std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& obser
 // already holds stays as it is. Stops at a missing or damaged file; the number applied.
 int64_t applyOwnFiles(SyncDataObserverCRDT& observer, ObjectContext& moc, int64_t first, int64_t last,
                       AssetKeyObserver* duplicateCache = nullptr);
+// The same for own transaction files kept in the local storage because the package refused
+// them (local_change_log.h); a file that does not decode is skipped.
+void applyOwnKeptFiles(SyncDataObserverCRDT& observer, ObjectContext& moc, const std::vector<QByteArray>& files,
+                       AssetKeyObserver* duplicateCache = nullptr);
 
 }  // namespace qd
 

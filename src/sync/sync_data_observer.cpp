@@ -77,11 +77,15 @@ const QYStringMapper& SyncDataObserverCRDT::mapFieldWrite() const { return field
 // collected again.
 void SyncDataObserverCRDT::applyUnstoredFiles() {
   const auto [first, last] = changeLog_.unstoredRange();
-  if (first < last) {
-    LumoLogger::log().info(
-        QStringLiteral("#sync applying own transaction files %1 to %2 again").arg(first).arg(last - 1));
+  const std::vector<QByteArray>& kept = changeLog_.keptAtOpening();
+  if (first < last || !kept.empty()) {
+    LumoLogger::log().info(QStringLiteral("#sync applying own transaction files %1 to %2 and %3 kept ones again")
+                               .arg(first)
+                               .arg(last - 1)
+                               .arg(kept.size()));
     moc_.setApplyingSync(true);
     applyOwnFiles(*this, moc_, first, last, duplicateCache_);
+    applyOwnKeptFiles(*this, moc_, kept, duplicateCache_);
     moc_.processPendingChanges();
     moc_.setApplyingSync(false);
     if (const std::optional<StoreError> error = moc_.save()) {
@@ -101,11 +105,9 @@ void SyncDataObserverCRDT::addObservers() {
     // Every change collected before a save is written by then (collectLocalChanges).
     saveObserverId_ = moc_.addSaveObserver([this](const SaveNotification&) {
       changeLog_.markStored();
-      // Not within the save that removed the rows: their tombstones take the same uids.
-      if (!removed_.empty())
-        postToMain([this, alive = std::weak_ptr<bool>(alive_)] {
-          if (alive.lock()) keepRemovedRecords();
-        });
+      // Right after the save that removed the rows (their tombstones take the same uids), so
+      // no sync run comes between.
+      keepRemovedRecords();
     });
   }
   std::lock_guard lock(debouncerMutex_);
@@ -113,7 +115,9 @@ void SyncDataObserverCRDT::addObservers() {
 }
 
 void SyncDataObserverCRDT::keepRemovedRecords() {
-  if (removed_.empty() || moc_.hasChanges()) return;  // a later save brings them
+  if (removed_.empty()) return;
+  // What the user changed meanwhile is collected as such first.
+  moc_.processPendingChanges();
   const std::vector<RemovedRecord> removed = std::move(removed_);
   removed_.clear();
   moc_.setApplyingSync(true);

@@ -158,8 +158,6 @@ class SyncDataObserverCRDT {
   int changeObserverId_ = 0;
   int saveObserverId_ = 0;
   std::vector<RemovedRecord> removed_;  // main thread only
-  // Work posted to the main thread runs only while the observer lives.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   // Also held while a run is tagged and queued, so runs reach the queue in the order of nr.
   std::mutex runMutex_;

@@ -5,8 +5,6 @@
 #include "platform/store/context_operations.h"
 #include "sync_test_device.h"
 
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 namespace qd {
@@ -20,8 +18,7 @@ TEST_F(RemovedRecordsTest, ALaterChangeOfAnotherDeviceFindsTheRemovedRecordDelet
   ASSERT_TRUE(b_->sync());
   a_->moc->deleteObject(a_->document(uid));
   a_->report();
-  ASSERT_TRUE(a_->sync());  // saves the removal; its tombstone follows on the main thread
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(a_->sync());  // saves the removal and then its tombstone
   b_->document(uid)->setValue(QStringLiteral("title"), Value(QStringLiteral("Edited meanwhile")));
   b_->report();
   ASSERT_TRUE(b_->sync());

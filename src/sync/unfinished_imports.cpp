@@ -1,4 +1,4 @@
-#include "library/unfinished_imports.h"
+#include "sync/unfinished_imports.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,17 +8,14 @@
 
 #include "foundation/logger.h"
 #include "foundation/uid.h"
+#include "model/document_schema.h"
 #include "platform/kit/atomic_file.h"
+#include "platform/store/context_operations.h"
+#include "sync/local_storage.h"
 
 namespace qd {
-namespace {
-
-const QString kFileName = QStringLiteral("unfinished-imports.txt");
-
-}  // namespace
-
 UnfinishedImports::UnfinishedImports(const QString& localStorageFolder)
-    : path_(QDir(localStorageFolder).filePath(kFileName)) {}
+    : path_(QDir(localStorageFolder).filePath(kUnfinishedImportsFileName)) {}
 
 bool UnfinishedImports::add(const QString& uid) {
   const QByteArray line = uid.toUtf8() + '\n';
@@ -45,6 +42,22 @@ QSet<QString> UnfinishedImports::uids() const {
 void UnfinishedImports::clear() {
   std::lock_guard lock(mutex_);
   QFile::remove(path_);
+}
+
+void resetUnfinishedImports(ObjectContext& moc, UnfinishedImports& unfinished) {
+  const QSet<QString> own = unfinished.uids();
+  if (own.isEmpty()) return;
+  bool reset = false;
+  const std::optional<std::vector<RecordPtr>> busy =
+      qyFetch(moc, DocumentSchema::kEntityName, Predicate::format(QStringLiteral("busy == TRUE")));
+  for (const RecordPtr& document : busy.value_or(std::vector<RecordPtr>())) {
+    if (!own.contains(document->value(QStringLiteral("uid")).toString())) continue;
+    document->setValue(QStringLiteral("busy"), Value(false));
+    document->setValue(QStringLiteral("archived"), Value(true));
+    reset = true;
+  }
+  // The note is emptied only once the store holds the reset.
+  if (!reset || qySaveAndHandleError(moc)) unfinished.clear();
 }
 
 }  // namespace qd

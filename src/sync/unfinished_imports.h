@@ -4,17 +4,19 @@
 // this device left busy when an import of its own was cut short.
 //
 // The note is one uid a line, appended and synced before the busy state is saved. It is read
-// and emptied when the library opens (VXLedraLibrary::resetBusyDocuments), when no import of
-// this opening runs yet: a document of the note that is busy then was left so by this
-// device. A line cut short by a crash is no uid and is ignored.
+// and emptied when the library opens (resetUnfinishedImports), when no import of this
+// opening runs yet: a document of the note that is busy then was left so by this device. A
+// line cut short by a crash is no uid and is ignored.
 //
 // Thread-safe: imports run on their own queues.
 
-#ifndef QUILLDESK_LIBRARY_UNFINISHED_IMPORTS_H_
-#define QUILLDESK_LIBRARY_UNFINISHED_IMPORTS_H_
+#ifndef QUILLDESK_SYNC_UNFINISHED_IMPORTS_H_
+#define QUILLDESK_SYNC_UNFINISHED_IMPORTS_H_
 
 #include <QSet>
 #include <QString>
+
+#include "platform/store/object_context.h"
 
 #include <mutex>
 
@@ -37,6 +39,11 @@ class UnfinishedImports {
   mutable std::mutex mutex_;  // one writer of the file at a time
 };
 
+// Moves the documents of the note that are still busy to the trash (busy cleared, archived
+// set; one save) and empties the note once the store holds that. Busy documents of other
+// devices' imports stay as they are until their device finishes them. On the context's queue.
+void resetUnfinishedImports(ObjectContext& moc, UnfinishedImports& unfinished);
+
 }  // namespace qd
 
-#endif  // QUILLDESK_LIBRARY_UNFINISHED_IMPORTS_H_
+#endif  // QUILLDESK_SYNC_UNFINISHED_IMPORTS_H_
