@@ -117,12 +117,12 @@ void Simulation::setReadOnly(int device, bool on) {
 }
 
 // A backup is a copy of the closed local storage; restoring it later loses what lived only
-// there, so a device is restored only when all its files reached the package.
+// there, so backups are taken and put back only while all the device's files are in the
+// package.
 void Simulation::backUpOrRestore(int device) {
   SimDevice& simDevice = *devices_[device];
   QString& backup = backups_[device];
-  if (!backup.isEmpty() && (simDevice.observer().changeLog().pendingCount() > 0 || readOnlyUntil_[device] >= 0))
-    return;
+  if (simDevice.observer().changeLog().pendingCount() > 0 || readOnlyUntil_[device] >= 0) return;
   simDevice.close();
   if (backup.isEmpty()) {
     backup = deviceFolder(device) + QStringLiteral(".backup");
