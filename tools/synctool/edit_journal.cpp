@@ -73,8 +73,11 @@ void EditJournal::noteReport(const ChangeNotification& report, const QString& cl
     auto* record = dynamic_cast<BaseSchema*>(change.record.get());
     if (!record || !isDumpedAttribute(QStringLiteral("deleted_"))) continue;
     const QString key = recordKey(record->entityName(), record->uid());
-    for (const auto& [entry, value] :
-         touchedEntries(key, QStringLiteral("deleted_"), record->primitiveValue(QStringLiteral("deleted_")), Value(true)))
+    // The value the log last carried: the removal may have changed it in memory.
+    const auto reported = change.previousValues.find(QStringLiteral("deleted_"));
+    const Value previous =
+        reported != change.previousValues.end() ? reported->second : record->primitiveValue(QStringLiteral("deleted_"));
+    for (const auto& [entry, value] : touchedEntries(key, QStringLiteral("deleted_"), previous, Value(true)))
       lines += QStringLiteral("edit\t%1\t%2\t%3\t%4\n")
                    .arg(client)
                    .arg(syncTime(*record) + 1)
