@@ -4,6 +4,7 @@
 #include "model/schema_classes.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/files.h"
+#include "sync/asset_url.h"
 #include "sync/local_storage.h"
 #include "sync/transaction.h"
 #include "sync_test_device.h"
@@ -234,6 +235,26 @@ TEST_F(ConflictSyncRunTest, ADifferingSoundCopyReachesEveryDeviceAsAClientOfItsO
   }
   EXPECT_EQ(readWholeFile(fileOfA(0)), kept);
   EXPECT_TRUE(filesBelow(conflictQuarantineUrl(QStringLiteral("WORKSPACE"), packageUrl_).toLocalFile()).empty());
+}
+
+// Of two versions of an asset file, the one whose bytes the asset URL names stays in the
+// package, whichever of them the folder client left as the copy.
+TEST(ConflictVersions, TheAssetCopyTheAssetUrlNamesBecomesTheFile) {
+  QTemporaryDir dir;
+  const QString package = dir.filePath(QStringLiteral("Books.quilldesk"));
+  const QByteArray named = "%PDF-1.7 the stored scan";
+  const QByteArray other = "%PDF-1.7 another scan";
+  const QString url = assetUrl(QStringLiteral("B"), 1000, assetFileInfo(named, QStringLiteral("application/pdf"), QStringLiteral("Scan.pdf")));
+  put(package + QStringLiteral("/transactions/B/1/0.dat"),
+      encodeTransaction({Value{{"_id", "d1"}, {"_type", "doc"}, {"_v", 1}, {"asset", url}}}, 1700000000));
+  const QString canonical = package + QStringLiteral("/assets/B/2/1/0.dat");
+  put(canonical, other);
+  put(package + QStringLiteral("/assets/B/2/1/0 (conflicted copy 2024-01-05 101500).dat"), named);
+  const QString quarantine = dir.filePath(QStringLiteral("conflicts"));
+
+  EXPECT_TRUE(resolveConflictsAt(QUrl::fromLocalFile(package + QLatin1Char('/')), QUrl::fromLocalFile(quarantine)));
+  EXPECT_EQ(readWholeFile(canonical), named);
+  EXPECT_EQ(filesBelow(quarantine), (std::map<QString, QByteArray>{{"assets/B/2/1/0.dat", other}}));
 }
 
 TEST_F(ConflictSyncRunTest, DamagedCopyEndsInThisDevicesQuarantineOutsideThePackageAndItsStore) {
