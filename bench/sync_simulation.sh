@@ -2,6 +2,7 @@
 # Runs the multi-device sync simulation over many seeds, without faults and with each fault
 # set, and reports the time of every run and the failing seeds. Reports; never fails.
 # Usage: bench/sync_simulation.sh [BUILD_DIR] [SEEDS] [DEVICES] [OPS]
+# (the CI runs seeds 201-220 of 5 devices and 1500 steps with every fault; this runs more)
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-$top/build/release}"
@@ -14,7 +15,7 @@ trap 'rm -rf "$home"' EXIT
 export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" QUILLDESK_DEFAULTS_FILE="$home/defaults.ini"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 [ -d /dev/shm ] && export TMPDIR=/dev/shm
-for faults in "" torn reorder crash skew torn,reorder,crash,skew; do
+for faults in "" torn reorder crash skew busy readonly restore remove torn,reorder,crash,skew,busy,readonly,restore,remove; do
   failed=()
   total=0
   for seed in $(seq 1 "$seeds"); do

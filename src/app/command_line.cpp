@@ -49,10 +49,19 @@ int runCommandLine(QCoreApplication& app) {
     return 1;
   }
   if (parser.isSet(dumpState)) {
+    // A sync that cannot finish is itself the state to show, then the failure.
+    const std::optional<QString> failure = library->waitForCompleteSync(VXLedraLibrary::commandSyncBound());
     library->handleDocumentsCount();
     QTextStream out(stdout);
     out << "currency: " << library->libraryCurrencyCode() << '\n'
         << "documents: " << library->count() << '\n';
+    for (const QString& warning : library->syncWarnings()) out << warning << '\n';
+    if (failure) {
+      out.flush();
+      err << *failure << '\n';
+      library->close();
+      return 1;
+    }
   }
   if (parser.isSet(quit)) {
     library->close();

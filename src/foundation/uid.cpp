@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace qd {
 
@@ -29,6 +30,13 @@ QString base32Encode(const QByteArray& bytes) {
 QByteArray uuidBytes(const QUuid& uuid) { return uuid.toRfc4122(); }
 
 QString qyUUID() { return base32Encode(uuidBytes(QUuid::createUuid())); }
+
+bool isUid(const QString& text) {
+  if (text.size() != 26) return false;
+  for (QChar c : text)
+    if (c.isNull() || c.unicode() > 127 || !std::strchr(kBase32Alphabet, c.toLatin1())) return false;
+  return true;
+}
 
 QStringList numberedPathComponents(int64_t n, int64_t base) {
   if (n < 0 || base < 2) {

@@ -28,6 +28,8 @@ QString base32Encode(const QByteArray& bytes);
 QByteArray uuidBytes(const QUuid& uuid);
 // A new uid: the 26-character base-32 text of a random version-4 UUID.
 QString qyUUID();
+// Whether text has the form of such a uid: 26 characters of the alphabet.
+bool isUid(const QString& text);
 
 // The base-`base` digits of n, most significant first, preceded by their count:
 // 1234567 gives 3, 1, 234, 567. n must be >= 0 and base > 1.

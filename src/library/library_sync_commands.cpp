@@ -46,8 +46,7 @@ void removeLocalStorage(const QUrl& url) {
     log.error(QStringLiteral("Error removing database: ") + error);
     return;
   }
-  if (!QDir(folder.toLocalFile()).removeRecursively())
-    log.error(QStringLiteral("Error removing database: could not remove ") + folder.toLocalFile());
+  clearLocalStorage(folder);
 }
 
 }  // namespace

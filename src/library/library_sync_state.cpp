@@ -12,7 +12,6 @@ namespace qd {
 namespace {
 
 // The name LocalStorageLock gives its file in the local storage folder.
-const QString kLockFileName = QStringLiteral("library.lock");
 
 QUrl folderUrl(const QUrl& parent, const QString& name) {
   QString path = parent.toLocalFile();
@@ -27,20 +26,6 @@ QString describeStatus(const SyncStatus& status) {
       .arg(status.localAssetIndex)
       .arg(status.remoteClientIndex.size())
       .arg(status.databaseVersion);
-}
-
-// The store and the status go together: a new client id never reuses an old store. The
-// lock file stays, so the lock held on it stays meaningful.
-void removeAllButLock(const QUrl& localStorageUrl) {
-  QDir folder(localStorageUrl.toLocalFile());
-  for (const QFileInfo& entry :
-       folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-    if (entry.fileName() == kLockFileName) continue;
-    if (entry.isDir() && !entry.isSymLink())
-      QDir(entry.filePath()).removeRecursively();
-    else
-      QFile::remove(entry.filePath());
-  }
 }
 
 }  // namespace
@@ -81,7 +66,7 @@ std::unique_ptr<LibrarySyncState> LibrarySyncState::open(const QUrl& libraryUrl,
   if (!status) {
     state->freshBuild_ = true;
     log.info(QStringLiteral("Force rebuild"));
-    removeAllButLock(state->localStorageUrl_);
+    clearLocalStorage(state->localStorageUrl_);
   }
   state->status_ = status ? *status : newSyncStatus(state->statusFileUrl_, libraryUrl);
 

@@ -8,6 +8,7 @@
 #include "foundation/logger.h"
 #include "foundation/uid.h"
 #include "library/library_document_services.h"
+#include "library/library_sync_engine.h"
 #include "library/migration/migration_prompt.h"
 #include "library/migration/old_library_store.h"
 #include "model/currency.h"
@@ -16,6 +17,7 @@
 #include "platform/kit/notification_center.h"
 #include "platform/store/context_operations.h"
 #include "sync/info_file.h"
+#include "sync/sync_data_observer.h"
 #include "uikit/current_library.h"
 #include "uikit/localize.h"
 #include "uikit/string_table.h"
@@ -144,6 +146,7 @@ std::optional<DocumentReadError> VXLedraLibrary::openStore() {
       return DocumentReadError::internalDatabase;
     }
     setAssetFolder(AssetFolder{syncState_->filesFolderUrl(), syncState_->extForStorage()});
+    unfinishedImports_ = std::make_unique<UnfinishedImports>(syncState_->localStorageUrl().toLocalFile());
     const QUrl databaseUrl = syncState_->databaseFileUrl();
     log.info(QStringLiteral("databaseURL=") + databaseUrl.toString());
     try {
@@ -168,6 +171,8 @@ void VXLedraLibrary::close() {
   duplicatesCache_.clear();
   removeTemporaryFolder();
   if (sync_) sync_->removeObservers();
+  // Kept in the local storage and written at the next opening; the caller may want to say so.
+  if (SyncDataObserverCRDT* engine = syncEngineOf(sync_.get())) unwrittenAtClose_ = engine->changeLog().pendingCount();
   sync_.reset();
   syncTimer_.reset();
   closeBase();
@@ -210,15 +215,7 @@ std::shared_ptr<LocalSchema> VXLedraLibrary::settingsLocal() {
 void VXLedraLibrary::resetBusyDocuments() {
   ObjectContext* context = moc();
   if (!context) return;
-  const std::optional<std::vector<RecordPtr>> busy =
-      qyFetch(*context, DocumentSchema::kEntityName, Predicate::format(QStringLiteral("busy == TRUE")));
-  if (busy && !busy->empty()) {
-    for (const RecordPtr& document : *busy) {
-      document->setValue(QStringLiteral("busy"), Value(false));
-      document->setValue(QStringLiteral("archived"), Value(true));
-    }
-    qySaveAndHandleError(*context);
-  }
+  if (unfinishedImports_) resetUnfinishedImports(*context, *unfinishedImports_);
   setCount(qyCount(*context, DocumentSchema::kEntityName, std::nullopt));
 }
 
@@ -228,7 +225,10 @@ QString VXLedraLibrary::libraryCurrencyCode() {
   return code.value_or(kFallbackCurrencyCode);
 }
 
-void VXLedraLibrary::finishLoading() { setDefaultCurrencyCode(libraryCurrencyCode()); }
+void VXLedraLibrary::finishLoading() {
+  setDefaultCurrencyCode(libraryCurrencyCode());
+  loaded_ = true;
+}
 
 QString VXLedraLibrary::logPrefix() const { return QStringLiteral("#lib %1.%2").arg(nr_).arg(uid_.left(6)); }
 

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,7 @@
 #include "library/duplicate_cache.h"
 #include "library/library_sync_observer.h"
 #include "library/library_sync_state.h"
+#include "sync/unfinished_imports.h"
 #include "library/vx_ledra_library_base.h"
 #include "model/exchange_rate_service.h"
 #include "model/local_schema.h"
@@ -84,15 +86,32 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
   // marked with sDidMigrateFromPlist and the context saved. Without "Settings.plist" or a
   // record nothing changes (migration/settings_migration.h).
   void migrateSettings();
-  // Documents left busy by an import that did not finish go to the trash (one save); the
-  // count becomes the number of all document records.
+  // Documents this device left busy in an import that did not finish go to the trash (one
+  // save); busy documents of other devices' imports stay as they are until their device
+  // finishes them. The count becomes the number of all document records.
   void resetBusyDocuments();
+  // This device's imports in progress; null without sync state.
+  UnfinishedImports* unfinishedImports() const { return unfinishedImports_.get(); }
 
   // The shared settings' sCurrency; "USD" without settings record or currency.
   QString libraryCurrencyCode();
   // Once the first loading is done the library's currency becomes the process's default
   // currency code.
   void finishLoading();
+  bool loaded() const { return loaded_; }
+  // For a command without window, before it reads or writes: serves the main thread until
+  // the first sync run has finished loading and one run has applied every other device's
+  // file in the package (asking for a run every two seconds meanwhile). Nothing then; the
+  // message to show when bound passes first. Without sync observer the loading finishes at once.
+  std::optional<QString> waitForCompleteSync(std::chrono::milliseconds bound);
+  // The bound of commands: the user default SyncWaitTimeout in seconds, 120 unless set.
+  static std::chrono::milliseconds commandSyncBound();
+  // What keeps this device's sync from being whole, one line each ("sync waits for
+  // <client>/<index>", a package that refuses this device's files); empty when nothing does.
+  QStringList syncWarnings() const;
+  // This device's transaction files the package refused until the close; they are kept in
+  // its local storage and written when the library opens again.
+  size_t unwrittenChangesAtClose() const { return unwrittenAtClose_; }
 
   // Sync runs from the library's triggers (library_sync_commands.cpp); without a sync
   // observer they only log. The timer's ticks start nothing while the user default
@@ -165,6 +184,7 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
   int64_t nr_ = 0;
   QUrl fileURL_;
   std::unique_ptr<LibrarySyncState> syncState_;
+  std::unique_ptr<UnfinishedImports> unfinishedImports_;
   std::unique_ptr<LibrarySyncObserver> sync_;
   std::unique_ptr<QTimer> syncTimer_;
   QMetaObject::Connection windowActiveConnection_;
@@ -175,6 +195,8 @@ class VXLedraLibrary : public VXLedraLibraryBase, public std::enable_shared_from
   std::shared_ptr<SettingsSchema> shared_;
   std::shared_ptr<LocalSchema> local_;
   bool closed_ = false;
+  bool loaded_ = false;
+  size_t unwrittenAtClose_ = 0;
   // Where asset files lie, for records reading them on their contexts' queues.
   mutable std::mutex assetFolderMutex_;
   std::optional<AssetFolder> assetFolder_;  // guarded by assetFolderMutex_

@@ -38,7 +38,7 @@ const PropertyTable& LocalSchema::properties() {
 std::shared_ptr<LocalSchema> LocalSchema::qySingletonWithMoc(ObjectContext& moc) {
   const QString deviceId = currentDeviceId();
   if (auto existing = fetchRecord<LocalSchema>(deviceId, &moc)) return existing;
-  auto local = insertRecord<LocalSchema>(deviceId, kTitlePrefix + deviceId, moc);
+  auto local = fetchReviveOrInsertRecord<LocalSchema>(deviceId, kTitlePrefix + deviceId, moc);
   qySaveAndHandleError(moc);
   return local;
 }

@@ -33,6 +33,10 @@ Predicate byTitlePredicate(const QString& title) {
                                               kFoldCase | kFoldDiacritics));
 }
 
+BaseSchemaPtr qyGetAnyRecordWithMoc(const QString& entityName, ObjectContext& moc, const QString& uid) {
+  return fetchFirst(entityName, &moc, Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid));
+}
+
 BaseSchemaPtr qyGetRecordWithMoc(const QString& entityName, ObjectContext* moc, const std::optional<QString>& uid) {
   return uid ? fetchFirst(entityName, moc, byUidPredicate(*uid)) : nullptr;
 }

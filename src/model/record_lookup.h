@@ -22,6 +22,8 @@ namespace qd {
 BaseSchemaPtr qyGetRecordWithMoc(const QString& entityName, ObjectContext* moc, const std::optional<QString>& uid);
 BaseSchemaPtr qyGetRecordWithMocByTitle(const QString& entityName, ObjectContext* moc,
                                         const std::optional<QString>& title);
+// The record of that uid, deleted or not: the store holds one per uid of each entity.
+BaseSchemaPtr qyGetAnyRecordWithMoc(const QString& entityName, ObjectContext& moc, const QString& uid);
 // Inserts a record with its creation values, then the given uid (a new one without) and the
 // given title (the empty title stays without). Nothing is saved; null for an unknown entity.
 BaseSchemaPtr qyCreateRecordWithMoc(const QString& entityName, ObjectContext& moc,
@@ -42,9 +44,26 @@ std::shared_ptr<T> fetchRecordByTitle(const std::optional<QString>& title, Objec
   return std::dynamic_pointer_cast<T>(qyGetRecordWithMocByTitle(T::kEntityName, moc, title));
 }
 template <class T>
+std::shared_ptr<T> fetchAnyRecord(const QString& uid, ObjectContext& moc) {
+  return std::dynamic_pointer_cast<T>(qyGetAnyRecordWithMoc(T::kEntityName, moc, uid));
+}
+// The live record of that uid; its tombstone brought back to life (deleted_ cleared, not
+// saved) rather than a second record beside it; else a new record with the uid and title.
+template <class T>
+std::shared_ptr<T> fetchReviveOrInsertRecord(const QString& uid, const QString& title, ObjectContext& moc);
+template <class T>
 std::shared_ptr<T> insertRecord(const std::optional<QString>& uid, const std::optional<QString>& title,
                                 ObjectContext& moc) {
   return std::dynamic_pointer_cast<T>(qyCreateRecordWithMoc(T::kEntityName, moc, uid, title));
+}
+
+template <class T>
+std::shared_ptr<T> fetchReviveOrInsertRecord(const QString& uid, const QString& title, ObjectContext& moc) {
+  if (std::shared_ptr<T> existing = fetchAnyRecord<T>(uid, moc)) {
+    if (existing->qyIsDeleted()) existing->setQyIsDeleted(false);
+    return existing;
+  }
+  return insertRecord<T>(uid, title, moc);
 }
 
 }  // namespace qd

@@ -90,7 +90,7 @@ const PropertyTable& SettingsSchema::properties() {
 
 std::shared_ptr<SettingsSchema> SettingsSchema::qySingletonWithMoc(ObjectContext& moc) {
   if (auto existing = fetchRecord<SettingsSchema>(kSharedUid, &moc)) return existing;
-  auto settings = insertRecord<SettingsSchema>(kSharedUid, kSharedTitle, moc);
+  auto settings = fetchReviveOrInsertRecord<SettingsSchema>(kSharedUid, kSharedTitle, moc);
   qySaveAndHandleError(moc);
   return settings;
 }

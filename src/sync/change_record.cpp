@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <cmath>
+
 namespace qd {
 
 namespace {
@@ -46,6 +48,10 @@ std::optional<Value> wireValue(const QString& attribute, const QString& key, con
     return Value(static_cast<int64_t>(current.toDate().toSecsSinceEpoch()));
   }
   if (current.isDate()) return Value(days(current.toDate()));
+  // JSON has no form for them: a bare NaN would make the whole file unreadable everywhere.
+  if ((current.isDouble() && !std::isfinite(current.toDouble())) ||
+      (current.isDecimal() && current.asDecimal() && current.asDecimal()->isNaN()))
+    return Value::null();
   if (current.isBytes()) {
     LumoLogger::log().error(
         QStringLiteral("🕵🏻‍♂️ Data should not be stored in sync: %1").arg(key));
@@ -123,6 +129,8 @@ int64_t changeVersion(const ValueObject& change) {
   if (found == change.end() || !found->second.isNumber()) return 0;
   return found->second.asInt().value_or(0);
 }
+
+bool isVersionInBounds(int64_t version) { return version >= 0 && version <= kMaxChangeVersion; }
 
 ValueObject changeRecordHeader(const QString& entityName, const QString& uid, int64_t version) {
   return {

@@ -40,6 +40,10 @@ bool isAmountKey(const QString& attribute);
 
 // "_v" of a change: 0 when absent or not an integral number.
 int64_t changeVersion(const ValueObject& change);
+// Versions count a record's changes, one a change. A version past this bound came from no
+// writer of ours: read, it would pin the record so that no later edit could beat it.
+inline constexpr int64_t kMaxChangeVersion = int64_t{1} << 40;
+bool isVersionInBounds(int64_t version);
 
 // The start of a change record: "_id" (null without uid), "_type" and "_v".
 ValueObject changeRecordHeader(const QString& entityName, const QString& uid, int64_t version);

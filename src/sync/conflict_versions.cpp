@@ -1,17 +1,21 @@
 #include "sync/conflict_versions.h"
 
 #include "foundation/logger.h"
+#include "foundation/uid.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/file_moves.h"
 #include "platform/kit/files.h"
+#include "sync/asset_url.h"
 #include "sync/conflict_copy_names.h"
 #include "sync/info_file.h"
 #include "sync/local_storage.h"
 #include "sync/transaction.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -63,9 +67,14 @@ class ConflictMerge {
       log(QStringLiteral("  🪢 Removing ") + copy.path + QStringLiteral(", the same as ") +
           copy.canonicalPath);
       vxRemoveFile(copy.path);
-    } else if (isTransactionFile(copy.path) && !decodeTransaction(*canonicalBytes) &&
-               decodeTransaction(*copyBytes)) {
+    } else if (isAssetFile(copy.path) && copyIsTheNamedAsset(copy, *canonicalBytes, *copyBytes)) {
       if (moveToQuarantine(copy.canonicalPath, *canonicalBytes)) makeCanonical(copy);
+    } else if (isTransactionFile(copy.path) && decodeTransaction(*copyBytes)) {
+      if (!decodeTransaction(*canonicalBytes)) {
+        if (moveToQuarantine(copy.canonicalPath, *canonicalBytes)) makeCanonical(copy);
+      } else {
+        logAsNewClient(copy, *copyBytes);
+      }
     } else {
       moveToQuarantine(copy.path, *copyBytes);
     }
@@ -76,6 +85,67 @@ class ConflictMerge {
 
   bool isTransactionFile(const QString& path) const {
     return path.startsWith(package_ + QLatin1Char('/') + kTransactionsFolderName + QLatin1Char('/'));
+  }
+  bool isAssetFile(const QString& path) const {
+    return path.startsWith(package_ + QLatin1Char('/') + kAssetsFolderName + QLatin1Char('/'));
+  }
+
+  // The asset a change record names by the canonical file's place must hold what its URL
+  // says: the copy wins when its bytes have a checksum some URL names and the canonical
+  // file's have none. The change log is searched, as the merge runs before the store is read.
+  bool copyIsTheNamedAsset(const ConflictCopy& copy, const QByteArray& canonicalBytes,
+                           const QByteArray& copyBytes) const {
+    // assets/<client>/<count>/<digit groups...>/<last group><ext>
+    const QStringList parts =
+        QDir(package_ + QLatin1Char('/') + kAssetsFolderName).relativeFilePath(copy.canonicalPath).split(QLatin1Char('/'));
+    if (parts.size() < 3) return false;
+    int64_t index = 0;
+    for (qsizetype i = 2; i < parts.size(); ++i) {
+      const QString group = i + 1 == parts.size() ? QFileInfo(parts[i]).completeBaseName() : parts[i];
+      bool numbered = false;
+      index = index * 1000 + group.toLongLong(&numbered);
+      if (!numbered) return false;
+    }
+    const QSet<QString> named = namedChecksums(parts[0], index);
+    return named.contains(assetFileInfo(copyBytes).checksum) && !named.contains(assetFileInfo(canonicalBytes).checksum);
+  }
+
+  QSet<QString> namedChecksums(const QString& client, int64_t index) const {
+    const QByteArray prefix = QStringLiteral("asset:///%1/%2/").arg(client).arg(index).toUtf8();
+    QSet<QString> checksums;
+    QDirIterator files(package_ + QLatin1Char('/') + kTransactionsFolderName, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      const QByteArray text = readWholeFile(files.next()).value_or(QByteArray());
+      for (qsizetype at = text.indexOf(prefix); at >= 0; at = text.indexOf(prefix, at + 1)) {
+        const qsizetype end = text.indexOf('"', at);
+        const std::optional<AssetInfo> info =
+            assetInfoFromAssetUrl(QString::fromUtf8(text.mid(at, end < 0 ? -1 : end - at)));
+        if (info && !info->checksum.isEmpty()) checksums.insert(info->checksum);
+      }
+    }
+    return checksums;
+  }
+
+  // Two sound files of one index: a device restored from a backup, or a copied home, wrote
+  // under a client id and index another device had used. Both hold changes no device may
+  // lose, so the copy becomes the first file of a client of its own, named from its bytes:
+  // every device that meets the copy makes the same file, and applies it like any other.
+  void logAsNewClient(const ConflictCopy& copy, const QByteArray& bytes) const {
+    const QString client = base32Encode(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)).left(26);
+    const QUrl folder = QUrl::fromLocalFile(package_ + QLatin1Char('/') + kTransactionsFolderName + QLatin1Char('/') +
+                                            client + QLatin1Char('/'));
+    const QString suffix = QFileInfo(copy.canonicalPath).suffix();
+    const QString target =
+        numberedFolderURL(folder, 0, false, suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix).toLocalFile();
+    if (readWholeFile(target) != bytes) {
+      QString error;
+      if (!makeDirs(QFileInfo(target).absolutePath()) || !writeFileAtomically(target, bytes, &error)) {
+        log(QStringLiteral("  🪢 Error writing to ") + target + QLatin1Char(' ') + error);
+        return;
+      }
+    }
+    log(QStringLiteral("  🪢 Logged ") + copy.path + QStringLiteral(" as ") + target);
+    vxRemoveFile(copy.path);
   }
 
   void makeCanonical(const ConflictCopy& copy) const {

@@ -5,8 +5,11 @@
 // For each copy, beside its canonical file:
 //   - no canonical file: the copy becomes it (an empty copy does not);
 //   - the same bytes: the copy is removed;
-//   - other bytes: the canonical file stays, except a transaction file whose canonical file
-//     fails to decode while the copy decodes, where the copy takes its place.
+//   - other bytes: the canonical file stays, except an asset whose copy holds the bytes an
+//     asset URL in the change log names while the canonical file does not; a transaction
+//     copy that decodes takes its place
+//     when the canonical file fails to decode, and otherwise becomes file 0 of a client
+//     folder named from the copy's checksum, so its records reach every device alike.
 // Nothing is deleted before it is merged: a copy or canonical file that loses is moved to
 // the quarantine folder outside the package, under its path inside the package.
 //

@@ -4,14 +4,15 @@
 #include "foundation/json.h"
 #include "model/base_schema.h"
 #include "model/document_schema.h"
+#include "model/settings_schema.h"
 #include "platform/kit/notification_center.h"
 #include "sync/change_record.h"
 #include "sync/sync_history.h"
 
 #include <QSet>
+#include <QTimeZone>
 
 #include <algorithm>
-#include <limits>
 
 namespace qd {
 namespace {
@@ -110,7 +111,7 @@ void tellDuplicateCache(AssetKeyObserver& cache, const BaseSchema& record, const
 // The version a change of the record carries; nothing once the version cannot grow.
 std::optional<int64_t> nextVersion(const BaseSchema& record) {
   const int64_t version = syncTime(record);
-  if (version == std::numeric_limits<int64_t>::max()) {
+  if (version >= kMaxChangeVersion) {
     LumoLogger::log().error(QStringLiteral("🕵🏻‍♂️ Version cannot grow, change not written: ") +
                             record.uid());
     return std::nullopt;
@@ -118,7 +119,7 @@ std::optional<int64_t> nextVersion(const BaseSchema& record) {
   return version + 1;
 }
 
-void collectDeleted(CollectedChanges& collected, const RecordChange& change, bool remote) {
+void collectDeleted(CollectedChanges& collected, const RecordChange& change, bool remote, const QString& writer) {
   auto* record = dynamic_cast<BaseSchema*>(change.record.get());
   if (!record) return;
   if (record->entityName() == DocumentSchema::kEntityName) collected.documentCount = true;
@@ -128,6 +129,20 @@ void collectDeleted(CollectedChanges& collected, const RecordChange& change, boo
   collected.changes.push_back(Value(
       deletionChangeRecord(changeKindMapper().toExternal(record->entityName()), record->uid(), *version)));
   setSyncTime(*record, *version);
+  SyncHistory history = SyncHistory::of(*record);
+  history.set(QStringLiteral("deleted_"), *version, writer);
+  history.storeInto(*record);
+  // The values the log last carried: an edit made since, not reported, went with the row.
+  RemovedRecord removed{record->entityName(), {}};
+  for (const AttributeDescription& attribute : record->entity().attributes()) {
+    const auto unreported = change.previousValues.find(attribute.name);
+    removed.values[attribute.name] =
+        unreported != change.previousValues.end() ? unreported->second : record->primitiveValue(attribute.name);
+  }
+  for (const char* bookkeeping : {"syncTime_", "syncHistory_"})
+    removed.values[QString::fromLatin1(bookkeeping)] = record->primitiveValue(QString::fromLatin1(bookkeeping));
+  removed.values[QStringLiteral("deleted_")] = Value(true);
+  collected.removed.push_back(std::move(removed));
 }
 
 void collectChanged(CollectedChanges& collected, const RecordChange& change, bool remote,
@@ -137,6 +152,10 @@ void collectChanged(CollectedChanges& collected, const RecordChange& change, boo
   if (record->isInserted()) collected.documentCount = true;
   for (const auto& [attribute, previous] : change.previousValues) noteViews(collected, *record, attribute);
   if (remote) return;
+  // The shared settings record is made here only from defaults, when the store lacks it
+  // before sync delivered it; logged, those defaults would beat the library's own settings
+  // on every device. The keys changed on it later are logged as usual.
+  if (record->isInserted() && record->entityName() == SettingsSchema::kEntityName) return;
 
   const std::optional<int64_t> version = nextVersion(*record);
   if (!version) return;
@@ -145,7 +164,12 @@ void collectChanged(CollectedChanges& collected, const RecordChange& change, boo
   const size_t headerSize = changeRecord.size();
   SyncHistory history = SyncHistory::of(*record);
   for (const auto& [attribute, previous] : change.previousValues) {
-    const Value current = record->primitiveValue(attribute);
+    Value current = record->primitiveValue(attribute);
+    // The file carries whole seconds; this device keeps what every other one reads.
+    if (attribute == QLatin1String("dateCreated") && current.isDate() && current.toDate().time().msec() != 0) {
+      current = Value(QDateTime::fromSecsSinceEpoch(current.toDate().toSecsSinceEpoch(), QTimeZone::utc()));
+      record->setSilentPrimitiveValue(attribute, current);
+    }
     if (input.duplicateCache)
       tellDuplicateCache(*input.duplicateCache, *record, attribute, current, previous);
     addChangedAttribute(changeRecord, history, attribute, current, previous, *version, input.writer);
@@ -164,7 +188,7 @@ void collectChanged(CollectedChanges& collected, const RecordChange& change, boo
 CollectedChanges collectChanges(const ChangeNotification& report, const CollectorInput& input) {
   CollectedChanges collected;
   const bool remote = report.fromSync;
-  for (const RecordChange& change : report.deleted) collectDeleted(collected, change, remote);
+  for (const RecordChange& change : report.deleted) collectDeleted(collected, change, remote, input.writer);
   for (const std::vector<RecordChange>* set : {&report.updated, &report.inserted}) {
     for (const RecordChange& change : *set) collectChanged(collected, change, remote, input);
   }

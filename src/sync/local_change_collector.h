@@ -21,12 +21,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 namespace qd {
 
+// What a record removed from the store held at its removal, deleted_ set and its history
+// noting the deletion: kept as a tombstone once the removal is saved, so that a later change
+// of another device finds a deleted record here too, as on every other device.
+struct RemovedRecord {
+  QString entityName;
+  std::map<QString, Value> values;  // every attribute, the bookkeeping included
+};
+
 struct CollectedChanges {
   ValueArray changes;  // deleted records first, then updated, then inserted
+  std::vector<RemovedRecord> removed;  // this device's removals
   bool tree = false;
   bool badge = false;
   bool pdfView = false;

@@ -2,16 +2,26 @@
 
 #include "foundation/logger.h"
 #include "foundation/uid.h"
+#include "platform/kit/atomic_file.h"
 #include "sync/coordinated_file.h"
+#include "sync/local_storage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
 
 namespace qd {
 
 LocalChangeLog::LocalChangeLog(LocalChangeLogLocation location, SyncStatus status, SerialQueue& queue)
-    : location_(std::move(location)), queue_(queue), status_(std::move(status)) {
+    : location_(std::move(location)),
+      queue_(queue),
+      status_(std::move(status)),
+      pendingFolder_(QFileInfo(location_.statusFileUrl.toLocalFile()).absolutePath() + QLatin1Char('/') +
+                     kPendingFolderName) {
+  loadKept();
   storedIndex_ = status_.localIndex;
   const int64_t next = firstFreeIndex(status_.localIndex);
   unstored_ = {status_.localIndex, next};
@@ -42,6 +52,36 @@ void LocalChangeLog::removeKilledWrites(int64_t next) const {
   }
 }
 
+QString LocalChangeLog::pendingPath(int64_t number) const {
+  return pendingFolder_ + QStringLiteral("/%1.dat").arg(number, 12, 10, QLatin1Char('0'));
+}
+
+// Files an earlier opening could not write go first, in the order they were made.
+void LocalChangeLog::loadKept() {
+  const QStringList names = QDir(pendingFolder_).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
+  for (const QString& name : names) {
+    bool numbered = false;
+    const int64_t number = QFileInfo(name).completeBaseName().toLongLong(&numbered);
+    const std::optional<QByteArray> bytes = numbered ? readWholeFile(pendingPath(number)) : std::nullopt;
+    if (!bytes) continue;
+    pending_.push_back(Pending{*bytes, number, true});
+    keptAtOpening_.push_back(*bytes);
+    nextPendingNumber_ = std::max(nextPendingNumber_, number + 1);
+  }
+  if (!pending_.empty())
+    LumoLogger::log().warn(QStringLiteral("#sync %1 transaction files of an earlier opening wait to be written")
+                               .arg(pending_.size()));
+}
+
+void LocalChangeLog::keep(Pending& pending) const {
+  if (pending.kept) return;
+  QString error;
+  pending.kept = QDir().mkpath(pendingFolder_) && writeFileAtomically(pendingPath(pending.number), pending.bytes, &error);
+  if (!pending.kept)
+    LumoLogger::log().error(QStringLiteral("#sync transaction could not be kept in ") + pendingFolder_ +
+                            QStringLiteral(": ") + error);
+}
+
 void LocalChangeLog::setWrittenHandler(WrittenHandler handler) { written_ = std::move(handler); }
 
 QUrl LocalChangeLog::fileUrl(int64_t index) const {
@@ -57,7 +97,7 @@ int64_t LocalChangeLog::firstFreeIndex(int64_t from) const {
 void LocalChangeLog::append(QByteArray transaction) {
   {
     std::lock_guard lock(mutex_);
-    pending_.push_back(std::move(transaction));
+    pending_.push_back(Pending{std::move(transaction), nextPendingNumber_++, false});
   }
   queue_.async([this] { writePending(); });
 }
@@ -66,14 +106,15 @@ void LocalChangeLog::append(QByteArray transaction) {
 // never takes the index of an earlier one.
 void LocalChangeLog::writePending() {
   for (;;) {
-    QByteArray bytes;
+    Pending front;
     int64_t index = 0;
     {
       std::lock_guard lock(mutex_);
       if (pending_.empty()) return;
-      bytes = pending_.front();
+      front = pending_.front();
       index = status_.localIndex;
     }
+    const QByteArray& bytes = front.bytes;
     // Only this queue writes here while the library is open (its local storage is locked),
     // so a file in the way was written by an earlier opening whose status did not count it.
     const int64_t free = firstFreeIndex(index);
@@ -84,9 +125,13 @@ void LocalChangeLog::writePending() {
     }
     if (!qyWriteData(bytes, fileUrl(index))) {
       LumoLogger::log().warn(QStringLiteral("#sync transaction %1 stays pending").arg(index));
+      // Every file waiting behind it too: each lives only in memory until kept.
+      std::lock_guard lock(mutex_);
+      for (Pending& pending : pending_) keep(pending);
       return;
     }
     if (written_) written_(index, bytes);
+    if (front.kept) QFile::remove(pendingPath(front.number));
     std::lock_guard lock(mutex_);
     pending_.pop_front();
     status_.localIndex = index + 1;

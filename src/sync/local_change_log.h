@@ -6,7 +6,9 @@
 // and the files past it after a crash are those whose changes the store may have lost,
 // which the observer applies to the store again when it starts (unstoredRange). A write that
 // fails stays pending, in order, and is tried again at the same index with the next list or
-// the next drain. An own file that already exists (left by a run that died before its status
+// the next drain; until it is written, its bytes are kept in the "pending" folder beside the
+// status (this device's local storage), so a package that refuses writes (read-only, disk
+// full) loses nothing at close: the next opening writes them first. An own file that already exists (left by a run that died before its status
 // was written) is never overwritten: at construction the next index moves past the files on
 // disk.
 //
@@ -32,6 +34,7 @@
 #include <functional>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace qd {
 
@@ -72,6 +75,9 @@ class LocalChangeLog {
   SyncStatus status() const;
   // Files that could not be written yet.
   size_t pendingCount() const;
+  // The files an earlier opening kept unwritten, as found at construction: a crash may have
+  // come before the store saved what they hold.
+  const std::vector<QByteArray>& keptAtOpening() const { return keptAtOpening_; }
 
  private:
   void writePending();
@@ -87,7 +93,20 @@ class LocalChangeLog {
   SyncStatus status_;               // changed on the queue only; read under mutex_
   int64_t storedIndex_ = 0;         // own files the store holds; guarded by mutex_
   std::pair<int64_t, int64_t> unstored_;  // set at construction
-  std::deque<QByteArray> pending_;  // guarded by mutex_
+  struct Pending {
+    QByteArray bytes;
+    int64_t number = 0;  // its file's name in the pending folder
+    bool kept = false;   // that file exists
+  };
+  // Keeps the file durably in the pending folder (once); on the queue, under mutex_.
+  void keep(Pending& pending) const;
+  QString pendingPath(int64_t number) const;
+  void loadKept();
+
+  const QString pendingFolder_;
+  std::vector<QByteArray> keptAtOpening_;  // set at construction
+  std::deque<Pending> pending_;  // guarded by mutex_
+  int64_t nextPendingNumber_ = 0;  // guarded by mutex_
   WrittenHandler written_;          // set before the first append
 };
 

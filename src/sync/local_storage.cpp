@@ -42,6 +42,18 @@ QUrl canonicalLibraryUrl(const QUrl& libraryUrl) {
   return QUrl::fromLocalFile(path);
 }
 
+void clearLocalStorage(const QUrl& folderUrl) {
+  QDir folder(folderUrl.toLocalFile());
+  for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    const QString name = entry.fileName();
+    if (name == kLockFileName || name == kPendingFolderName || name == kUnfinishedImportsFileName) continue;
+    if (entry.isDir() && !entry.isSymLink())
+      QDir(entry.filePath()).removeRecursively();
+    else
+      QFile::remove(entry.filePath());
+  }
+}
+
 QString privateSupportFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation); }
 
 QString localStorageName(const QString& workspaceId, const QUrl& libraryUrl) {

@@ -38,6 +38,18 @@ QUrl databaseFileUrl(const QString& workspaceId, const QUrl& libraryUrl);
 // status-5.json in the local storage folder.
 QUrl statusFileUrl(const QString& workspaceId, const QUrl& libraryUrl);
 
+// This device's transaction files that the package refused, kept in the local storage
+// folder until they are written (local_change_log.h).
+inline const QString kPendingFolderName = QStringLiteral("pending");
+// The uids of the documents this device is importing (unfinished_imports.h).
+inline const QString kUnfinishedImportsFileName = QStringLiteral("unfinished-imports.txt");
+
+// Empties a local storage folder for a fresh local store and status, except the lock file
+// (the lock held on it stays meaningful), the pending folder (the changes waiting there
+// reach the package under the new client id, and the new store from them) and the note of
+// unfinished imports (their documents come back busy with the rebuilt store).
+void clearLocalStorage(const QUrl& folderUrl);
+
 // An exclusive lock on a library's local storage folder, held while the library is open so
 // that two processes never share one client id. The kernel drops it when the process ends,
 // so a crash leaves no stale lock. Released on destruction.

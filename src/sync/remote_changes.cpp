@@ -19,7 +19,7 @@
 #include <algorithm>
 
 #include <map>
-#include <unordered_map>
+#include <utility>
 
 namespace qd {
 namespace {
@@ -37,7 +37,9 @@ struct ApplyRun {
   // A fresh build into an empty store finds every record in the cache; a store that already
   // holds records (made on this device before its first run ended) must be asked.
   bool askStore;
-  std::unordered_map<QString, BaseSchemaPtr> records;  // by uid, inserted ones included
+  // By entity and uid, inserted ones included: a uid names one record of each entity, and
+  // another entity's record of the same uid is another record.
+  std::map<std::pair<QString, QString>, BaseSchemaPtr> records;
   QSet<std::pair<QString, QString>> notStored;  // (entity, uid) the context was asked for and does not hold
   std::map<QString, TaxDetail> legacyTaxValues;
   int64_t raisedDates = 0;
@@ -52,7 +54,7 @@ const Value& member(const ValueObject& change, const QString& key) {
 // The record of the uid, tombstones (deleted_) included: a change that clears the mark
 // must reach the record the store holds, not a second one with the same uid.
 BaseSchemaPtr findRecord(ApplyRun& run, const QString& entityName, const QString& uid) {
-  if (auto cached = run.records.find(uid); cached != run.records.end()) return cached->second;
+  if (auto cached = run.records.find({entityName, uid}); cached != run.records.end()) return cached->second;
   if (!run.askStore || run.notStored.contains({entityName, uid})) return nullptr;
   FetchRequest request(entityName);
   request.predicate = Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid);
@@ -61,7 +63,7 @@ BaseSchemaPtr findRecord(ApplyRun& run, const QString& entityName, const QString
   const auto found = run.moc.execute(request, &error);
   if (!found || found->empty()) return nullptr;
   auto record = std::dynamic_pointer_cast<BaseSchema>(found->front());
-  if (record) run.records[uid] = record;
+  if (record) run.records[{entityName, uid}] = record;
   return record;
 }
 
@@ -94,6 +96,10 @@ void applyRecord(ApplyRun& run, const ValueObject& change, const QString& client
   const QString uid = id.toString();
   const QString entityName = run.observer.mapKind().toInternal(kind);
   const int64_t version = changeVersion(change);
+  if (!isVersionInBounds(version)) {
+    log.log(QStringLiteral("#sync #read 💥 version out of bounds, change skipped: ") + stableJSONString(Value(change)), kWarn);
+    return;
+  }
   if (kind == QStringLiteral("taxvalue")) {
     const Value& percent = member(change, QStringLiteral("percent"));
     const Value& amount = member(change, QStringLiteral("amount"));
@@ -116,7 +122,7 @@ void applyRecord(ApplyRun& run, const ValueObject& change, const QString& client
     if (!record) return;
     clearCreationDefaults(*record);
     record->setSilentPrimitiveValue(QStringLiteral("uid"), Value(uid));
-    run.records[uid] = record;
+    run.records[{entityName, uid}] = record;
   }
   SyncHistory history = SyncHistory::of(*record);
   if (!run.freshBuild)
@@ -161,7 +167,7 @@ void prefetchRecords(ApplyRun& run, const std::vector<const ValueObject*>& chang
     if (!id.isString() || !type.isString()) continue;
     const QString uid = id.toString();
     const QString entityName = run.observer.mapKind().toInternal(type.toString());
-    const bool met = run.records.count(uid) || run.notStored.contains({entityName, uid});
+    const bool met = run.records.count({entityName, uid}) || run.notStored.contains({entityName, uid});
     if (met || !run.moc.model().entity(entityName)) continue;
     uidsByEntity[entityName].push_back(Value(uid));
   }
@@ -174,9 +180,9 @@ void prefetchRecords(ApplyRun& run, const std::vector<const ValueObject*>& chang
     if (!found) continue;
     for (const RecordPtr& stored : *found)
       if (auto record = std::dynamic_pointer_cast<BaseSchema>(stored))
-        run.records.emplace(record->uid(), record);
+        run.records.emplace(std::make_pair(entityName, record->uid()), record);
     for (const Value& uid : uids)
-      if (!run.records.count(uid.toString())) run.notStored.insert({entityName, uid.toString()});
+      if (!run.records.count({entityName, uid.toString()})) run.notStored.insert({entityName, uid.toString()});
   }
 }
 
@@ -237,6 +243,14 @@ int64_t applyOwnFiles(SyncDataObserverCRDT& observer, ObjectContext& moc, int64_
   return index - first;
 }
 
+void applyOwnKeptFiles(SyncDataObserverCRDT& observer, ObjectContext& moc, const std::vector<QByteArray>& files,
+                       AssetKeyObserver* duplicateCache) {
+  ApplyRun run{observer, moc, duplicateCache, false, true, {}, {}, {}, 0};
+  for (const QByteArray& bytes : files)
+    if (const std::optional<DecodedTransaction> file = decodeTransaction(bytes))
+      applyFile(run, observer.localClientId(), -1, observer.localChangesFolderUrl(), *file);
+}
+
 std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& observer, ObjectContext& moc,
                                                      AssetKeyObserver* duplicateCache) {
   const LumoLogger& log = LumoLogger::log();
@@ -266,7 +280,10 @@ std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& obser
       const QUrl url = numberedFolderURL(folder, index, true, observer.extForStorage());
       // A damaged file stops its client until it arrives whole; its later files wait behind it.
       const std::optional<DecodedTransaction> file = readTransaction(url);
-      if (!file) break;
+      if (!file) {
+        if (QFileInfo::exists(url.toLocalFile())) outcome.waitsFor << clientId + QLatin1Char('/') + QString::number(index);
+        break;
+      }
       applyFile(run, clientId, index, url, *file);
       ++index;
       ++outcome.filesApplied;

@@ -18,10 +18,12 @@
 #include "sync/sync_data_observer.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace qd {
 
@@ -31,6 +33,9 @@ struct RemoteApplyOutcome {
   std::map<QString, int64_t> remoteClientIndex;
   int64_t filesApplied = 0;
   int64_t raisedDates = 0;  // records whose update date the run raised
+  // "<client>/<index>" of each file that is there but could not be read whole: its device's
+  // changes wait behind it. Empty when the run applied every file the package holds.
+  QStringList waitsFor;
 };
 
 // Nothing when another apply run of the observer is in progress ("#sync #read is already
@@ -43,6 +48,10 @@ std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& obser
 // already holds stays as it is. Stops at a missing or damaged file; the number applied.
 int64_t applyOwnFiles(SyncDataObserverCRDT& observer, ObjectContext& moc, int64_t first, int64_t last,
                       AssetKeyObserver* duplicateCache = nullptr);
+// The same for own transaction files kept in the local storage because the package refused
+// them (local_change_log.h); a file that does not decode is skipped.
+void applyOwnKeptFiles(SyncDataObserverCRDT& observer, ObjectContext& moc, const std::vector<QByteArray>& files,
+                       AssetKeyObserver* duplicateCache = nullptr);
 
 }  // namespace qd
 

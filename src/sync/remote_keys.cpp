@@ -56,6 +56,12 @@ bool isSkippedAttribute(const QString& attribute) {
          attribute == QLatin1String("assetExtraction") || attribute == QLatin1String("banks");
 }
 
+// What our writer never writes is no change: the uid would rename the row, the bookkeeping
+// would pin its version or history. "updated" alone is read, as older writers wrote it.
+bool isNeverWrittenWireKey(const QString& wireKey) {
+  return wireKey != QLatin1String("updated") && isNeverWrittenKey(wireKey);
+}
+
 std::optional<Value> amountValue(const Value& value) {
   std::optional<Decimal> amount;
   if (value.isBool()) {
@@ -190,7 +196,7 @@ void applyRemoteKeys(RemoteChange& change, const ValueObject& keys) {
 void applyRemoteKey(RemoteChange& change, const QString& wireKey, const Value& value) {
   const QYStringMapper& fieldRead = change.fieldRead ? *change.fieldRead : fieldReadMapper();
   const QString attribute = fieldRead.toInternal(wireKey);
-  if (isSkippedAttribute(attribute)) return;
+  if (isSkippedAttribute(attribute) || isNeverWrittenWireKey(wireKey)) return;
   if (isJsonValuedField(attribute)) {
     applyJsonMembers(change, attribute, value);
     return;

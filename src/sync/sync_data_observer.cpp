@@ -77,11 +77,15 @@ const QYStringMapper& SyncDataObserverCRDT::mapFieldWrite() const { return field
 // collected again.
 void SyncDataObserverCRDT::applyUnstoredFiles() {
   const auto [first, last] = changeLog_.unstoredRange();
-  if (first < last) {
-    LumoLogger::log().info(
-        QStringLiteral("#sync applying own transaction files %1 to %2 again").arg(first).arg(last - 1));
+  const std::vector<QByteArray>& kept = changeLog_.keptAtOpening();
+  if (first < last || !kept.empty()) {
+    LumoLogger::log().info(QStringLiteral("#sync applying own transaction files %1 to %2 and %3 kept ones again")
+                               .arg(first)
+                               .arg(last - 1)
+                               .arg(kept.size()));
     moc_.setApplyingSync(true);
     applyOwnFiles(*this, moc_, first, last, duplicateCache_);
+    applyOwnKeptFiles(*this, moc_, kept, duplicateCache_);
     moc_.processPendingChanges();
     moc_.setApplyingSync(false);
     if (const std::optional<StoreError> error = moc_.save()) {
@@ -99,10 +103,33 @@ void SyncDataObserverCRDT::addObservers() {
     changeObserverId_ =
         moc_.addChangeObserver([this](const ChangeNotification& report) { collectLocalChanges(report); });
     // Every change collected before a save is written by then (collectLocalChanges).
-    saveObserverId_ = moc_.addSaveObserver([this](const SaveNotification&) { changeLog_.markStored(); });
+    saveObserverId_ = moc_.addSaveObserver([this](const SaveNotification&) {
+      changeLog_.markStored();
+      // Right after the save that removed the rows (their tombstones take the same uids), so
+      // no sync run comes between.
+      keepRemovedRecords();
+    });
   }
   std::lock_guard lock(debouncerMutex_);
   debouncer_ = std::make_unique<QYDebouncer>(kLazySyncDelaySeconds);
+}
+
+void SyncDataObserverCRDT::keepRemovedRecords() {
+  if (removed_.empty()) return;
+  // What the user changed meanwhile is collected as such first.
+  moc_.processPendingChanges();
+  const std::vector<RemovedRecord> removed = std::move(removed_);
+  removed_.clear();
+  moc_.setApplyingSync(true);
+  for (const RemovedRecord& record : removed) {
+    const RecordPtr tombstone = moc_.insertNewObject(record.entityName);
+    if (!tombstone) continue;
+    for (const auto& [attribute, value] : record.values) tombstone->setSilentPrimitiveValue(attribute, value);
+  }
+  moc_.processPendingChanges();
+  moc_.setApplyingSync(false);
+  if (const std::optional<StoreError> error = moc_.save())
+    LumoLogger::log().error(QStringLiteral("#sync tombstones of removed records not saved: ") + error->message);
 }
 
 void SyncDataObserverCRDT::removeObservers() {
@@ -117,6 +144,7 @@ void SyncDataObserverCRDT::removeObservers() {
     if (isMainThread()) {
       moc_.processPendingChanges();
       if (!moc_.hasChanges() || !moc_.save()) changeLog_.markStored();
+      keepRemovedRecords();
     }
     moc_.removeObserver(changeObserverId_);
     moc_.removeObserver(saveObserverId_);
@@ -186,8 +214,8 @@ void SyncDataObserverCRDT::collectLocalChanges(const ChangeNotification& report)
     return;
   }
   const QDateTime now = Clock::now();
-  const CollectedChanges collected =
-      collectChanges(report, CollectorInput{localClientId_, now, duplicateCache_});
+  CollectedChanges collected = collectChanges(report, CollectorInput{localClientId_, now, duplicateCache_});
+  for (RemovedRecord& record : collected.removed) removed_.push_back(std::move(record));
   if (!collected.changes.empty()) {
     changeLog_.append(encodeTransaction(collected.changes, now.toSecsSinceEpoch()));
     // Durable before the store can save the changes: a crash after the save must not leave
@@ -195,6 +223,23 @@ void SyncDataObserverCRDT::collectLocalChanges(const ChangeNotification& report)
     changeLog_.drain();
   }
   postInterfaceUpdates(collected);
+}
+
+void SyncDataObserverCRDT::noteRunEnded(bool saved, const QStringList& waitsFor) {
+  {
+    std::lock_guard lock(waitsForMutex_);
+    // A file that stays unreadable is told once, not at every run.
+    for (const QString& file : waitsFor)
+      if (!waitsFor_.contains(file)) LumoLogger::log().warn(QStringLiteral("#sync waits for ") + file);
+    waitsFor_ = waitsFor;
+  }
+  // A run cut short by closing left files unread.
+  if (saved && waitsFor.isEmpty() && !closing_) ++completeRounds_;
+}
+
+QStringList SyncDataObserverCRDT::syncWaitsFor() const {
+  std::lock_guard lock(waitsForMutex_);
+  return waitsFor_;
 }
 
 }  // namespace qd

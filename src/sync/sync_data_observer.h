@@ -20,11 +20,13 @@
 #include "foundation/qy_string_mapper.h"
 #include "platform/kit/serial_queue.h"
 #include "platform/store/object_context.h"
+#include "sync/local_change_collector.h"
 #include "sync/local_change_log.h"
 #include "sync/remote_keys.h"
 #include "sync/sync_status.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <atomic>
@@ -33,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace qd {
 
@@ -125,9 +128,18 @@ class SyncDataObserverCRDT {
   // Sync runs queued so far (lazy ones when they fire).
   int64_t syncRunsQueued() const { return syncRunsQueued_; }
 
+  // Told by each run when it ends: saved, and what it left waiting (RemoteApplyOutcome).
+  void noteRunEnded(bool saved, const QStringList& waitsFor);
+  // Runs that applied every other device's file the package held and saved them.
+  int64_t completeRounds() const { return completeRounds_; }
+  // "<client>/<index>" of the files the last run could not read whole.
+  QStringList syncWaitsFor() const;
+
  private:
   void queueSyncRun();
   void applyUnstoredFiles();
+  // Inserts the tombstones of the removals the store has saved, as from sync; main thread.
+  void keepRemovedRecords();
 
   ObjectContext& moc_;
   SerialQueue& queue_;
@@ -145,6 +157,7 @@ class SyncDataObserverCRDT {
   AssetKeyObserver* duplicateCache_ = nullptr;
   int changeObserverId_ = 0;
   int saveObserverId_ = 0;
+  std::vector<RemovedRecord> removed_;  // main thread only
 
   // Also held while a run is tagged and queued, so runs reach the queue in the order of nr.
   std::mutex runMutex_;
@@ -155,6 +168,9 @@ class SyncDataObserverCRDT {
   // Raised by triggerSync: a lazy request made before it does not run.
   std::atomic<uint64_t> lazyGeneration_{0};
   std::atomic<int64_t> syncRunsQueued_{0};
+  std::atomic<int64_t> completeRounds_{0};
+  mutable std::mutex waitsForMutex_;
+  QStringList waitsFor_;  // guarded by waitsForMutex_
   std::atomic<bool> closing_{false};
   // Declared last: destroyed first, so no run outlives the state above.
   SerialQueue syncQueue_;

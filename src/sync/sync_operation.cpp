@@ -33,6 +33,7 @@ std::optional<RemoteApplyOutcome> performSyncRun(
   if (!saved) {
     // Left unrecorded: the next run reads the same files again.
     LumoLogger::log().warn(QStringLiteral("#sync #read changes not saved; files stay to be applied"));
+    observer.noteRunEnded(false, outcome->waitsFor);
     return outcome;
   }
   observer.changeLog().changeStatus([indexes = outcome->remoteClientIndex](SyncStatus& status) {
@@ -40,6 +41,7 @@ std::optional<RemoteApplyOutcome> performSyncRun(
   });
   // The next run starts from these indexes, not from the status before them.
   observer.queue().barrier();
+  observer.noteRunEnded(true, outcome->waitsFor);
   return outcome;
 }
 

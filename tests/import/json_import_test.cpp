@@ -4,6 +4,7 @@
 #include "import_library_fixture.h"
 
 #include "foundation/json.h"
+#include "foundation/uid.h"
 #include "import/commands/scripting_commands.h"
 #include "model/record_lookup.h"
 #include "platform/kit/log.h"
@@ -19,34 +20,57 @@ class JSONImportTest : public ImportLibraryTest {
 };
 
 const QByteArray kTwoDocuments = R"([
-  {"id": "json-doc-1", "title": "Paper", "amountsOriginal": {"currency": "EUR", "gross": "11.90"},
+  {"id": "00000000000000000000000d01", "title": "Paper", "amountsOriginal": {"currency": "EUR", "gross": "11.90"},
    "contact": {"title": "ACME"}, "tags": [{"title": "Q1"}]},
-  [{"id": "json-doc-2", "title": "Toner", "isConfirmed": true}]
+  [{"id": "00000000000000000000000d02", "title": "Toner", "isConfirmed": true}]
 ])";
 
 TEST_F(JSONImportTest, AJsonFileImportsEachDocumentObjectWithItsId) {
   auto session = std::make_shared<VXImportSession>();
   ASSERT_TRUE(importAndWait({write(QStringLiteral("export.json"), kTwoDocuments)}, session));
   ASSERT_EQ(documents().size(), 2u);
-  const auto paper = byUid(QStringLiteral("json-doc-1"));
+  const auto paper = byUid(QStringLiteral("00000000000000000000000d01"));
   ASSERT_TRUE(paper);
   EXPECT_EQ(paper->title(), "Paper");
   EXPECT_EQ(paper->decimal(QStringLiteral("gross")), Decimal::fromString(u"11.9"));
   EXPECT_EQ(paper->qyContactTitle(), "ACME");
   EXPECT_EQ(paper->date(QStringLiteral("importGroupDate")), session->date());
-  ASSERT_TRUE(byUid(QStringLiteral("json-doc-2")));
-  EXPECT_TRUE(byUid(QStringLiteral("json-doc-2"))->flag(QStringLiteral("confirmed")));
+  ASSERT_TRUE(byUid(QStringLiteral("00000000000000000000000d02")));
+  EXPECT_TRUE(byUid(QStringLiteral("00000000000000000000000d02"))->flag(QStringLiteral("confirmed")));
   EXPECT_EQ(session->importCount(), 0) << "JSON imports are not counted";
   EXPECT_TRUE(alerts_.isEmpty());
 }
 
 TEST_F(JSONImportTest, AnObjectWhoseIdIsADocumentAlreadyImportsNothing) {
   ASSERT_TRUE(importAndWait({write(QStringLiteral("a.json"), kTwoDocuments)}));
-  byUid(QStringLiteral("json-doc-1"))->setValue(QStringLiteral("title"), QStringLiteral("Edited"));
+  byUid(QStringLiteral("00000000000000000000000d01"))->setValue(QStringLiteral("title"), QStringLiteral("Edited"));
   ASSERT_TRUE(qySaveAndHandleError(*library_->moc()));
   ASSERT_TRUE(importAndWait({write(QStringLiteral("b.json"), kTwoDocuments)}));
   EXPECT_EQ(documents().size(), 2u);
-  EXPECT_EQ(byUid(QStringLiteral("json-doc-1"))->title(), "Edited");
+  EXPECT_EQ(byUid(QStringLiteral("00000000000000000000000d01"))->title(), "Edited");
+}
+
+// A uid names one record: an id that is no uid of ours, or the uid of a deleted document,
+// gives the import a fresh uid; the tombstone stays a tombstone.
+TEST_F(JSONImportTest, IdsThatAreNoUidOrAreADeletedDocumentsGetAFreshUid) {
+  ASSERT_TRUE(importAndWait({write(QStringLiteral("a.json"), kTwoDocuments)}));
+  const auto deleted = byUid(QStringLiteral("00000000000000000000000d01"));
+  deleted->setQyIsDeleted(true);
+  ASSERT_TRUE(qySaveAndHandleError(*library_->moc()));
+  ASSERT_TRUE(importAndWait({write(QStringLiteral("b.json"), R"([
+    {"id": "00000000000000000000000d01", "title": "Again"}, {"id": "", "title": "Empty id"},
+    {"id": 42, "title": "Number id"}, {"id": "not-one-of-ours", "title": "Foreign id"}])")}));
+  QStringList titles;
+  for (const auto& document : documents()) {
+    EXPECT_TRUE(isUid(document->uid())) << document->uid().toStdString();
+    if (!document->qyIsDeleted()) titles << document->title();
+  }
+  titles.sort();
+  EXPECT_EQ(titles, (QStringList{"Again", "Empty id", "Foreign id", "Number id", "Toner"}));
+  EXPECT_EQ(qyCount(*library_->moc(), DocumentSchema::kEntityName,
+                    Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal,
+                                       QStringLiteral("00000000000000000000000d01"))),
+            1);
 }
 
 TEST_F(JSONImportTest, AFileThatIsNoJsonFailsClearlyAndStoresNothing) {

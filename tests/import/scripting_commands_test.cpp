@@ -63,8 +63,8 @@ TEST_F(ScriptingCommandsTest, JsonImportMakesTheDocumentsAndRefusesTextThatIsNoJ
   EXPECT_FALSE(QFileInfo::exists(library())) << "nothing is stored, not even a new library";
 
   const ProgramRun imported = quilldesk({"import", "--library", library(), "--type", "json",
-                                         R"([{"id": "doc-a", "title": "A", "amountsOriginal": {"gross": "0.30"}},
-                                             {"id": "doc-b", "title": "B"}])"});
+                                         R"([{"id": "0000000000000000000000000a", "title": "A", "amountsOriginal": {"gross": "0.30"}},
+                                             {"id": "0000000000000000000000000b", "title": "B"}])"});
   ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
   const ProgramRun exported = quilldesk({"export", "--library", library(), "--format", "json"});
   const std::optional<Value> json = parseJSON(exported.out.trimmed());
@@ -73,7 +73,7 @@ TEST_F(ScriptingCommandsTest, JsonImportMakesTheDocumentsAndRefusesTextThatIsNoJ
   for (const Value& item : (*json)["items"].toArray())
     found << item["id"].toString() + '=' + item["title"].toString() + '/' + item["amountsOriginal"]["gross"].toString();
   found.sort();
-  EXPECT_EQ(found, (QStringList{"doc-a=A/0.3", "doc-b=B/"}));
+  EXPECT_EQ(found, (QStringList{"0000000000000000000000000a=A/0.3", "0000000000000000000000000b=B/"}));
 }
 
 TEST_F(ScriptingCommandsTest, FailuresEndNonZeroWithTheirLines) {

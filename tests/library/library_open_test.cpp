@@ -152,13 +152,16 @@ TEST(LibraryOpenTest, SecondOpeningOfAnOpenLibraryIsRefused) {
   first->close();
 }
 
+// Busy documents of this device's unfinished imports go; one busy without this device's note
+// (another device is importing it) stays.
 TEST(LibraryOpenTest, BusyDocumentsOfAnInterruptedImportGoToTheTrash) {
   TestPackage package;
   {
     std::shared_ptr<VXLedraLibrary> library = openLibrary(package);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
       std::shared_ptr<DocumentSchema> document = insertDocument(*library->moc());
-      document->setValue(QStringLiteral("busy"), Value(i < 3));
+      document->setValue(QStringLiteral("busy"), Value(i != 3));
+      if (i < 3) ASSERT_TRUE(library->unfinishedImports()->add(document->uid()));
     }
     ASSERT_TRUE(qySaveAndHandleError(*library->moc()));
     library->close();
@@ -166,12 +169,12 @@ TEST(LibraryOpenTest, BusyDocumentsOfAnInterruptedImportGoToTheTrash) {
   std::shared_ptr<VXLedraLibrary> library = openLibrary(package);
   ObjectContext& moc = *library->moc();
   EXPECT_FALSE(moc.hasChanges());
-  EXPECT_EQ(qyCount(moc, DocumentSchema::kEntityName, Predicate::format("busy == TRUE")), 0);
+  EXPECT_EQ(qyCount(moc, DocumentSchema::kEntityName, Predicate::format("busy == TRUE")), 1);
   EXPECT_EQ(qyCount(moc, DocumentSchema::kEntityName, Predicate::format("archived == TRUE")), 3);
   // All records at opening, the visible ones after a recount.
-  EXPECT_EQ(library->count(), 4);
+  EXPECT_EQ(library->count(), 5);
   library->handleDocumentsCount();
-  EXPECT_EQ(library->count(), 1);
+  EXPECT_EQ(library->count(), 2);
   library->close();
 }
 

@@ -159,7 +159,9 @@ TEST_P(OpenLedraLibraryTest, DeletesTheLocalStorageOnlyWhenForcedAndKnown) {
 
   openLedraLibrary(package.url(), c.force);
   EXPECT_EQ(opened, QList<QUrl>{package.url()});
-  EXPECT_EQ(QFileInfo::exists(storage), c.storageStays);
+  // The store and status go; what waits to be written to the package stays (local_storage.h).
+  EXPECT_EQ(QFileInfo::exists(QDir(storage).filePath(QStringLiteral("status-5.json"))), c.storageStays);
+  EXPECT_EQ(QFileInfo::exists(QDir(storage).filePath(QStringLiteral("database-5.sqlite"))), c.storageStays);
   if (*c.logged) {
     EXPECT_EQ(lines.matching(QString::fromLatin1(c.logged)).size(), 1);
   }

@@ -50,24 +50,36 @@ QStringList TestPackage::listing() const {
   return entries;
 }
 
-std::shared_ptr<VXLedraLibrary> openLibrary(const TestPackage& package) {
+std::shared_ptr<VXLedraLibrary> openLibrary(const TestPackage& package) { return openLibrary(package.url()); }
+
+std::shared_ptr<VXLedraLibrary> openLibrary(const QUrl& packageUrl) {
   std::shared_ptr<VXLedraLibrary> library = VXLedraLibrary::create();
-  const std::optional<DocumentReadError> error = library->read(package.url());
+  const std::optional<DocumentReadError> error = library->read(packageUrl);
   EXPECT_FALSE(error.has_value())
       << documentReadErrorName(error.value_or(DocumentReadError::shouldNotOpen)).toStdString();
   return library;
 }
+
+OtherHome::OtherHome(const QString& dataFolder) : previous_(qgetenv("XDG_DATA_HOME")) {
+  qputenv("XDG_DATA_HOME", dataFolder.toUtf8());
+}
+
+OtherHome::~OtherHome() { qputenv("XDG_DATA_HOME", previous_); }
 
 std::shared_ptr<DocumentSchema> insertDocument(ObjectContext& moc) {
   return DocumentSchema::qyMakeDocumentSchemaWithMOC(moc);
 }
 
 std::shared_ptr<VXLedraLibrary> openAndWaitForFirstRun(const TestPackage& package) {
+  return openAndWaitForFirstRun(package.url());
+}
+
+std::shared_ptr<VXLedraLibrary> openAndWaitForFirstRun(const QUrl& packageUrl) {
   bool finished = false;
   const auto observerId = NotificationCenter::defaultCenter().addObserver(
       kLibraryDidFinishFirstSyncNotification, nullptr, [&](const Notification&) { finished = true; },
       NotificationCenter::Delivery::MainThread);
-  std::shared_ptr<VXLedraLibrary> library = openLibrary(package);
+  std::shared_ptr<VXLedraLibrary> library = openLibrary(packageUrl);
   setLibrarySyncObserverFactory(nullptr);
   const QDeadlineTimer deadline(20000);
   while (!finished && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -40,10 +40,26 @@ SyncInfoFile libraryInfo(const QString& workspaceId = QStringLiteral("ws1"));
 
 // Opens the package; fails the test when it does not open.
 std::shared_ptr<VXLedraLibrary> openLibrary(const TestPackage& package);
+std::shared_ptr<VXLedraLibrary> openLibrary(const QUrl& packageUrl);
 
 // Opens the package with the sync engine the test installed and returns the library once
 // its first sync run has ended; none (the library closed again) when that takes too long.
 std::shared_ptr<VXLedraLibrary> openAndWaitForFirstRun(const TestPackage& package);
+std::shared_ptr<VXLedraLibrary> openAndWaitForFirstRun(const QUrl& packageUrl);
+
+// Another device's home while it lives: libraries opened meanwhile keep their local storage
+// (store, status, client id) in a data folder of its own, as on another machine sharing the
+// package through a folder-sync client.
+class OtherHome {
+ public:
+  explicit OtherHome(const QString& dataFolder);
+  ~OtherHome();
+  OtherHome(const OtherHome&) = delete;
+  OtherHome& operator=(const OtherHome&) = delete;
+
+ private:
+  QByteArray previous_;
+};
 
 std::shared_ptr<DocumentSchema> insertDocument(ObjectContext& moc);
 // The document of that uid, none unless exactly one has it.

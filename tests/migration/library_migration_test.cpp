@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "foundation/json.h"
+#include "foundation/uid.h"
 #include "library/migration/library_migration.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/dates.h"
@@ -272,7 +273,8 @@ TEST(LibraryMigrationTypesTest, AssetTypesFollowTheStoredTypeIdentifiers) {
   }
 }
 
-TEST(LibraryMigrationTypesTest, RecordsWithoutUidKeepANullId) {
+// A null id would make every other device drop the record: each gets a fresh uid.
+TEST(LibraryMigrationTypesTest, RecordsWithoutUidGetAFreshOne) {
   OldLibraryFixture fixture;
   fixture.insert("CategoryEntity", {{"title", "Nameless"}});
   fixture.insert("DocumentEntity", {{"title", "Orphan"}});
@@ -281,7 +283,8 @@ TEST(LibraryMigrationTypesTest, RecordsWithoutUidKeepANullId) {
   ASSERT_EQ(migrateLibraryToNG(fixture.url(), QUrl::fromLocalFile(destination)), std::nullopt);
   const Converted converted = readConverted(destination);
   ASSERT_EQ(converted.records.size(), 2u);
-  for (const Value& record : converted.records) EXPECT_EQ(record["_id"], Value::null()) << record["title"].toString().toStdString();
+  for (const Value& record : converted.records) EXPECT_TRUE(isUid(record["_id"].toString())) << record["title"].toString().toStdString();
+  EXPECT_NE(converted.records[0]["_id"], converted.records[1]["_id"]);
 }
 
 }  // namespace

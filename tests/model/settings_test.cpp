@@ -176,15 +176,17 @@ TEST_F(LocalSettingsTest, ColumnObserversHearOfAttributeChanges) {
 
 // A deleted record of this device is no longer found, so a new one takes its uid. Disabled
 // while the object model keeps uids unique per entity: the replacement then cannot be saved.
-TEST_F(LocalSettingsTest, DeletedRecordOfThisDeviceIsReplaced) {
+// One record per uid: the tombstone comes back to life, no second record beside it.
+TEST_F(LocalSettingsTest, DeletedRecordOfThisDeviceIsRevived) {
   auto first = local();
   first->setQyIsDeleted(true);
   ASSERT_TRUE(qySaveAndHandleError(moc()));
   auto second = local();
   ASSERT_TRUE(second);
-  EXPECT_NE(second, first);
   EXPECT_EQ(second->uid(), first->uid());
-  EXPECT_FALSE(moc().hasChanges()) << "the replacement is saved beside the tombstone";
+  EXPECT_FALSE(second->qyIsDeleted());
+  EXPECT_EQ(qyCount(moc(), LocalSchema::kEntityName, std::nullopt), 1);
+  EXPECT_FALSE(moc().hasChanges()) << "the revival is saved";
 }
 
 }  // namespace

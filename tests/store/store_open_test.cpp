@@ -139,13 +139,15 @@ TEST(ObjectModelTest, TheApplicationModelHasTheEntitiesOfALibrary) {
 
 // A deleted record stays as a tombstone, and a record made again under its fixed uid (the shared
 // settings, this device's record) is stored beside it: uids are indexed, not unique.
-TEST_F(StoreTest, ARecordWithTheUidOfAnotherIsStoredBesideIt) {
+// A uid names one record of its entity: a second is refused, and the first stays.
+TEST_F(StoreTest, ARecordWithTheUidOfAnotherIsRefused) {
   insertDocument("SAME");
   ASSERT_TRUE(qySaveAndHandleError(*context_));
   insertDocument("SAME");
-  EXPECT_TRUE(qySaveAndHandleError(*context_));
-  EXPECT_FALSE(context_->hasChanges());
-  EXPECT_EQ(fetchAll("DocumentSchema").size(), 2u);
+  EXPECT_FALSE(qySaveAndHandleError(*context_));
+  EXPECT_TRUE(context_->hasChanges()) << "the refused record stays unsaved";
+  auto stored = createManagedObjectContext(path());
+  EXPECT_EQ(qyCount(*stored, "DocumentSchema", std::nullopt), 1);
 }
 
 TEST_F(StoreTest, SavingWithoutChangesTouchesNoFile) {

@@ -24,6 +24,14 @@ const NameCase kNames[] = {
     {"0.sync-conflict-20240105-101500-ABCDEF7", "Syncthing", "0"},
     {"my.notes.sync-conflict-20240105-101500-ABCDEF7.txt", "Syncthing", "my.notes.txt"},
     {"0 (SFConflict jane@example.com 2024-01-05-10-15-00).dat", "Seafile", "0.dat"},
+    {"0 (In Konflikt stehende Kopie von Jane 2024-01-05).dat", "Dropbox", "0.dat"},
+    {"0 (copie en conflit de Jane 2024-01-05).dat", "Dropbox", "0.dat"},
+    {"0 (Copia en conflicto de Jane 2024-01-05).dat", "Dropbox", "0.dat"},
+    {"0 (copia in conflitto di Jane 2024-01-05).dat", "Dropbox", "0.dat"},
+    {"0 (conflicterende kopie van Jane 2024-01-05).dat", "Dropbox", "0.dat"},
+    {"0 (cópia em conflito de Jane 2024-01-05).dat", "Dropbox", "0.dat"},
+    {"0_conflict-20240105-101500.dat", "ownCloud", "0.dat"},
+    {"info_conflict-20240105-101500.json", "ownCloud", "info.json"},
     // Ordinary names, and names that only resemble a marker.
     {"0.dat", nullptr, nullptr},
     {"info.json", nullptr, nullptr},
@@ -35,6 +43,8 @@ const NameCase kNames[] = {
     {"0.sync-conflict-20240105-ABCDEF7.dat", nullptr, nullptr},
     {"0.sync-conflict-20240105-101500-abcdef7.dat", nullptr, nullptr},
     {"0 (SFConflict).dat", nullptr, nullptr},
+    {"0_conflict-20240105.dat", nullptr, nullptr},
+    {"0 (copie en conflit).dat", nullptr, nullptr},
 };
 
 TEST(ConflictCopyNames, EachClientsMarkerGivesTheCanonicalNameAndOrdinaryNamesNone) {

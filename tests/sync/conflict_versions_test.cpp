@@ -4,6 +4,7 @@
 #include "model/schema_classes.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/files.h"
+#include "sync/asset_url.h"
 #include "sync/local_storage.h"
 #include "sync/transaction.h"
 #include "sync_test_device.h"
@@ -87,13 +88,13 @@ const MergeCase kMergeCases[] = {
      kSound,
      kSound,
      {{"transactions/B/1/0.dat", kDamaged}}},
-    {"of two sound transaction files the canonical one stays",
+    {"of two sound transaction files the canonical one stays (the copy gets a client of its own)",
      kTransaction,
      "0 (conflicted copy 2024-01-05 101500).dat",
      kSound,
      kOtherSound,
      kSound,
-     {{"transactions/B/1/0 (conflicted copy 2024-01-05 101500).dat", kOtherSound}}},
+     {}},
     {"a damaged copy of a damaged transaction file is set aside",
      kTransaction,
      "0 (conflicted copy 2024-01-05 101500).dat",
@@ -214,11 +215,53 @@ TEST_F(ConflictSyncRunTest, CopyWithoutItsFileBecomesItAndItsRecordsReachTheStor
   EXPECT_FALSE(QFileInfo::exists(copy));
 }
 
-TEST_F(ConflictSyncRunTest, DifferingCopyEndsInThisDevicesQuarantineOutsideThePackageAndItsStore) {
+// A device restored from a backup wrote its own index 0 again, with other changes; the folder
+// client kept both. Every device gets both files' records, the copy's as a client of its own
+// that each device names alike.
+TEST_F(ConflictSyncRunTest, ADifferingSoundCopyReachesEveryDeviceAsAClientOfItsOwn) {
+  const QString first = documentOfA(QStringLiteral("Rent March"));
+  const QByteArray kept = readWholeFile(fileOfA(0)).value_or("");
+  const QString restoredUid = qyUUID();
+  const QByteArray restored = encodeTransaction(
+      {Value{{"_id", restoredUid}, {"_type", "doc"}, {"_v", 1}, {"title", "Written after the restore"}}}, 1700000000);
+  put(besideFileOfA(0, QStringLiteral("0 (Jane's conflicted copy 2024-01-05).dat")), restored);
+
+  ASSERT_TRUE(b_->sync());
+  ASSERT_TRUE(a_->sync());
+  for (testing::Device* device : {a_.get(), b_.get()}) {
+    ASSERT_TRUE(device->document(first));
+    ASSERT_TRUE(device->document(restoredUid));
+    EXPECT_EQ(device->document(restoredUid)->title(), QStringLiteral("Written after the restore"));
+  }
+  EXPECT_EQ(readWholeFile(fileOfA(0)), kept);
+  EXPECT_TRUE(filesBelow(conflictQuarantineUrl(QStringLiteral("WORKSPACE"), packageUrl_).toLocalFile()).empty());
+}
+
+// Of two versions of an asset file, the one whose bytes the asset URL names stays in the
+// package, whichever of them the folder client left as the copy.
+TEST(ConflictVersions, TheAssetCopyTheAssetUrlNamesBecomesTheFile) {
+  QTemporaryDir dir;
+  const QString package = dir.filePath(QStringLiteral("Books.quilldesk"));
+  const QByteArray named = "%PDF-1.7 the stored scan";
+  const QByteArray other = "%PDF-1.7 another scan";
+  const QString url = assetUrl(QStringLiteral("B"), 1000, assetFileInfo(named, QStringLiteral("application/pdf"), QStringLiteral("Scan.pdf")));
+  put(package + QStringLiteral("/transactions/B/1/0.dat"),
+      encodeTransaction({Value{{"_id", "d1"}, {"_type", "doc"}, {"_v", 1}, {"asset", url}}}, 1700000000));
+  const QString canonical = package + QStringLiteral("/assets/B/2/1/0.dat");
+  put(canonical, other);
+  put(package + QStringLiteral("/assets/B/2/1/0 (conflicted copy 2024-01-05 101500).dat"), named);
+  const QString quarantine = dir.filePath(QStringLiteral("conflicts"));
+
+  EXPECT_TRUE(resolveConflictsAt(QUrl::fromLocalFile(package + QLatin1Char('/')), QUrl::fromLocalFile(quarantine)));
+  EXPECT_EQ(readWholeFile(canonical), named);
+  EXPECT_EQ(filesBelow(quarantine), (std::map<QString, QByteArray>{{"assets/B/2/1/0.dat", other}}));
+}
+
+TEST_F(ConflictSyncRunTest, DamagedCopyEndsInThisDevicesQuarantineOutsideThePackageAndItsStore) {
   documentOfA(QStringLiteral("Rent March"));
   const QByteArray kept = readWholeFile(fileOfA(0)).value_or("");
   const QString copy = besideFileOfA(0, QStringLiteral("0.sync-conflict-20240105-101500-ABCDEF7.dat"));
-  put(copy, kOtherSound);
+  put(copy, kDamaged);
 
   ASSERT_TRUE(b_->sync());
   EXPECT_EQ(readWholeFile(fileOfA(0)), kept);
@@ -229,7 +272,7 @@ TEST_F(ConflictSyncRunTest, DifferingCopyEndsInThisDevicesQuarantineOutsideThePa
   ASSERT_TRUE(
       QDir(localStorageUrl(QStringLiteral("WORKSPACE"), packageUrl_).toLocalFile()).removeRecursively());
   const QString relative = QDir(packageUrl_.toLocalFile()).relativeFilePath(copy);
-  EXPECT_EQ(filesBelow(quarantine), (std::map<QString, QByteArray>{{relative, kOtherSound}}));
+  EXPECT_EQ(filesBelow(quarantine), (std::map<QString, QByteArray>{{relative, kDamaged}}));
 }
 
 }  // namespace

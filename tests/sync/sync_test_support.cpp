@@ -4,16 +4,11 @@
 
 #include <QFile>
 
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 
 #include <sqlite3.h>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -42,75 +37,9 @@ std::vector<CapturedLine> LogCapture::linesStartingWith(int level, const QString
   return matching;
 }
 
-// Shared with the handler, which a line in flight may still reach after removeHandler.
-struct LogGate::State {
-  QString prefix;
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool held = false;
-  bool open = false;
-};
-
-LogGate::LogGate(const QString& prefix) : state_(std::make_shared<State>()) {
-  state_->prefix = prefix;
-  handlerId_ = LumoLog::shared().addHandler([state = state_](const LogLine& line) {
-    if (!line.message.startsWith(state->prefix)) return;
-    std::unique_lock lock(state->mutex);
-    if (state->held || state->open) return;
-    state->held = true;
-    state->changed.notify_all();
-    state->changed.wait(lock, [&] { return state->open; });
-  });
-}
-
-LogGate::~LogGate() {
-  open();
-  LumoLog::shared().removeHandler(handlerId_);
-}
-
-bool LogGate::waitUntilHeld(int timeoutMs) const {
-  std::unique_lock lock(state_->mutex);
-  return state_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return state_->held; });
-}
-
-void LogGate::open() {
-  const std::lock_guard lock(state_->mutex);
-  state_->open = true;
-  state_->changed.notify_all();
-}
-
 FixedClock::FixedClock(const QDateTime& now) { Clock::setNowForTesting(now); }
 FixedClock::~FixedClock() { Clock::resetForTesting(); }
 
-ReadOnlyFolder::ReadOnlyFolder(const QString& path) : path_(path) {
-  ::chmod(QFile::encodeName(path_).constData(), 0555);
-  if (::access(QFile::encodeName(path_).constData(), W_OK) == 0) setImmutable(true);
-}
-
-ReadOnlyFolder::~ReadOnlyFolder() {
-  if (immutable_) setImmutable(false);
-  ::chmod(QFile::encodeName(path_).constData(), 0755);
-}
-
-bool ReadOnlyFolder::effective() const {
-  const QString probe = path_ + QStringLiteral("/.probe");
-  const int fd = ::open(QFile::encodeName(probe).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return true;
-  ::close(fd);
-  ::unlink(QFile::encodeName(probe).constData());
-  return false;
-}
-
-void ReadOnlyFolder::setImmutable(bool on) {
-  const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  int flags = 0;
-  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) immutable_ = on;
-  }
-  ::close(fd);
-}
 
 StoreWriteLock::StoreWriteLock(const QString& storePath) {
   if (sqlite3_open_v2(QFile::encodeName(storePath).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)

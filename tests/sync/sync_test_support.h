@@ -5,6 +5,8 @@
 #define QUILLDESK_TESTS_SYNC_SYNC_TEST_SUPPORT_H_
 
 #include "platform/kit/log.h"
+#include "log_gate.h"
+#include "read_only_folder.h"
 #include "test_files.h"
 
 #include <QByteArray>
@@ -43,25 +45,6 @@ class LogCapture {
   int handlerId_;
 };
 
-// Holds the first thread that logs a line starting with prefix, inside the log call, until
-// open() or the destructor; a thread that reaches a held point of a run stops there.
-class LogGate {
- public:
-  explicit LogGate(const QString& prefix);
-  ~LogGate();
-  LogGate(const LogGate&) = delete;
-  LogGate& operator=(const LogGate&) = delete;
-
-  // True once a thread is held (false after timeoutMs without one).
-  bool waitUntilHeld(int timeoutMs) const;
-  void open();
-
- private:
-  struct State;
-  std::shared_ptr<State> state_;
-  int handlerId_;
-};
-
 // Clock::now() answers `now` while it lives.
 class FixedClock {
  public:
@@ -69,24 +52,6 @@ class FixedClock {
   ~FixedClock();
   FixedClock(const FixedClock&) = delete;
   FixedClock& operator=(const FixedClock&) = delete;
-};
-
-// Makes an existing folder refuse new files: its permission bits for a normal user, and the
-// immutable flag, which root obeys too, where the file system has it. effective() tells
-// whether the folder really refuses writes; the destructor restores it.
-class ReadOnlyFolder {
- public:
-  explicit ReadOnlyFolder(const QString& path);
-  ~ReadOnlyFolder();
-  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-
-  bool effective() const;
-
- private:
-  void setImmutable(bool on);
-  QString path_;
-  bool immutable_ = false;
 };
 
 // Another connection holding the write lock of a store file, as another process could:

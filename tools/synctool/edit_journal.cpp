@@ -68,6 +68,22 @@ void EditJournal::noteReport(const ChangeNotification& report, const QString& cl
       }
     }
   }
+  // A row removed from the store is a deletion to every other device.
+  for (const RecordChange& change : report.deleted) {
+    auto* record = dynamic_cast<BaseSchema*>(change.record.get());
+    if (!record || !isDumpedAttribute(QStringLiteral("deleted_"))) continue;
+    const QString key = recordKey(record->entityName(), record->uid());
+    // The value the log last carried: the removal may have changed it in memory.
+    const auto reported = change.previousValues.find(QStringLiteral("deleted_"));
+    const Value previous =
+        reported != change.previousValues.end() ? reported->second : record->primitiveValue(QStringLiteral("deleted_"));
+    for (const auto& [entry, value] : touchedEntries(key, QStringLiteral("deleted_"), previous, Value(true)))
+      lines += QStringLiteral("edit\t%1\t%2\t%3\t%4\n")
+                   .arg(client)
+                   .arg(syncTime(*record) + 1)
+                   .arg(entry, value.value_or(kNoValue))
+                   .toUtf8();
+  }
   if (!lines.isEmpty()) append(lines);
 }
 

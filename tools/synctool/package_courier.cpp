@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace qd::synctool {
 namespace {
 
@@ -38,7 +40,7 @@ QStringList packageFiles(const QString& folder) {
 }
 
 PackageCourier::PackageCourier(QStringList replicas, CourierFaults faults)
-    : replicas_(std::move(replicas)), faults_(faults) {}
+    : replicas_(std::move(replicas)), faults_(faults), folders_(replicas_.size()) {}
 
 void PackageCourier::shareInitialFiles() {
   const QString origin = replicas_.front();
@@ -49,14 +51,39 @@ void PackageCourier::shareInitialFiles() {
   }
 }
 
-void PackageCourier::collectNewFiles() {
+void PackageCourier::note(const QString& path, int from) {
+  if (known_.count(path)) return;
+  known_[path] = from;
+  for (int to = 0; to < replicas_.size(); ++to)
+    if (to != from) pending_.push_back({path, from, to});
+}
+
+void PackageCourier::changedFiles(int replica, const QString& folder, QStringList& files) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(folder).constData(), &info) != 0) return;
+  const int64_t modified = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+  FolderState& state = folders_[replica][folder];
+  if (state.modified != modified) {
+    state.modified = modified;
+    const QDir dir(folder);
+    state.subfolders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+      if (!name.startsWith(QLatin1Char('.'))) files << dir.filePath(name);
+  }
+  // A change deep down leaves the folders above it as they were.
+  for (const QString& name : state.subfolders) changedFiles(replica, folder + QLatin1Char('/') + name, files);
+}
+
+void PackageCourier::collectNewFiles(bool everything) {
   for (int from = 0; from < replicas_.size(); ++from) {
-    for (const QString& path : packageFiles(replicas_[from])) {
-      if (known_.count(path)) continue;
-      known_[path] = from;
-      for (int to = 0; to < replicas_.size(); ++to)
-        if (to != from) pending_.push_back({path, from, to});
+    if (everything) {
+      for (const QString& path : packageFiles(replicas_[from])) note(path, from);
+      continue;
     }
+    QStringList files;
+    changedFiles(from, QDir::cleanPath(replicas_[from]), files);
+    const QDir root(replicas_[from]);
+    for (const QString& file : files) note(root.relativeFilePath(file), from);
   }
 }
 
@@ -73,7 +100,7 @@ void PackageCourier::deliver(Delivery& delivery, bool whole, std::mt19937_64& ra
 }
 
 void PackageCourier::tick(std::mt19937_64& random) {
-  collectNewFiles();
+  collectNewFiles(false);
   // In order, only the oldest delivery of each pair of replicas may move; reordered, any.
   std::map<std::pair<int, int>, bool> pairMoved;
   for (auto it = pending_.begin(); it != pending_.end();) {
@@ -96,7 +123,7 @@ void PackageCourier::tick(std::mt19937_64& random) {
 }
 
 void PackageCourier::flush() {
-  collectNewFiles();
+  collectNewFiles(true);
   std::mt19937_64 unused;
   for (Delivery& delivery : pending_) deliver(delivery, true, unused);
   pending_.clear();

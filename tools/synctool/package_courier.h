@@ -18,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <random>
+#include <vector>
 
 namespace qd::synctool {
 
@@ -50,12 +51,23 @@ class PackageCourier {
     int to;
     bool shownTorn = false;
   };
-  void collectNewFiles();
+  // With `everything`, every file of every replica is looked at; otherwise only the folders
+  // whose modification time moved since the last look (a new file changes its folder's).
+  void collectNewFiles(bool everything);
+  // The files of the folders below `folder` of a replica that changed since the last look.
+  void changedFiles(int replica, const QString& folder, QStringList& files);
+  void note(const QString& path, int from);
   void deliver(Delivery& delivery, bool whole, std::mt19937_64& random);
+
+  struct FolderState {
+    int64_t modified = -1;  // nanoseconds
+    QStringList subfolders;
+  };
 
   const QStringList replicas_;
   const CourierFaults faults_;
   std::map<QString, int> known_;  // relative path to the replica it was written in
+  std::vector<std::map<QString, FolderState>> folders_;  // per replica, by absolute path
   std::deque<Delivery> pending_;
   int64_t torn_ = 0;
   int64_t reordered_ = 0;

@@ -41,7 +41,7 @@ void SimDevice::open(const std::function<QString()>& newClientId) {
   std::optional<SyncStatus> status = readSyncStatus(statusUrl);
   const bool fresh = !status || status->databaseVersion < kDatabaseVersion || !QFileInfo::exists(database);
   if (fresh) {
-    QDir(localFolder()).removeRecursively();
+    clearLocalStorage(QUrl::fromLocalFile(localFolder()));
     QDir().mkpath(localFolder());
     status = SyncStatus{};
     status->localClientId = newClientId();
@@ -57,6 +57,9 @@ void SimDevice::open(const std::function<QString()>& newClientId) {
   journalObserverId_ = moc_->addChangeObserver(
       [this](const ChangeNotification& report) { journal_.noteReport(report, clientId_); });
   observer_->addObservers();
+  // As the library does when it opens: this device's own imports that a crash cut short.
+  unfinished_ = std::make_unique<UnfinishedImports>(localFolder());
+  resetUnfinishedImports(*moc_, *unfinished_);
 }
 
 void SimDevice::close() {
@@ -69,7 +72,7 @@ void SimDevice::close() {
 
 void SimDevice::rebuild(const std::function<QString()>& newClientId) {
   close();
-  QDir(localFolder()).removeRecursively();
+  clearLocalStorage(QUrl::fromLocalFile(localFolder()));
   open(newClientId);
 }
 
@@ -83,6 +86,8 @@ bool SimDevice::save() {
 }
 
 int64_t SimDevice::sync() {
+  // As a library's sync trigger does: files the package refused get another try.
+  observer_->changeLog().retryPending();
   // The run's save waits for the main thread, which serves it until the run is over.
   QEventLoop loop;
   std::optional<RemoteApplyOutcome> outcome;

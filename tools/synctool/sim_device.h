@@ -14,6 +14,7 @@
 #include "store_dump.h"
 #include "sync/remote_changes.h"
 #include "sync/sync_data_observer.h"
+#include "sync/unfinished_imports.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +25,13 @@
 #include <optional>
 
 namespace qd::synctool {
+
+// Edits beyond the ordinary ones: rows removed from the store outright, and imports that
+// leave a document busy until a later step of the device finishes it.
+struct ExtraEdits {
+  bool removals = false;
+  bool imports = false;
+};
 
 class SimDevice {
  public:
@@ -52,6 +60,13 @@ class SimDevice {
   // Stores bytes as this device's next asset file; its asset URL.
   std::optional<QString> storeAsset(const QByteArray& data, const QString& name, const QString& type);
 
+  void setExtraEdits(ExtraEdits extra) { extra_ = extra; }
+  const ExtraEdits& extraEdits() const { return extra_; }
+  // This device's imports in progress, noted in its local storage.
+  UnfinishedImports& unfinishedImports() { return *unfinished_; }
+  // The local storage folder, as a backup would copy it.
+  QString localFolder() const;
+
   ObjectContext& moc() { return *moc_; }
   SyncDataObserverCRDT& observer() { return *observer_; }
   const QString& clientId() const { return clientId_; }
@@ -59,8 +74,6 @@ class SimDevice {
   QString journalPath() const;
 
  private:
-  QString localFolder() const;
-
   const QString folder_;
   const QUrl packageUrl_;
   QString clientId_;
@@ -68,6 +81,8 @@ class SimDevice {
   SerialQueue queue_{QStringLiteral("com.vxledra.sync.write")};
   std::unique_ptr<ObjectContext> moc_;
   std::unique_ptr<SyncDataObserverCRDT> observer_;
+  std::unique_ptr<UnfinishedImports> unfinished_;
+  ExtraEdits extra_;
   int journalObserverId_ = 0;
 };
 

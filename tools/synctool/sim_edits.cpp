@@ -11,6 +11,8 @@
 #include "platform/kit/dates.h"
 #include "platform/store/context_operations.h"
 
+#include <QSet>
+
 #include <array>
 #include <functional>
 #include <vector>
@@ -195,6 +197,35 @@ void replaceFile(EditScope& scope) {
   }
 }
 
+// Removed from the store outright, not marked deleted: the device keeps a tombstone.
+void removeRow(EditScope& scope) {
+  static const std::array<const char*, 4> kinds = {"DocumentSchema", "ContactSchema", "CategorySchema",
+                                                   "TagSchema"};
+  if (BaseSchemaPtr record = scope.anyRecord(QString::fromLatin1(scope.pick(kinds)), scope.chance(30)))
+    scope.moc().deleteObject(record);
+}
+
+// An import's busy phase, seen by the other devices until a later step finishes it.
+void startImport(EditScope& scope) {
+  newDocument(scope);
+  const std::vector<BaseSchemaPtr> made = scope.records(DocumentSchema::kEntityName);
+  for (const BaseSchemaPtr& document : made) {
+    if (!document->isInserted()) continue;
+    scope.device.unfinishedImports().add(document->uid());
+    document->setValue(QStringLiteral("busy"), Value(true));
+  }
+}
+
+void finishImport(EditScope& scope) {
+  const QSet<QString> own = scope.device.unfinishedImports().uids();
+  for (const BaseSchemaPtr& document : scope.records(DocumentSchema::kEntityName)) {
+    if (document->flag(QStringLiteral("busy")) && own.contains(document->uid())) {
+      document->setValue(QStringLiteral("busy"), Value(false));
+      return;
+    }
+  }
+}
+
 struct WeightedEdit {
   int weight;
   std::function<void(EditScope&)> edit;
@@ -231,6 +262,9 @@ QString simulatedUid(SimRandom& random) {
 
 void makeRandomEdit(SimDevice& device, SimRandom& random) {
   EditScope scope{device, random};
+  const ExtraEdits& extra = device.extraEdits();
+  if (extra.removals && scope.chance(3)) return removeRow(scope);
+  if (extra.imports && scope.chance(8)) return scope.chance(50) ? startImport(scope) : finishImport(scope);
   int total = 0;
   for (const WeightedEdit& edit : edits()) total += edit.weight;
   int draw = static_cast<int>(random() % static_cast<uint64_t>(total));

@@ -5,6 +5,7 @@
 #include "model/base_schema.h"
 #include "model/settings_schema.h"
 #include "package_courier.h"
+#include "read_only_folder.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/dates.h"
 #include "platform/kit/log.h"
@@ -14,6 +15,9 @@
 #include "sync/initial_changes.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -68,6 +72,10 @@ class Simulation {
   }
   std::optional<QString> checkAssets(const StoreDump& dump) const;
   int64_t packageFileCount() const;
+  // The readonly and restore faults, drawn before each step.
+  void folderFaults(int op, int device);
+  void setReadOnly(int device, bool on);
+  void backUpOrRestore(int device);
 
   const SimulationOptions options_;
   const QDir root_;
@@ -77,7 +85,71 @@ class Simulation {
   std::vector<std::unique_ptr<SimDevice>> devices_;
   std::unique_ptr<PackageCourier> courier_;
   int64_t crashes_ = 0;
+  // Per device: the step from which its folder takes files again, its refusing folders, and
+  // the copy of its local storage a restore puts back.
+  std::vector<int> readOnlyUntil_;
+  std::vector<std::vector<std::unique_ptr<testing::ReadOnlyFolder>>> readOnly_;
+  std::vector<QString> backups_;
+  int64_t readOnlySpells_ = 0;
+  int64_t restores_ = 0;
 };
+
+void copyFolder(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    const QString target = QDir(to).filePath(entry.fileName());
+    if (entry.isDir())
+      copyFolder(entry.filePath(), target);
+    else
+      QFile::copy(entry.filePath(), target);
+  }
+}
+
+void Simulation::setReadOnly(int device, bool on) {
+  readOnly_[device].clear();  // restores what was refusing
+  if (!on) return;
+  const QString folder = QDir(packageFolder(device)).filePath(QStringLiteral("transactions/") + devices_[device]->clientId());
+  QDir().mkpath(folder);
+  readOnly_[device].push_back(std::make_unique<testing::ReadOnlyFolder>(folder));
+  QDirIterator below(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (below.hasNext()) readOnly_[device].push_back(std::make_unique<testing::ReadOnlyFolder>(below.next()));
+  ++readOnlySpells_;
+}
+
+// A backup is a copy of the closed local storage; restoring it later loses what lived only
+// there, so backups are taken and put back only while all the device's files are in the
+// package.
+void Simulation::backUpOrRestore(int device) {
+  SimDevice& simDevice = *devices_[device];
+  QString& backup = backups_[device];
+  if (simDevice.observer().changeLog().pendingCount() > 0 || readOnlyUntil_[device] >= 0) return;
+  simDevice.close();
+  if (backup.isEmpty()) {
+    backup = deviceFolder(device) + QStringLiteral(".backup");
+    copyFolder(simDevice.localFolder(), backup);
+  } else {
+    QDir(simDevice.localFolder()).removeRecursively();
+    copyFolder(backup, simDevice.localFolder());
+    QDir(backup).removeRecursively();
+    backup.clear();
+    ++restores_;
+  }
+  simDevice.open(clientIds());
+}
+
+void Simulation::folderFaults(int op, int device) {
+  for (int other = 0; other < options_.devices; ++other) {
+    if (readOnlyUntil_[other] >= 0 && op >= readOnlyUntil_[other]) {
+      setReadOnly(other, false);
+      readOnlyUntil_[other] = -1;
+    }
+  }
+  if (has("readonly") && readOnlyUntil_[device] < 0 && random_() % 100 < 2) {
+    readOnlyUntil_[device] = op + 20 + static_cast<int>(random_() % 60);
+    setReadOnly(device, true);
+  }
+  if (has("restore") && random_() % 100 < 1) backUpOrRestore(device);
+}
 
 void Simulation::createPackage() {
   const QUrl packageUrl = QUrl::fromLocalFile(packageFolder(0) + QLatin1Char('/'));
@@ -169,13 +241,18 @@ int Simulation::run() {
     setClock(device);
     devices_.push_back(std::make_unique<SimDevice>(
         deviceFolder(device), QUrl::fromLocalFile(packageFolder(device) + QLatin1Char('/'))));
+    devices_.back()->setExtraEdits(ExtraEdits{has("remove"), has("busy")});
     devices_.back()->open(clientIds());
   }
+  readOnlyUntil_.assign(options_.devices, -1);
+  readOnly_.resize(options_.devices);
+  backups_.resize(options_.devices);
   const int rebuildAt =
       options_.ops / 3 + static_cast<int>(random_() % static_cast<uint64_t>(options_.ops / 3 + 1));
   for (int op = 0; op < options_.ops; ++op) {
     now_ += 1 + static_cast<int64_t>(random_() % 90);
     const int device = static_cast<int>(random_() % static_cast<uint64_t>(options_.devices));
+    folderFaults(op, device);
     if (op == rebuildAt) {
       setClock(device);
       devices_[device]->rebuild(clientIds());
@@ -185,7 +262,11 @@ int Simulation::run() {
     if (courier_) courier_->tick(random_);
   }
 
-  // Everything arrives; every device syncs until nothing new comes.
+  // Every folder takes files again; everything arrives; every device syncs until nothing new comes.
+  for (int device = 0; device < options_.devices; ++device) {
+    setReadOnly(device, false);
+    devices_[device]->observer().changeLog().drain();  // what the package refused goes now
+  }
   if (courier_) courier_->flush();
   int rounds = 0;
   while (syncRound() > 0)
@@ -231,6 +312,8 @@ int Simulation::run() {
   if (courier_)
     out() << courier_->tornDeliveries() << " torn and " << courier_->reorderedDeliveries()
           << " reordered deliveries, ";
+  if (has("readonly")) out() << readOnlySpells_ << " read-only spells, ";
+  if (has("restore")) out() << restores_ << " restores, ";
   out() << rounds + 1 << " final rounds, identical in " << timer.elapsed() << " ms" << Qt::endl;
   return 0;
 }

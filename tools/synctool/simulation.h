@@ -12,7 +12,10 @@
 // Faults (any of them): torn and reorder deliver the files of a device to the others'
 // copies of the package cut short first or out of order (package_courier.h); crash kills a
 // device process at chosen moments of a step (sim_step.h); skew sets every device's clock
-// up to three days off.
+// up to three days off; busy gives imports whose documents stay busy for a while, and
+// reopenings that reset only the device's own; remove takes rows out of the store outright;
+// readonly makes a device's folder in the package refuse its files for a while; restore
+// puts back an older copy of a device's local storage (its home), as a backup would.
 
 #ifndef QUILLDESK_TOOLS_SYNCTOOL_SIMULATION_H_
 #define QUILLDESK_TOOLS_SYNCTOOL_SIMULATION_H_
@@ -30,12 +33,13 @@ struct SimulationOptions {
   int devices = 3;
   int ops = 300;
   uint64_t seed = 1;
-  QSet<QString> faults;  // "torn", "reorder", "crash", "skew"
+  QSet<QString> faults;  // of kSimulationFaults
   QString dir;           // kept when given; a temporary folder otherwise
 };
 
-inline const QStringList kSimulationFaults = {QStringLiteral("torn"), QStringLiteral("reorder"),
-                                              QStringLiteral("crash"), QStringLiteral("skew")};
+inline const QStringList kSimulationFaults = {
+    QStringLiteral("torn"), QStringLiteral("reorder"),  QStringLiteral("crash"),   QStringLiteral("skew"),
+    QStringLiteral("busy"), QStringLiteral("readonly"), QStringLiteral("restore"), QStringLiteral("remove")};
 
 // The options of "simulate --devices N --ops N --seed S [--faults LIST] [--dir DIR]";
 // nothing, with the reason in error, when they do not parse.

@@ -186,16 +186,26 @@ class HeadlessLibrary {
       opened->library_.reset();
       return nullptr;
     }
+    // What other devices wrote, and the library's currency and settings, are there first.
+    if (std::optional<QString> failure = opened->library_->waitForCompleteSync(VXLedraLibrary::commandSyncBound())) {
+      err << *failure << '\n';
+      return nullptr;
+    }
     // Opening does not fill the duplicate cache yet; an import must know the stored files.
     opened->library_->duplicatesCache().rebuild(*opened->library_->moc());
     return opened;
   }
 
-  ~HeadlessLibrary() {
-    if (!library_) return;
-    library_->saveDocument();
-    library_->triggerSync();
-    library_->close();
+  ~HeadlessLibrary() { close(); }
+
+  // The command's code once the library is closed: 1, said on err, when a change of it did
+  // not reach the package (it is kept on this device and written at the next opening).
+  int finish(int code, QTextStream& err) {
+    close();
+    if (unwritten_ == 0) return code;
+    err << unwritten_ << " changes could not be written to the library package; they are kept on this device and "
+        << "written when the package is writable again\n";
+    return 1;
   }
 
   VXLedraLibrary& library() { return *library_; }
@@ -208,7 +218,16 @@ class HeadlessLibrary {
 
  private:
   explicit HeadlessLibrary(std::shared_ptr<VXLedraLibrary> library) : library_(std::move(library)) {}
+  void close() {
+    if (!library_) return;
+    library_->saveDocument();
+    library_->triggerSync();
+    library_->close();
+    unwritten_ = library_->unwrittenChangesAtClose();
+    library_.reset();
+  }
   std::shared_ptr<VXLedraLibrary> library_;
+  size_t unwritten_ = 0;
 };
 
 // The JSON text a value gives: itself when it starts like JSON, else the file it names.
@@ -244,7 +263,7 @@ int runSessionImports(const QString& libraryPath, const std::function<void(VXImp
   loop.exec();
   if (imported) *imported = session->importCount();
   for (const QString& line : session->errorMessages()) err << line << '\n';
-  return session->errorMessages().isEmpty() ? 0 : 1;
+  return opened->finish(session->errorMessages().isEmpty() ? 0 : 1, err);
 }
 
 // Every value is read before the library opens, so a text that is no JSON stores nothing.
@@ -360,7 +379,7 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
   if (!done) loop.exec();
   import->importQueue().waitUntilAllOperationsAreFinished();
   out << session->importCount() << (session->importCount() == 1 ? " document" : " documents") << " imported\n";
-  return session->errorMessages().isEmpty() ? 0 : 1;
+  return opened->finish(session->errorMessages().isEmpty() ? 0 : 1, err);
 }
 
 int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
@@ -412,7 +431,7 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
   }
   out << QString::fromUtf8(data);
   if (!data.endsWith('\n')) out << '\n';
-  return 0;
+  return opened->finish(0, err);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "foundation/json.h"
 #include "foundation/logger.h"
+#include "foundation/uid.h"
 #include "library/vx_ledra_library.h"
 #include "model/document_schema.h"
 #include "model/exchange_rate_service.h"
@@ -12,10 +13,10 @@
 namespace qd {
 namespace {
 
-// The uid the object names: its "id" as text, an integer "id" as its digits.
+// The uid the object names: its "id" when that is a uid of ours. Any other id (an empty
+// text, a number) gets a fresh uid: other devices could not place its records.
 std::optional<QString> idText(const Value& id) {
-  if (id.isString()) return id.toString();
-  if (id.isInt()) return QString::number(id.toInt());
+  if (id.isString() && isUid(id.toString())) return id.toString();
   return std::nullopt;
 }
 
@@ -34,13 +35,18 @@ void JSONDocumentImportOperation::main() {
     if (library->moc()) privateMOC = library->moc()->newChildContext();
   });
   if (!privateMOC) return;
-  const std::optional<QString> id = idText(object_[QStringLiteral("id")]);
+  std::optional<QString> id = idText(object_[QStringLiteral("id")]);
   std::optional<ObjectId> imported;
   privateMOC->performAndWait([&] {
-    if (id && fetchRecord<DocumentSchema>(id, privateMOC.get())) {
-      LumoLogger::log().warn(QStringLiteral("A duplicate was identified while JSON import. ID = %1").arg(*id));
-      LumoLogger::log().trace(QStringLiteral("Duplicate data: %1").arg(stableJSONString(object_)));
-      return;
+    if (const auto existing = id ? fetchAnyRecord<DocumentSchema>(*id, *privateMOC) : nullptr) {
+      if (existing->qyIsDeleted()) {
+        // The uid is its tombstone's: the import becomes a record of its own.
+        id.reset();
+      } else {
+        LumoLogger::log().warn(QStringLiteral("A duplicate was identified while JSON import. ID = %1").arg(*id));
+        LumoLogger::log().trace(QStringLiteral("Duplicate data: %1").arg(stableJSONString(object_)));
+        return;
+      }
     }
     std::shared_ptr<DocumentSchema> document = DocumentSchema::qyMakeDocumentSchemaWithMOC(*privateMOC);
     if (!document) return;

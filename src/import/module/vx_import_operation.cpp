@@ -226,6 +226,8 @@ std::optional<QString> VXImportOperation::mainImport(Run& run) {
     makeRecord(run);
     if (!run.doc) return;
     made = true;
+    // Noted before the busy state can reach the store: only this device resets it.
+    if (UnfinishedImports* unfinished = run.library->unfinishedImports()) unfinished->add(run.doc->uid());
     run.doc->setValue(QStringLiteral("busy"), true);
     if (!run.doc->text(QStringLiteral("urlString")) && run.assetOriginal.isEmpty() && run.remote)
       run.doc->setValue(QStringLiteral("urlString"), url_.toString());

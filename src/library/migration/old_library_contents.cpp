@@ -1,5 +1,6 @@
 #include "library/migration/old_library_contents.h"
 
+#include "foundation/uid.h"
 #include "library/migration/old_library_model.h"
 
 namespace qd {
@@ -52,6 +53,12 @@ std::optional<OldLibraryContents> readOldLibraryContents(const OldLibraryStore& 
     std::optional<std::vector<OldRecord>> fetched = store.fetch(entity, error);
     if (!fetched) return std::nullopt;
     *records = std::move(*fetched);
+    // A record the older version kept without uid would reach no device: it gets one here,
+    // before anything refers to it.
+    for (OldRecord& record : *records) {
+      const Value& uid = record[QStringLiteral("uid")];
+      if (!uid.isString() || uid.toString().isEmpty()) record.values[QStringLiteral("uid")] = Value(qyUUID());
+    }
   }
   contents.categoryUids = uidsByKey(contents.categories);
   contents.senderUids = uidsByKey(contents.senders);
