@@ -1,5 +1,7 @@
 #include "foundation/uid.h"
 
+#include <QCryptographicHash>
+
 #include "foundation/logger.h"
 #include "platform/kit/files.h"
 
@@ -36,6 +38,10 @@ bool isUid(const QString& text) {
   for (QChar c : text)
     if (c.isNull() || c.unicode() > 127 || !std::strchr(kBase32Alphabet, c.toLatin1())) return false;
   return true;
+}
+
+QString uidForName(const QString& name) {
+  return base32Encode(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).left(16));
 }
 
 QStringList numberedPathComponents(int64_t n, int64_t base) {

@@ -30,6 +30,9 @@ QByteArray uuidBytes(const QUuid& uuid);
 QString qyUUID();
 // Whether text has the form of such a uid: 26 characters of the alphabet.
 bool isUid(const QString& text);
+// The uid that stands for a name of another system ("MoneyMoney-4711"): the same name gives
+// the same uid on every device, so a record brought in twice is found again.
+QString uidForName(const QString& name);
 
 // The base-`base` digits of n, most significant first, preceded by their count:
 // 1234567 gives 3, 1, 234, 567. n must be >= 0 and base > 1.

@@ -2,6 +2,7 @@
 
 #include "pasteboard_fixture.h"
 
+#include "foundation/uid.h"
 #include "import/pasteboard/pasteboard_reader.h"
 #include "import/pasteboard/pasteboard_types.h"
 #include "library/property_list.h"
@@ -42,7 +43,8 @@ TEST(MoneyMoneyTransaction, AmountsAreAbsoluteShortest32BitTexts) {
 
 TEST(MoneyMoneyTransaction, TheValuesOfTheTransactionAreCarriedOver) {
   const Value json = *moneyMoneyDocumentJSON(transaction(Value(-3.0), QStringLiteral("A\\B\\C")));
-  EXPECT_EQ(json[QStringLiteral("id")].toString(), QStringLiteral("MoneyMoney-4711"));
+  EXPECT_EQ(json[QStringLiteral("id")].toString(), uidForName(QStringLiteral("MoneyMoney-4711")));
+  EXPECT_TRUE(isUid(json[QStringLiteral("id")].toString()));
   EXPECT_EQ(json[QStringLiteral("category")].toString(), QStringLiteral("C"));
   EXPECT_EQ(json[QStringLiteral("contact")].toString(), QStringLiteral("Landlord Ltd"));
   EXPECT_EQ(json[QStringLiteral("title")].toString(), QStringLiteral("Rent March"));
@@ -72,7 +74,7 @@ TEST_F(MoneyMoneyPasteTest, PastingTheSameTransactionsTwiceMakesOneDocumentEach)
   waitForImports(*import_);
   ASSERT_EQ(documents().size(), 1u);
   const auto document = documents().front();
-  EXPECT_EQ(document->uid(), "MoneyMoney-4711");
+  EXPECT_EQ(document->uid(), uidForName(QStringLiteral("MoneyMoney-4711")));
   EXPECT_EQ(document->decimal(QStringLiteral("gross")), Decimal::fromString(u"12.5"));
   EXPECT_FALSE(document->qyIsCredit());
   ASSERT_TRUE(document->date(QStringLiteral("date")));

@@ -1,5 +1,7 @@
 #include "import/pasteboard/pasteboard_reader.h"
 
+#include "foundation/uid.h"
+
 #include "foundation/logger.h"
 #include "import/module/vx_import.h"
 #include "import/pasteboard/grand_total_import.h"
@@ -116,7 +118,8 @@ std::optional<Value> moneyMoneyDocumentJSON(const Value& t) {
   QString idText;
   if (id.isString()) idText = id.toString();
   else if (id.isNumber()) idText = id.asDecimal() ? id.asDecimal()->toString() : QString();
-  Value json{{QStringLiteral("id"), QStringLiteral("MoneyMoney-") + idText},
+  // Document ids are uids of ours: the transaction's id stands behind one, the same each time.
+  Value json{{QStringLiteral("id"), uidForName(QStringLiteral("MoneyMoney-") + idText)},
              {QStringLiteral("date"), text("bookingDate")},
              {QStringLiteral("datePayment"), text("valueDate")},
              {QStringLiteral("title"), text("purpose")},
