@@ -35,7 +35,9 @@ class ObjectContext::RowSource : public KeyValueSource {
   RowSource(const EntityDescription& entity, const std::vector<Value>& values) : entity_(entity), values_(values) {}
   Value valueForKeyPath(const QString& keyPath) const override {
     int index = entity_.indexOf(keyPath);
-    return index < 0 ? Value() : values_[index];
+    if (index >= 0) return values_[index];
+    const int source = entity_.jsonKeyListSource(keyPath);
+    return source < 0 ? Value() : jsonKeyListValue(values_[source]);
   }
 
  private:
