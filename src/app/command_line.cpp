@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "foundation/json.h"
 #include "library/vx_ledra_library.h"
+#include "window/sidebar_dump.h"
 
 namespace qd {
 
@@ -17,8 +19,10 @@ int runCommandLine(QCoreApplication& app) {
                                 QStringLiteral("package"));
   const QCommandLineOption dumpState(QStringLiteral("dump-state"),
                                      QStringLiteral("Prints the library's currency and document count."));
+  const QCommandLineOption dumpSidebar(QStringLiteral("dump-sidebar"),
+                                       QStringLiteral("Prints the sidebar's nodes and badges as JSON."));
   const QCommandLineOption quit(QStringLiteral("quit"), QStringLiteral("Closes the library and ends."));
-  parser.addOptions({open, dumpState, quit});
+  parser.addOptions({open, dumpState, dumpSidebar, quit});
   QTextStream err(stderr);
   if (!parser.parse(app.arguments())) {
     err << parser.errorText() << '\n';
@@ -45,6 +49,8 @@ int runCommandLine(QCoreApplication& app) {
     out << "currency: " << library->libraryCurrencyCode() << '\n'
         << "documents: " << library->count() << '\n';
   }
+  if (parser.isSet(dumpSidebar))
+    QTextStream(stdout) << stableJSONString(sidebarDumpValue(sidebarContentWithBadges(*library))) << '\n';
   if (parser.isSet(quit)) {
     library->close();
     return 0;

@@ -7,6 +7,7 @@
 #include "import/commands/scripting_commands.h"
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_app.h"
+#include "window/main_view_controller.h"
 
 int main(int argc, char** argv) {
   // The scripting commands run from shells and scripts, where there may be no display.
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
   qd::installLibrarySyncEngine();
+  qd::VXMainViewController::install();
   // Without arguments the application starts on the default library in its window.
   if (argc <= 1) return qd::runLibraryWindowApp();
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;
