@@ -40,7 +40,7 @@ int64_t SidebarLibraryTest::countInMemory(const Predicate& predicate) {
   return count;
 }
 
-bool SidebarLibraryTest::waitFor(const std::function<bool()>& done) {
+bool waitFor(const std::function<bool()>& done) {
   const QDeadlineTimer deadline(20000);
   while (!done()) {
     if (deadline.hasExpired()) return false;

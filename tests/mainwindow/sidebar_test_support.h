@@ -24,14 +24,14 @@ class SidebarLibraryTest : public ::testing::Test {
   TreeContent build();
   // The live documents of the predicate, counted by evaluating it on every document record.
   int64_t countInMemory(const Predicate& predicate);
-  // Waits (serving the main thread) until done() holds; false after 20 s.
-  static bool waitFor(const std::function<bool()>& done);
 
   TestPackage package_;
   std::shared_ptr<VXLedraLibrary> library_;
   VXTreeFactory factory_;
 };
 
+// Waits (serving the main thread) until done() holds; false after 20 s.
+bool waitFor(const std::function<bool()>& done);
 // The uids of a list, in order.
 std::vector<QString> uidsOf(const TreeContent& content);
 
