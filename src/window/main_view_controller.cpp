@@ -20,6 +20,8 @@
 #include "uikit/vx_view.h"
 #include "window/dock_badge.h"
 #include "window/recent_list.h"
+#include "window/sidebar/outline_view.h"
+#include "window/sidebar/sidebar_model.h"
 #include "window/sidebar/sidebar_predicates.h"
 
 #include <QAction>
@@ -108,6 +110,12 @@ QWidget* VXMainViewController::loadView() {
   sidebarView_ = new VXView(sidebar);
   sidebarView_->setObjectName(QStringLiteral("sidebarOutline"));
   sidebarView_->setMenuDelegate(this);
+  auto* outline = new VXOutlineView(sidebarView_);
+  outline->setMenuDelegate(this);
+  auto* outlineLayout = new QVBoxLayout(sidebarView_);
+  outlineLayout->setContentsMargins(0, 0, 0, 0);
+  outlineLayout->addWidget(outline);
+  outlineView_ = outline;
   column->addWidget(sidebarView_, 1);
   auto* bar = new QHBoxLayout;
   auto* archived = new QToolButton(sidebar);
@@ -141,6 +149,16 @@ QWidget* VXMainViewController::loadView() {
 void VXMainViewController::viewDidLoad() {
   treeController_ = new VXTreeController(this);
   std::shared_ptr<VXLedraLibrary> library = this->library();
+  treeController_->setLibrary(library);
+  treeController_->setDestinationView(destinationView_);
+  treeController_->setTreeView(outlineView_);
+  setNodeAtPoint([this](const QPoint& point) -> std::pair<int, TreeObjectPtr> {
+    const QModelIndex index = outlineView_ ? outlineView_->indexAt(point) : QModelIndex();
+    if (!index.isValid()) return {-1, nullptr};
+    int row = 0;
+    for (QModelIndex above = outlineView_->indexAbove(index); above.isValid(); above = outlineView_->indexAbove(above)) ++row;
+    return {row, treeController_->model()->nodeForIndex(index)};
+  });
   if (library) treeFactory_ = VXTreeFactory::of(*library);
   if (!treeFactory_) {
     // A library opened without the window's modules: the factory is this controller's own.

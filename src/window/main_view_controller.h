@@ -17,6 +17,7 @@
 #include "uikit/vx_menu_delegate.h"
 #include "uikit/vx_view.h"
 #include "uikit/vx_view_controller.h"
+#include "window/sidebar/outline_view.h"
 #include "window/sidebar/tree_controller.h"
 #include "window/sidebar/tree_factory.h"
 
@@ -143,6 +144,7 @@ class VXMainViewController : public VXViewController, public VXMenuDelegate {
   QPointer<QAbstractButton> progressStop_;
   QPointer<QAbstractButton> archivedButton_;
   QPointer<VXView> sidebarView_;
+  QPointer<VXOutlineView> outlineView_;
   QPointer<VXView> destinationView_;
   std::unique_ptr<QTimer> timer_;
   std::unique_ptr<OperationQueue> renderQueue_;

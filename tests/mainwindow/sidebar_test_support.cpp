@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include "foundation/pasteboard_items.h"
 #include "platform/kit/dates.h"
 #include "platform/kit/user_defaults.h"
 #include "platform/store/context_operations.h"
@@ -47,6 +48,16 @@ bool waitFor(const std::function<bool()>& done) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;
+}
+
+std::unique_ptr<QMimeData> documentPayload(const QStringList& uids, const QString& libraryUid) {
+  ValueArray items;
+  for (const QString& uid : uids)
+    items.push_back(Value{{QStringLiteral("id"), Value(libraryUid)},
+                          {QStringLiteral("items"), Value(ValueArray{Value{{QStringLiteral("id"), Value(uid)}}})}});
+  auto data = std::make_unique<QMimeData>();
+  data->setData(kOwnPasteboardType, encodePasteboardItems(items));
+  return data;
 }
 
 std::vector<QString> uidsOf(const TreeContent& content) {

@@ -10,6 +10,10 @@
 #include "library_test_support.h"
 #include "window/sidebar/tree_factory.h"
 
+#include <QMimeData>
+
+#include <memory>
+
 namespace qd::testing {
 
 class SidebarLibraryTest : public ::testing::Test {
@@ -32,6 +36,8 @@ class SidebarLibraryTest : public ::testing::Test {
 
 // Waits (serving the main thread) until done() holds; false after 20 s.
 bool waitFor(const std::function<bool()>& done);
+// The own item type's payload of the documents, one item each, as the document list writes it.
+std::unique_ptr<QMimeData> documentPayload(const QStringList& uids, const QString& libraryUid);
 // The uids of a list, in order.
 std::vector<QString> uidsOf(const TreeContent& content);
 

@@ -26,15 +26,8 @@ class TreeDropsTest : public SidebarLibraryTest {
     moc().removeObserver(saves_);
     SidebarLibraryTest::TearDown();
   }
-  // One pasteboard item per document, as the document list writes them.
   std::unique_ptr<QMimeData> payload(const QStringList& uids, const QString& libraryUid) {
-    ValueArray items;
-    for (const QString& uid : uids)
-      items.push_back(Value{{QStringLiteral("id"), Value(libraryUid)},
-                            {QStringLiteral("items"), Value(ValueArray{Value{{QStringLiteral("id"), Value(uid)}}})}});
-    auto data = std::make_unique<QMimeData>();
-    data->setData(kOwnPasteboardType, encodePasteboardItems(items));
-    return data;
+    return documentPayload(uids, libraryUid);
   }
   std::unique_ptr<QMimeData> payload(const QStringList& uids) { return payload(uids, library_->uid()); }
   // Live documents of the library, the first n.

@@ -1,0 +1,294 @@
+#include "sidebar_test_support.h"
+
+#include "foundation/interface_notifications.h"
+#include "foundation/pasteboard_items.h"
+#include "model/record_lookup.h"
+#include "model/schema_classes.h"
+#include "platform/kit/dates.h"
+#include "platform/kit/user_defaults.h"
+#include "platform/store/context_operations.h"
+#include "window/main_view_controller.h"
+#include "window/sidebar/outline_view.h"
+#include "window/sidebar/placeholder_view_controller.h"
+#include "window/sidebar/sidebar_model.h"
+#include "window/sidebar/tree_cell_delegate.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace qd::testing {
+namespace {
+
+// A detail controller standing in for the document list's classes, which register the real ones.
+class ListStandIn : public VXViewController {};
+class TableStandIn : public VXViewController {};
+
+class SidebarOutlineTest : public SidebarLibraryTest {
+ protected:
+  void SetUp() override {
+    SidebarLibraryTest::SetUp();
+    for (const QString& key : {kOutlineSelectionDefaultsKey, kOutlineExpansionDefaultsKey, kViewModeDefaultsKey})
+      UserDefaults::standard().remove(key);
+    VXTreeController::registerDocumentListClasses([] { return new ListStandIn; }, [] { return new TableStandIn; });
+  }
+  void TearDown() override {
+    controller_.reset();
+    SidebarLibraryTest::TearDown();
+  }
+  void open() {
+    controller_ = std::make_unique<VXMainViewController>();
+    controller_->view()->resize(900, 360);
+    controller_->view()->show();
+    ASSERT_TRUE(controller_->isActive());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller_->view()));
+  }
+  VXTreeController* tree() { return controller_->treeController(); }
+  VXOutlineView* outline() { return tree()->treeView(); }
+  SidebarModel* model() { return tree()->model(); }
+  QModelIndex indexOf(const QString& uid) { return model()->indexForUID(uid); }
+  void click(const QString& uid, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QModelIndex index = indexOf(uid);
+    outline()->scrollTo(index);
+    QTest::mouseClick(outline()->viewport(), Qt::LeftButton, modifiers, outline()->visualRect(index).center());
+  }
+  void hover(const QString& uid) {
+    const QModelIndex index = indexOf(uid);
+    outline()->scrollTo(index);
+    QTest::mouseMove(outline()->viewport(), outline()->visualRect(index).center());
+  }
+  // Forces a swap and waits until it has reached the outline.
+  void forceSwap() {
+    int swaps = 0;
+    QObject::connect(controller_.get(), &VXMainViewController::contentSwapped, [&] { ++swaps; });
+    controller_->updateContentForce(true);
+    ASSERT_TRUE(waitFor([&] { return swaps >= 1; }));
+  }
+  QString contactOfFirstDocuments(const GeneratedLibrary& made) {
+    for (const QString& uid : made.contactUids)
+      if (!fetchRecord<ContactSchema>(uid, &moc())->isArchived()) return uid;
+    return {};
+  }
+
+  std::unique_ptr<VXMainViewController> controller_;
+};
+
+TEST_F(SidebarOutlineTest, FirstLaunchSelectsAllAndExpandsTheFourGroups) {
+  generateLibrary(moc(), {.documents = 40});
+  open();
+  EXPECT_EQ(tree()->selectedUid(), tree_uid::kAll);
+  EXPECT_EQ(outline()->currentIndex(), indexOf(tree_uid::kAll));
+  for (const QString& group : {tree_uid::kJournal, tree_uid::kSenders, tree_uid::kCategories, tree_uid::kTags})
+    EXPECT_TRUE(outline()->isExpanded(indexOf(group))) << group.toStdString();
+  // The swap's own selection is no user choice.
+  EXPECT_FALSE(UserDefaults::standard().contains(kOutlineSelectionDefaultsKey));
+}
+
+TEST_F(SidebarOutlineTest, AStaleStoredSelectionSelectsNothingAndStaysUntilTheUserSelects) {
+  generateLibrary(moc(), {.documents = 40});
+  UserDefaults::standard().setValue(kOutlineSelectionDefaultsKey, Value(QStringLiteral("deleted-contact")));
+  open();
+  EXPECT_EQ(tree()->selectedUid(), std::nullopt);
+  EXPECT_TRUE(outline()->selectionModel()->selectedRows().isEmpty());
+  EXPECT_EQ(UserDefaults::standard().stringValue(kOutlineSelectionDefaultsKey), QStringLiteral("deleted-contact"));
+  click(tree_uid::kInbox);
+  EXPECT_EQ(tree()->selectedUid(), tree_uid::kInbox);
+  EXPECT_EQ(UserDefaults::standard().stringValue(kOutlineSelectionDefaultsKey), tree_uid::kInbox);
+}
+
+TEST_F(SidebarOutlineTest, CollapsingContactsSurvivesANewController) {
+  generateLibrary(moc(), {.documents = 40});
+  open();
+  outline()->collapse(indexOf(tree_uid::kSenders));
+  const ValueArray stored = UserDefaults::standard().arrayValue(kOutlineExpansionDefaultsKey);
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), Value(tree_uid::kSenders)), 0);
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), Value(tree_uid::kTags)), 1);
+  controller_.reset();
+  open();
+  EXPECT_FALSE(outline()->isExpanded(indexOf(tree_uid::kSenders)));
+  EXPECT_TRUE(outline()->isExpanded(indexOf(tree_uid::kCategories)));
+}
+
+TEST_F(SidebarOutlineTest, AForcedSwapKeepsSelectionExpansionScrollAndTheOpenEditor) {
+  setShared("sShowTag", Value(true));
+  GeneratedLibrary made = generateLibrary(moc(), {.documents = 120, .contacts = 30, .categories = 10, .tags = 10});
+  open();
+  QAbstractItemModelTester tester(model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QSignalSpy resets(model(), &QAbstractItemModel::modelReset);
+  const QString contact = contactOfFirstDocuments(made);
+  click(contact);
+  ASSERT_EQ(tree()->selectedUid(), contact);
+  outline()->collapse(indexOf(tree_uid::kCategories));
+  outline()->edit(indexOf(contact));
+  auto* editor = outline()->viewport()->findChild<QLineEdit*>(QStringLiteral("titleEditor"));
+  ASSERT_TRUE(editor);
+  editor->setText(QStringLiteral("Typed but not committed"));
+  editor->setModified(true);
+  QScrollBar* scroll = outline()->verticalScrollBar();
+  ASSERT_GT(scroll->maximum(), 40);
+  scroll->setValue(scroll->maximum() / 2);
+  const int scrolled = scroll->value();
+
+  // A rename of another record and a document in a new journal year change the tree.
+  auto other = fetchRecord<ContactSchema>(made.contactUids.last(), &moc());
+  other->setValue(QStringLiteral("title"), Value(QStringLiteral("Renamed Contact")));
+  auto document = insertDocument(moc());
+  document->setValue(QStringLiteral("date"), Value(dateWithYear(2031, 3, 4)));
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  forceSwap();
+
+  EXPECT_TRUE(findNodeByUID(tree()->content(), QStringLiteral("journal/2031")) ||
+              std::any_of(tree()->content().begin(), tree()->content().end(), [](const TreeObjectPtr& n) {
+                return n->uid() == tree_uid::kJournal && n->children().size() >= 4;
+              }));
+  EXPECT_EQ(tree()->selectedUid(), contact);
+  EXPECT_EQ(outline()->currentIndex(), indexOf(contact));
+  EXPECT_FALSE(outline()->isExpanded(indexOf(tree_uid::kCategories)));
+  EXPECT_TRUE(outline()->isExpanded(indexOf(tree_uid::kSenders)));
+  EXPECT_NEAR(scroll->value(), scrolled, 1);
+  EXPECT_TRUE(outline()->isEditing());
+  EXPECT_EQ(outline()->viewport()->findChild<QLineEdit*>(QStringLiteral("titleEditor")), editor);
+  EXPECT_EQ(editor->text(), QStringLiteral("Typed but not committed"));
+  EXPECT_EQ(model()->data(indexOf(made.contactUids.last())).toString(), QStringLiteral("Renamed Contact"));
+  EXPECT_EQ(resets.count(), 0);
+}
+
+TEST_F(SidebarOutlineTest, ANewContactIsSelectedAndOpenedForEditingAfterItsSwap) {
+  generateLibrary(moc(), {.documents = 20});
+  open();
+  controller_->doAddSender(nullptr);
+  ASSERT_TRUE(waitFor([&] { return outline()->isEditing(); }));
+  TreeObjectPtr selected = tree()->selectedNode();
+  ASSERT_TRUE(selected);
+  EXPECT_EQ(selected->kind(), TreeNodeKind::Contact);
+  EXPECT_EQ(outline()->currentIndex(), indexOf(*selected->uid()));
+  EXPECT_EQ(tree()->nextUIDToBeSelected(), std::nullopt);
+}
+
+TEST_F(SidebarOutlineTest, InlineRenameSavesTheTitleAndEscapeKeepsIt) {
+  GeneratedLibrary made = generateLibrary(moc(), {.documents = 20});
+  open();
+  const QString uid = made.categoryUids.first();
+  auto category = fetchRecord<CategorySchema>(uid, &moc());
+  const QString before = category->title();
+  outline()->edit(indexOf(uid));
+  auto* editor = outline()->viewport()->findChild<QLineEdit*>(QStringLiteral("titleEditor"));
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->text(), before);
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("Abandoned"));
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_EQ(category->title(), before);
+  EXPECT_FALSE(outline()->isEditing());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor goes
+
+  outline()->edit(indexOf(uid));
+  editor = outline()->viewport()->findChild<QLineEdit*>(QStringLiteral("titleEditor"));
+  ASSERT_TRUE(editor);
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("Travel"));
+  QTest::keyClick(editor, Qt::Key_Return);  // commits on the next turn of the event loop
+  ASSERT_TRUE(waitFor([&] { return !outline()->isEditing(); }));
+  EXPECT_EQ(category->title(), QStringLiteral("Travel"));
+  EXPECT_FALSE(moc().hasChanges());
+  EXPECT_EQ(model()->data(indexOf(uid)).toString(), QStringLiteral("Travel"));
+}
+
+TEST_F(SidebarOutlineTest, GroupRowsRefuseSelectionAndModifierClicksSelectLikeAPlainClick) {
+  generateLibrary(moc(), {.documents = 20});
+  open();
+  click(tree_uid::kInbox);
+  click(tree_uid::kSenders);
+  EXPECT_EQ(tree()->selectedUid(), tree_uid::kInbox);
+  click(tree_uid::kInbox, Qt::ControlModifier);
+  EXPECT_EQ(outline()->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(tree()->selectedUid(), tree_uid::kInbox);
+  click(tree_uid::kStarred, Qt::ShiftModifier);
+  EXPECT_EQ(outline()->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(tree()->selectedUid(), tree_uid::kStarred);
+}
+
+TEST_F(SidebarOutlineTest, HoverShowsTheActionButtonInPlaceOfTheBadge) {
+  GeneratedLibrary made = generateLibrary(moc(), {.documents = 80, .contacts = 4});
+  setShowUnconfirmed(true);
+  open();
+  ASSERT_TRUE(waitFor([&] { return controller_->badgeCountsDone() >= 1; }));
+  QString badged;
+  for (const QString& uid : made.contactUids)
+    if (model()->data(indexOf(uid), SidebarModel::BadgeRole).isValid()) badged = uid;
+  ASSERT_FALSE(badged.isEmpty());
+  auto* delegate = qobject_cast<VXTreeCellDelegate*>(outline()->itemDelegate());
+  ASSERT_TRUE(delegate);
+  VXTreeCellDelegate::Look look = delegate->lookOf(indexOf(badged));
+  EXPECT_TRUE(look.badge);
+  EXPECT_FALSE(look.actionButton);
+  EXPECT_EQ(look.rightMargin, VXTreeCellDelegate::kWideMargin);
+  hover(badged);
+  look = delegate->lookOf(indexOf(badged));
+  EXPECT_FALSE(look.badge);
+  EXPECT_TRUE(look.actionButton);
+  // The inbox has no popover: no button, and without a badge the narrow margin.
+  hover(tree_uid::kStarred);
+  look = delegate->lookOf(indexOf(tree_uid::kStarred));
+  EXPECT_FALSE(look.actionButton);
+  EXPECT_TRUE(delegate->lookOf(indexOf(badged)).badge);
+}
+
+TEST_F(SidebarOutlineTest, OnlyTheOwnItemTypeDropsAndItGoesToTheContactUnderThePointer) {
+  GeneratedLibrary made = generateLibrary(moc(), {.documents = 20, .contacts = 3});
+  open();
+  const QModelIndex contact = indexOf(made.contactUids[1]);
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QDir::tempPath() + QStringLiteral("/scan.pdf"))});
+  EXPECT_FALSE(model()->canDropMimeData(&files, Qt::CopyAction, -1, 0, contact));
+  EXPECT_FALSE(model()->mimeTypes().contains(QStringLiteral("text/uri-list")));
+
+  auto document = insertDocument(moc());
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  std::unique_ptr<QMimeData> own = documentPayload({document->uid()}, library_->uid());
+  EXPECT_TRUE(model()->canDropMimeData(own.get(), Qt::MoveAction, -1, 0, contact));
+  EXPECT_TRUE(model()->dropMimeData(own.get(), Qt::MoveAction, -1, 0, contact));
+  EXPECT_EQ(document->text(QStringLiteral("contact")), made.contactUids[1]);
+}
+
+TEST_F(SidebarOutlineTest, PlaceholderGivesWayToTheListOnTheFirstImport) {
+  open();
+  EXPECT_EQ(tree()->destinationViewController(), tree()->placeholderViewController());
+  insertDocument(moc());
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  library_->handleDocumentsCount();
+  ASSERT_TRUE(waitFor([&] { return dynamic_cast<ListStandIn*>(tree()->destinationViewController()) != nullptr; }));
+}
+
+TEST_F(SidebarOutlineTest, ViewModeReplacesTheListControllerAndTheSameModeKeepsIt) {
+  generateLibrary(moc(), {.documents = 20});
+  library_->handleDocumentsCount();
+  open();
+  click(tree_uid::kInbox);
+  VXViewController* list = tree()->destinationViewController();
+  ASSERT_TRUE(dynamic_cast<ListStandIn*>(list));
+  click(tree_uid::kStarred);
+  EXPECT_EQ(tree()->destinationViewController(), list);
+  EXPECT_EQ(list->representedObject().value<TreeObjectPtr>()->uid(), tree_uid::kStarred);
+  UserDefaults::standard().setValue(kViewModeDefaultsKey, Value(1));
+  click(tree_uid::kInbox);
+  EXPECT_TRUE(dynamic_cast<TableStandIn*>(tree()->destinationViewController()));
+}
+
+TEST_F(SidebarOutlineTest, TheHelpLinkOpensTheImportPageOnTheConfiguredHost) {
+  UserDefaults::standard().setValue(kHelpHostDefaultsKey, Value(QStringLiteral("https://docs.example.test")));
+  const QUrl page = VXPlaceholderViewController::importHelpPage();
+  EXPECT_EQ(page.host(), QStringLiteral("docs.example.test"));
+  EXPECT_EQ(page.path(), QStringLiteral("/help"));
+  EXPECT_TRUE(QUrlQuery(page).hasQueryItem(QStringLiteral("ref")));
+  EXPECT_EQ(page.fragment(), QStringLiteral("import"));
+  UserDefaults::standard().remove(kHelpHostDefaultsKey);
+}
+
+}  // namespace
+}  // namespace qd::testing
