@@ -259,14 +259,15 @@ void VXMainViewController::updateBadges() {
   if (!badgeQueue_ || !library || !library->moc()) return;
   badgeQueue_->cancelAllOperations();
   std::shared_ptr<ObjectContext> child = library->moc()->newChildContext();
+  const bool storedOnly = !library->moc()->hasChanges();
   auto operation = std::make_shared<CancellableOperation>(
-      [child, content = treeContent_, factory = treeFactory_, self = QPointer<VXMainViewController>(this),
+      [child, storedOnly, content = treeContent_, factory = treeFactory_, self = QPointer<VXMainViewController>(this),
        alive = std::weak_ptr<int>(alive_)](const Operation& op) {
         if (op.isCancelled() || alive.expired()) return;
         int64_t unconfirmed = 0;
         child->performAndWait([&] {
           unconfirmed = qyCount(*child, DocumentSchema::kEntityName, dockBadgePredicate());
-          if (!op.isCancelled()) factory->updateBadgeCounts(content, *child);
+          if (!op.isCancelled()) factory->updateBadgeCounts(content, *child, storedOnly);
         });
         if (op.isCancelled()) return;
         postToMain([self, alive, unconfirmed, op = std::weak_ptr<const Operation>(op.shared_from_this())] {

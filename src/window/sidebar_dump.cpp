@@ -27,7 +27,8 @@ TreeContent sidebarContentWithBadges(VXLedraLibrary& library) {
   if (!factory) factory = std::make_shared<VXTreeFactory>();
   TreeContent content = factory->generateContent(*library.moc(), sidebarSettingsOf(library));
   std::unique_ptr<ObjectContext> child = library.moc()->newChildContext();
-  child->performAndWait([&] { factory->updateBadgeCounts(content, *child); });
+  const bool storedOnly = !library.moc()->hasChanges();
+  child->performAndWait([&] { factory->updateBadgeCounts(content, *child, storedOnly); });
   factory->updateBadges(content);
   return content;
 }

@@ -101,15 +101,26 @@ TEST_F(TreeFactoryTest, TheRecentThresholdFollowsTheNewestImportAndTheReset) {
             dateWithYear(2024, 5, 4).addSecs(10 * 3600));
 }
 
-TEST_F(TreeFactoryTest, EveryBadgeCountEqualsTheInMemoryCount) {
-  generateLibrary(moc(), {.seed = 3, .documents = 400, .contacts = 10, .categories = 5, .tags = 6, .years = 3});
+// Grouped in the store when it holds everything, one count each while the context has
+// unsaved changes (here an unsaved document that changes several counts).
+class BadgeCountTest : public SidebarLibraryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BadgeCountTest, EveryBadgeCountEqualsTheInMemoryCount) {
+  const bool storedOnly = GetParam();
+  GeneratedLibrary made = generateLibrary(moc(), {.seed = 3, .documents = 400, .contacts = 10, .categories = 5, .tags = 6, .years = 3});
   setShowUnconfirmed(true);
+  if (!storedOnly) {
+    auto unsaved = insertDocument(moc());
+    unsaved->setValue(QStringLiteral("contact"), Value(made.contactUids[1]));
+    unsaved->setValue(QStringLiteral("date"), Value(dateWithYear(2023, 4, 4)));
+    unsaved->setValue(QStringLiteral("tagsJson"), Value(QByteArray(R"({")") + made.tagUids[2].toUtf8() + "\":true}"));
+  }
   const TreeContent content = build();
   std::unique_ptr<ObjectContext> child = moc().newChildContext();
   QThread* counting = nullptr;
   child->performAndWait([&] {
     counting = QThread::currentThread();
-    factory_.updateBadgeCounts(content, *child);
+    factory_.updateBadgeCounts(content, *child, storedOnly);
   });
   EXPECT_NE(counting, QThread::currentThread());
   factory_.updateBadges(content);
@@ -129,6 +140,8 @@ TEST_F(TreeFactoryTest, EveryBadgeCountEqualsTheInMemoryCount) {
   EXPECT_GT(badges, 40);
   EXPECT_EQ(records, 21);
 }
+
+INSTANTIATE_TEST_SUITE_P(StoredOrUnsaved, BadgeCountTest, ::testing::Bool());
 
 TEST_F(TreeFactoryTest, TagPredicatesRunInTheStoreWithoutRemainder) {
   GeneratedLibrary made = generateLibrary(moc(), {.documents = 100, .tags = 4});

@@ -28,13 +28,18 @@ QDateTime periodBoundary(int year, int monthsFromStart, const JournalInputs& inp
   return clampedDate(year + s / 12, s % 12 + 1, inputs.startDay);
 }
 
-TreeObjectPtr journalNode(const QString& title, const QString& uid, Predicate predicate,
-                          std::optional<Predicate> badge) {
+// The live documents whose key lies in [start, end).
+TreeObjectPtr journalNode(const QString& title, const QString& uid, const JournalInputs& inputs, const QDateTime& start,
+                          const QDateTime& end, bool unconfirmedBadge) {
+  const Predicate predicate = livePredicate().andWith(dateRangePredicate(inputs.key, start, end));
+  std::optional<Predicate> badge;
+  if (unconfirmedBadge) badge = predicate.andWith(unconfirmedPredicate());
   TreeObjectPtr node = TreeObject::make(TreeNodeKind::Journal, title);
+  node->setGrouping(DocumentGrouping{DocumentGrouping::Kind::Range, inputs.key, Value(), start, end});
   node->setImageName(kFolderImage);
   node->setUid(uid);
   node->setBadgePredicate(std::move(badge));
-  node->setPredicate(std::move(predicate));
+  node->setPredicate(predicate);
   node->setSorting(byDate());
   return node;
 }
@@ -53,23 +58,17 @@ QString periodTitle(int i, const JournalInputs& inputs, const QStringList& names
 }
 
 void addYear(TreeObject& group, int year, const JournalInputs& inputs) {
-  const Predicate predicate =
-      livePredicate().andWith(dateRangePredicate(inputs.key, periodBoundary(year, 0, inputs),
-                                                 periodBoundary(year, 12, inputs)));
-  LumoLogger::log().info(QStringLiteral("Journal year: ") + predicate.description());
-  TreeObjectPtr yearNode = journalNode(yearTitle(year, inputs), QStringLiteral("journal/%1").arg(year), predicate,
-                                       unconfirmedBadgePredicate(predicate, inputs.showUnconfirmed));
+  TreeObjectPtr yearNode =
+      journalNode(yearTitle(year, inputs), QStringLiteral("journal/%1").arg(year), inputs,
+                  periodBoundary(year, 0, inputs), periodBoundary(year, 12, inputs), inputs.showUnconfirmed);
+  LumoLogger::log().info(QStringLiteral("Journal year: ") + yearNode->predicate()->description());
   auto names = inputs.periodNames.find(inputs.step);
   if (names != inputs.periodNames.end() && !names->second.isEmpty()) {
-    for (int i = 0; i < 12 / inputs.step; ++i) {
-      const Predicate period = livePredicate().andWith(
-          dateRangePredicate(inputs.key, periodBoundary(year, i * inputs.step, inputs),
-                             periodBoundary(year, (i + 1) * inputs.step, inputs)));
-      std::optional<Predicate> badge;
-      if (inputs.showUnconfirmed) badge = period.andWith(unconfirmedPredicate());
+    for (int i = 0; i < 12 / inputs.step; ++i)
       yearNode->addChild(journalNode(periodTitle(i, inputs, names->second),
-                                     QStringLiteral("journal/%1/%2").arg(year).arg(i + 1), period, badge));
-    }
+                                     QStringLiteral("journal/%1/%2").arg(year).arg(i + 1), inputs,
+                                     periodBoundary(year, i * inputs.step, inputs),
+                                     periodBoundary(year, (i + 1) * inputs.step, inputs), inputs.showUnconfirmed));
   }
   group.addChild(std::move(yearNode));
 }

@@ -23,6 +23,7 @@ SidebarSettings sidebarSettingsOf(VXLedraLibrary& library) {
   }
   if (std::shared_ptr<LocalSchema> local = library.settingsLocal())
     settings.showArchived = local->flag(QStringLiteral("lShowArchived"));
+  settings.unsavedChanges = library.moc()->hasChanges();
   return settings;
 }
 

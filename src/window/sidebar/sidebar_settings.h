@@ -24,6 +24,9 @@ struct SidebarSettings {
   float importDateRecent = 0;  // seconds since 1970; 0: not set
   bool showArchived = false;   // this device's lShowArchived
   bool showUnconfirmed = false;
+  // The library's context has changes not yet in the store: builds and counts then read
+  // records instead of grouping in the store.
+  bool unsavedChanges = true;
 };
 
 // Main thread. A library without settings records gives the defaults above.

@@ -8,15 +8,13 @@
 #include "platform/kit/dates.h"
 #include "platform/store/context_operations.h"
 #include "uikit/localize.h"
+#include "window/sidebar/badge_counter.h"
 #include "window/sidebar/date_range_predicates.h"
 #include "window/sidebar/journal_nodes.h"
 #include "window/sidebar/sidebar_predicates.h"
 
 namespace qd {
 namespace {
-
-// A node's documents counted for its record count, apart from its badge.
-QString recordCountKey(const TreeObject& node) { return QStringLiteral("records:") + node.predicate()->description(); }
 
 TreeObjectPtr filterNode(TreeNodeKind kind, const QString& titleKey, const QString& image, const QString& uid,
                          const Predicate& predicate, bool badge, std::vector<SortDescriptor> sorting) {
@@ -36,6 +34,8 @@ struct RecordGroup {
   TreeNodeKind kind;
   QString image;
   QString recordFormat;  // %@: the record's uid
+  DocumentGrouping::Kind grouping;
+  QString groupingKey;
   QString unassignedTitleKey;
   QString unassignedUid;
   QString unassignedFormat;
@@ -43,19 +43,19 @@ struct RecordGroup {
 
 const RecordGroup& contactsGroup() {
   static const RecordGroup group{"Contacts", tree_uid::kSenders, "ContactSchema", TreeNodeKind::Contact,
-                                 "ProviderTemplate", "contact == %@", "no-provider", tree_uid::kSendersUnassigned,
+                                 "ProviderTemplate", "contact == %@", DocumentGrouping::Kind::Attribute, "contact", "no-provider", tree_uid::kSendersUnassigned,
                                  "contact == nil"};
   return group;
 }
 const RecordGroup& categoriesGroup() {
   static const RecordGroup group{"Categories", tree_uid::kCategories, "CategorySchema", TreeNodeKind::Category,
-                                 "CategoryTemplate", "category == %@", "no-category",
+                                 "CategoryTemplate", "category == %@", DocumentGrouping::Kind::Attribute, "category", "no-category",
                                  tree_uid::kCategoryUnassigned, "category == nil"};
   return group;
 }
 const RecordGroup& tagsGroup() {
   static const RecordGroup group{"Tags", tree_uid::kTags, "TagSchema", TreeNodeKind::Tag, "TagTemplate",
-                                 "%@ IN qyTagsUIDList", "no-tags", tree_uid::kTagsUnassigned,
+                                 "%@ IN qyTagsUIDList", DocumentGrouping::Kind::KeyList, "tagsJson", "no-tags", tree_uid::kTagsUnassigned,
                                  "qyTagsUIDList.@count == 0"};
   return group;
 }
@@ -80,6 +80,7 @@ TreeObjectPtr recordGroupNode(ObjectContext& context, const RecordGroup& spec, c
     node->setPredicate(predicate);
     node->setBadgePredicate(unconfirmedBadgePredicate(predicate, settings.showUnconfirmed));
     node->setObjectId(named->objectId());
+    node->setGrouping(DocumentGrouping{spec.grouping, spec.groupingKey, Value(named->uid()), {}, {}});
     group->addChild(std::move(node));
   }
   TreeObjectPtr unassigned = TreeObject::make(spec.kind, localize(spec.unassignedTitleKey));
@@ -89,6 +90,7 @@ TreeObjectPtr recordGroupNode(ObjectContext& context, const RecordGroup& spec, c
   const Predicate predicate = liveAnd(spec.unassignedFormat);
   unassigned->setPredicate(predicate);
   unassigned->setBadgePredicate(unconfirmedBadgePredicate(predicate, settings.showUnconfirmed));
+  unassigned->setGrouping(DocumentGrouping{spec.grouping, spec.groupingKey, Value(), {}, {}});
   group->addChild(std::move(unassigned));
   return group;
 }
@@ -103,10 +105,19 @@ TreeObjectPtr unconfirmedNode() {
   return node;
 }
 
-std::vector<QDateTime> journalDates(ObjectContext& context, const QString& key) {
+// The journal key's dates of the live documents: distinct ones from the store when it holds
+// everything, else read from the records.
+std::vector<QDateTime> journalDates(ObjectContext& context, const QString& key, bool storedOnly) {
   std::vector<QDateTime> dates;
   const Predicate predicate =
       Predicate::format(QStringLiteral("(deleted_ <> TRUE AND archived <> TRUE) AND %K != nil"), {Value(key)});
+  if (storedOnly) {
+    if (std::optional<std::vector<Value>> values = distinctStoredValues(context, predicate, key)) {
+      for (const Value& value : *values)
+        if (value.isDate()) dates.push_back(value.toDate());
+      return dates;
+    }
+  }
   for (const RecordPtr& record : qyFetch(context, DocumentSchema::kEntityName, predicate).value_or(
            std::vector<RecordPtr>{})) {
     const Value value = record->primitiveValue(key);
@@ -183,7 +194,7 @@ TreeContent VXTreeFactory::generateContent(ObjectContext& context, const Sidebar
   const QString key = journalDateKey(settings.paymentDateSignificant);
   JournalInputs journal{settings.journal, settings.financialYearDay, settings.financialYearMonth, key,
                         settings.showUnconfirmed, periodNames_};
-  list.push_back(journalGroup(journalDates(context, key), journal, [&](const Predicate& undated) {
+  list.push_back(journalGroup(journalDates(context, key, !settings.unsavedChanges), journal, [&](const Predicate& undated) {
     return qyCount(context, DocumentSchema::kEntityName, undated);
   }));
   if (settings.showContact) list.push_back(recordGroupNode(context, contactsGroup(), settings));
@@ -200,17 +211,9 @@ TreeContent VXTreeFactory::nodes() const {
   return nodes_;
 }
 
-void VXTreeFactory::updateBadgeCounts(const TreeContent& nodes, ObjectContext& context) {
+void VXTreeFactory::updateBadgeCounts(const TreeContent& nodes, ObjectContext& context, bool storedOnly) {
   if (isMainThread()) softAssertFailed("![LumoQueue isMain]", QStringLiteral("Code running unexpectedly on main thread."));
-  std::map<QString, int64_t> counted;
-  auto count = [&](const QString& key, const Predicate& predicate) {
-    if (key.size() < 2 || counted.count(key)) return;
-    counted[key] = qyCount(context, DocumentSchema::kEntityName, predicate);
-  };
-  forEachNode(nodes, [&](TreeObject& node) {
-    if (node.badgePredicate()) count(node.badgePredicate()->description(), *node.badgePredicate());
-    if (node.objectId() && node.predicate()) count(recordCountKey(node), *node.predicate());
-  });
+  const std::map<QString, int64_t> counted = countBadges(nodes, context, storedOnly);
   std::lock_guard lock(mutex_);
   for (const auto& [key, value] : counted) {
     if (value > 0)
@@ -224,7 +227,7 @@ void VXTreeFactory::updateBadges(const TreeContent& nodes) const {
   std::lock_guard lock(mutex_);
   forEachNode(nodes, [&](TreeObject& node) {
     if (node.badgePredicate()) {
-      const QString key = node.badgePredicate()->description();
+      const QString key = badgeCountKey(node);
       auto found = counts_.find(key);
       node.setBadge(found == counts_.end() || key.size() < 2 ? std::nullopt
                                                               : std::optional<QString>(QString::number(found->second)));

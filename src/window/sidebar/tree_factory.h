@@ -42,8 +42,10 @@ class VXTreeFactory : public VXLedraUtil {
   TreeContent nodes() const;
 
   // Counts the badge predicates of the nodes and their descendants, and the documents of
-  // every record node, in the context. Off the main thread (logged, then done anyway).
-  void updateBadgeCounts(const TreeContent& nodes, ObjectContext& context);
+  // every record node, in the context; storedOnly when no context of its chain has unsaved
+  // changes, so that grouped queries of the store may answer. Off the main thread (logged,
+  // then done anyway).
+  void updateBadgeCounts(const TreeContent& nodes, ObjectContext& context, bool storedOnly);
   // Gives the nodes their last counted badges and record counts. Main thread.
   void updateBadges(const TreeContent& nodes) const;
   // The last counts by predicate text; counts of 0 are not kept.

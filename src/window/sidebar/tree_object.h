@@ -14,6 +14,7 @@
 #include "platform/store/object_id.h"
 #include "platform/store/predicate.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -52,6 +53,18 @@ inline const QString kSendersUnassigned = QStringLiteral("senders/unassigned");
 inline const QString kCategoryUnassigned = QStringLiteral("category/unassigned");
 inline const QString kTagsUnassigned = QStringLiteral("tags/unassigned");
 }  // namespace tree_uid
+
+// How a node's documents stand out among the live ones, so that the badge pass can count many
+// nodes with one grouped query: an attribute's value (contact == uid), a member of a key list
+// (uid IN qyTagsUIDList, grouped by its stored JSON), or a date range [start, end) of a key.
+// Without a member it stands for the documents without a value or with an empty list.
+struct DocumentGrouping {
+  enum class Kind { Attribute, KeyList, Range };
+  Kind kind = Kind::Attribute;
+  QString key;  // the stored attribute grouped by
+  Value member;
+  QDateTime start, end;
+};
 
 class TreeObject;
 using TreeObjectPtr = std::shared_ptr<TreeObject>;
@@ -100,6 +113,9 @@ class TreeObject {
   void setEditable(std::optional<bool> editable) { editable_ = editable; }
   // The node's number of live documents once the badge pass has counted it; 0 before. Deleting
   // a node's record asks first when it is at least 1.
+  // Set on record and journal nodes: node predicate == live AND the grouping's condition.
+  const std::optional<DocumentGrouping>& grouping() const { return grouping_; }
+  void setGrouping(std::optional<DocumentGrouping> grouping) { grouping_ = std::move(grouping); }
   int64_t count() const { return count_; }
   void setCount(int64_t count) { count_ = count; }
   bool isDimmed() const { return count_ < 1; }
@@ -135,6 +151,7 @@ class TreeObject {
   std::vector<SortDescriptor> sorting_;
   bool trash_ = false;
   std::optional<bool> editable_;
+  std::optional<DocumentGrouping> grouping_;
   int64_t count_ = 0;
 };
 
