@@ -2,6 +2,7 @@
 
 #include "foundation/interface_notifications.h"
 #include "foundation/pasteboard_items.h"
+#include "model/document_schema.h"
 #include "model/record_lookup.h"
 #include "model/schema_classes.h"
 #include "platform/kit/dates.h"
@@ -14,6 +15,12 @@
 #include "window/sidebar/tree_cell_delegate.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QMimeData>
@@ -75,7 +82,35 @@ class SidebarOutlineTest : public SidebarLibraryTest {
     return {};
   }
 
+  // Opens a record row's popover by clicking its action button.
+  VXPopover* openPopover(const QString& uid) {
+    hover(uid);
+    const QModelIndex index = indexOf(uid);
+    auto* delegate = qobject_cast<VXTreeCellDelegate*>(outline()->itemDelegate());
+    QTest::mouseClick(outline()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      delegate->actionButtonRect(outline()->visualRect(index)).center());
+    return tree()->shownPopover();
+  }
+  template <class Widget>
+  Widget* inPopover(VXPopover* popover, const char* name) {
+    return popover->findChild<Widget*>(QLatin1String(name));
+  }
+  // Answers the next application-modal question with the button of that title.
+  void answerNextQuestion(const QString& button) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, button] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      question_ = box->text();
+      for (QAbstractButton* candidate : box->buttons())
+        if (candidate->text() == button) candidate->click();
+      poll->deleteLater();
+    });
+    poll->start(10);
+  }
+
   std::unique_ptr<VXMainViewController> controller_;
+  static inline QString question_;
 };
 
 TEST_F(SidebarOutlineTest, FirstLaunchSelectsAllAndExpandsTheFourGroups) {
@@ -288,6 +323,86 @@ TEST_F(SidebarOutlineTest, TheHelpLinkOpensTheImportPageOnTheConfiguredHost) {
   EXPECT_TRUE(QUrlQuery(page).hasQueryItem(QStringLiteral("ref")));
   EXPECT_EQ(page.fragment(), QStringLiteral("import"));
   UserDefaults::standard().remove(kHelpHostDefaultsKey);
+}
+
+TEST_F(SidebarOutlineTest, PopoverAndMenuArchiveGiveTheSameRecordOnlyTheMenuSaves) {
+  GeneratedLibrary made = generateLibrary(moc(), {.documents = 20, .contacts = 4});
+  open();
+  auto viaPopover = fetchRecord<ContactSchema>(made.contactUids[0], &moc());
+  auto viaMenu = fetchRecord<ContactSchema>(made.contactUids[1], &moc());
+  ASSERT_EQ(viaPopover->isArchived(), viaMenu->isArchived());
+  const bool was = viaPopover->isArchived();
+  VXPopover* popover = openPopover(made.contactUids[0]);
+  ASSERT_TRUE(popover);
+  QPointer<VXPopover> watched = popover;
+  inPopover<QPushButton>(popover, "archiveButton")->click();
+  EXPECT_EQ(viaPopover->isArchived(), !was);
+  EXPECT_TRUE(moc().hasChanges());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(watched.isNull());
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+
+  std::unique_ptr<QMenu> menu(controller_->menuForNode(findNodeByUID(controller_->treeContent(), made.contactUids[1]), 9));
+  menu->actions()[0]->trigger();
+  EXPECT_EQ(viaMenu->isArchived(), viaPopover->isArchived());
+  EXPECT_FALSE(moc().hasChanges());
+}
+
+TEST_F(SidebarOutlineTest, PopoverEditsTitleNotesAndOnlyAValidIban) {
+  GeneratedLibrary made = generateLibrary(moc(), {.documents = 20, .contacts = 3});
+  open();
+  auto contact = fetchRecord<ContactSchema>(made.contactUids[0], &moc());
+  VXPopover* popover = openPopover(made.contactUids[0]);
+  ASSERT_TRUE(popover);
+  auto* title = inPopover<QLineEdit>(popover, "titleField");
+  title->setText(QStringLiteral("Stadtwerke"));
+  Q_EMIT title->editingFinished();
+  inPopover<QPlainTextEdit>(popover, "notesField")->setPlainText(QStringLiteral("monthly"));
+  auto* iban = inPopover<QLineEdit>(popover, "ibanField");
+  iban->setText(QStringLiteral("DE89 3704 0044 0532 0130 01"));  // check digits wrong
+  Q_EMIT iban->editingFinished();
+  EXPECT_EQ(contact->text(QStringLiteral("iban")), std::nullopt);
+  EXPECT_TRUE(iban->hasFocus() || !popover->isActiveWindow());
+  iban->setText(QStringLiteral("de89 3704 0044 0532 0130 00"));
+  Q_EMIT iban->editingFinished();
+  EXPECT_EQ(contact->text(QStringLiteral("iban")), QStringLiteral("DE89370400440532013000"));
+  EXPECT_EQ(contact->title(), QStringLiteral("Stadtwerke"));
+  EXPECT_EQ(contact->text(QStringLiteral("notes")), QStringLiteral("monthly"));
+  EXPECT_EQ(model()->data(indexOf(made.contactUids[0]), Qt::ToolTipRole).toString(), QStringLiteral("monthly"));
+}
+
+TEST_F(SidebarOutlineTest, DeletingACategoryFromItsPopoverClearsItFromItsDocumentsAndNoKeepsBoth) {
+  GeneratedLibrary made = generateLibrary(moc(), {.documents = 60, .categories = 3});
+  open();
+  const QString uid = made.categoryUids[0];
+  auto category = fetchRecord<CategorySchema>(uid, &moc());
+  std::vector<std::shared_ptr<DocumentSchema>> had;
+  for (const ObjectId& id : made.documents) {
+    auto document = std::dynamic_pointer_cast<DocumentSchema>(moc().existingObject(id));
+    if (document && document->text(QStringLiteral("category")) == uid) had.push_back(document);
+  }
+  ASSERT_FALSE(had.empty());
+
+  VXPopover* popover = openPopover(uid);
+  ASSERT_TRUE(popover);
+  QPointer<VXPopover> watched = popover;
+  answerNextQuestion(QStringLiteral("No"));
+  inPopover<QPushButton>(popover, "deleteButton")->click();
+  EXPECT_EQ(question_, QStringLiteral("Are you sure you want to delete \"%1\"?").arg(category->title()));
+  EXPECT_FALSE(category->qyIsDeleted());
+  ASSERT_FALSE(watched.isNull());
+  EXPECT_TRUE(popover->isVisible());
+
+  int swaps = 0;
+  QObject::connect(controller_.get(), &VXMainViewController::contentSwapped, [&] { ++swaps; });
+  answerNextQuestion(QStringLiteral("Yes"));
+  inPopover<QPushButton>(popover, "deleteButton")->click();
+  EXPECT_TRUE(category->qyIsDeleted());
+  EXPECT_FALSE(moc().hasChanges());
+  for (const auto& document : had) EXPECT_EQ(document->text(QStringLiteral("category")), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return swaps >= 1 && !indexOf(uid).isValid(); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(watched.isNull());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "window/main_view_controller.h"
 #include "window/sidebar/outline_view.h"
 #include "window/sidebar/placeholder_view_controller.h"
+#include "window/sidebar/settings_popovers.h"
 #include "window/sidebar/sidebar_model.h"
 #include "window/sidebar/tree_cell_delegate.h"
 #include "foundation/main_thread.h"
@@ -72,7 +73,10 @@ void VXTreeController::setTreeView(VXOutlineView* view) {
   treeView_ = view;
   if (!view) return;
   view->setModel(model_);
-  view->setItemDelegate(new VXTreeCellDelegate(view));
+  auto* delegate = new VXTreeCellDelegate(view);
+  view->setItemDelegate(delegate);
+  connect(delegate, &VXTreeCellDelegate::actionTriggered, this,
+          [this](const QModelIndex& index, const QRect& rect) { doAction(index, rect); });
   connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &VXTreeController::userSelectionChanged);
   connect(view, &QTreeView::expanded, this, [this](const QModelIndex& index) { setExpanded(index, true); });
@@ -209,6 +213,19 @@ void VXTreeController::becomeFirstResponderAtRow(int row) {
     }
   }
   Q_EMIT editingRequested(row);
+}
+
+VXPopover* VXTreeController::doAction(const QModelIndex& index, const QRect& rect) {
+  const TreeObjectPtr node = model_->nodeForIndex(index);
+  if (!node || !treeView_) return nullptr;
+  std::unique_ptr<qySettingsPopoverViewController> settings = settingsViewControllerFor(*node);
+  if (!settings) return nullptr;
+  settings->setRepresentedObject(QVariant::fromValue(model_->recordOf(*node)));
+  auto* popover = new VXPopover(treeView_->window());
+  settings->setPopover(popover);
+  popover->showRelativeTo(treeView_->viewport(), rect, settings.release());
+  popover_ = popover;
+  return popover;
 }
 
 void VXTreeController::setDestinationViewController(VXViewController* controller) {

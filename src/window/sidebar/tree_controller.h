@@ -10,10 +10,13 @@
 #ifndef QUILLDESK_WINDOW_SIDEBAR_TREE_CONTROLLER_H_
 #define QUILLDESK_WINDOW_SIDEBAR_TREE_CONTROLLER_H_
 
+#include "window/sidebar/settings_popovers.h"
 #include "window/sidebar/tree_object.h"
 
 #include <QObject>
+#include <QModelIndex>
 #include <QPointer>
+#include <QRect>
 #include <QSet>
 
 #include <functional>
@@ -70,6 +73,11 @@ class VXTreeController : public QObject {
   // Selects the outline's visible row and opens its title for editing.
   void becomeFirstResponderAtRow(int row);
 
+  // Opens the edit popover of a record row at the action button's rect (viewport
+  // coordinates); nullptr for a node without one.
+  VXPopover* doAction(const QModelIndex& index, const QRect& rect);
+  VXPopover* shownPopover() const { return popover_; }
+
   VXViewController* destinationViewController() const { return destination_; }
   void setDestinationViewController(VXViewController* controller);
   VXPlaceholderViewController* placeholderViewController() const { return placeholder_.get(); }
@@ -108,6 +116,7 @@ class VXTreeController : public QObject {
   std::unique_ptr<VXPlaceholderViewController> placeholder_;
   std::unique_ptr<VXViewController> list_;
   QPointer<VXViewController> destination_;
+  QPointer<VXPopover> popover_;
   DetailKind shownKind_ = DetailKind::None;
 };
 
