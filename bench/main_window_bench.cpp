@@ -2,10 +2,14 @@
 // contacts, 40 categories and 60 tags. BM_GenerateContent builds the node list on a private
 // child context (the render queue's work); BM_BadgeRefresh counts every badge, the record
 // counts and the dock badge in a child context with unconfirmed documents shown, as the badge
-// queue does after every change.
+// queue does after every change. BM_ForcedSwap hands a freshly built tree of the same library
+// to the sidebar's controller and its outline on the main thread, as a forced update does.
 
 #include "library_generator.h"
 #include "platform/store/context_operations.h"
+#include "window/sidebar/outline_view.h"
+#include "window/sidebar/sidebar_model.h"
+#include "window/sidebar/tree_controller.h"
 #include "window/sidebar/tree_factory.h"
 
 #include <QTemporaryDir>
@@ -69,6 +73,26 @@ void BM_BadgeRefresh(benchmark::State& state) {
   state.counters["counts"] = double(factory.badgeCounts().size());
 }
 BENCHMARK(BM_BadgeRefresh)->Unit(benchmark::kMillisecond);
+
+void BM_ForcedSwap(benchmark::State& state) {
+  ObjectContext& main = library();
+  VXTreeFactory factory;
+  // Two builds of the same library: equal uids, distinct nodes, as each rebuild gives.
+  const TreeContent builds[2] = {factory.generateContent(main, settings()), factory.generateContent(main, settings())};
+  VXOutlineView outline;
+  outline.resize(240, 600);
+  VXTreeController controller;
+  controller.setTreeView(&outline);
+  controller.setContent(builds[1]);
+  outline.show();
+  controller.selectNodeByUID(tree_uid::kAll);
+  size_t swaps = 0;
+  for (auto _ : state) controller.setContent(builds[swaps++ % 2]);
+  size_t nodes = 0;
+  forEachNode(builds[0], [&](TreeObject&) { ++nodes; });
+  state.counters["nodes"] = double(nodes);
+}
+BENCHMARK(BM_ForcedSwap)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qd

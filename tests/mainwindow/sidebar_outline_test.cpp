@@ -405,5 +405,40 @@ TEST_F(SidebarOutlineTest, DeletingACategoryFromItsPopoverClearsItFromItsDocumen
   EXPECT_TRUE(watched.isNull());
 }
 
+TEST_F(SidebarOutlineTest, TheScreenshotShowsBadgesADimmedArchivedContactAHoveredRowAndTheJournal) {
+  GeneratedLibrary made = generateLibrary(moc(), {.seed = 3, .documents = 150, .contacts = 6, .categories = 3, .tags = 3});
+  setShowUnconfirmed(true);
+  const QString archived = made.contactUids[0], hovered = made.contactUids[1];
+  fetchRecord<ContactSchema>(archived, &moc())->setValue(QStringLiteral("archived"), Value(true));
+  fetchRecord<ContactSchema>(hovered, &moc())->setValue(QStringLiteral("archived"), Value(false));
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  library_->handleDocumentsCount();
+  open();
+  ASSERT_TRUE(waitFor([&] { return controller_->badgeCountsDone() >= 1; }));
+  EXPECT_TRUE(model()->data(indexOf(archived), SidebarModel::ArchivedRole).toBool());
+  EXPECT_FALSE(model()->data(indexOf(hovered), SidebarModel::ArchivedRole).toBool());
+  EXPECT_TRUE(outline()->isExpanded(indexOf(tree_uid::kJournal)));
+  outline()->collapse(indexOf(tree_uid::kCategories));
+  outline()->collapse(indexOf(tree_uid::kTags));
+  controller_->view()->resize(900, 760);
+  hover(hovered);
+  ASSERT_EQ(outline()->hoveredIndex(), indexOf(hovered));
+  const QString folder = QStringLiteral(QUILLDESK_ARTIFACTS);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QImage shot = controller_->view()->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_TRUE(shot.save(folder + QStringLiteral("/sidebar.png")));
+}
+
+TEST_F(SidebarOutlineTest, TheOpenTreeItemNotificationSelectsItsNodeAtTheNextSwap) {
+  GeneratedLibrary made = generateLibrary(moc(), {.documents = 20, .tags = 3});
+  open();
+  postInterfaceNotification(kShouldOpenTreeItemNotification, Value(made.categoryUids[1]));
+  EXPECT_EQ(tree()->nextUIDToBeSelected(), made.categoryUids[1]);
+  forceSwap();
+  EXPECT_EQ(tree()->selectedUid(), made.categoryUids[1]);
+  EXPECT_EQ(outline()->currentIndex(), indexOf(made.categoryUids[1]));
+}
+
 }  // namespace
 }  // namespace qd::testing

@@ -1,5 +1,6 @@
 #include "window/sidebar/tree_controller.h"
 
+#include "foundation/interface_notifications.h"
 #include "foundation/logger.h"
 #include "library/vx_ledra_library.h"
 #include "platform/kit/user_defaults.h"
@@ -55,6 +56,11 @@ VXTreeController::VXTreeController(QObject* parent)
   } else {
     expandedItemsUID_ = QSet<QString>(defaultExpansion().begin(), defaultExpansion().end());
   }
+  observers_.observe(kShouldOpenTreeItemNotification, [this](const Notification& notification) {
+    checkMainThread();
+    const Value uid = notificationObject(notification);
+    if (uid.isString()) nextUIDToBeSelected_ = uid.toString();
+  });
 }
 
 VXTreeController::~VXTreeController() {

@@ -10,6 +10,8 @@
 #ifndef QUILLDESK_WINDOW_SIDEBAR_TREE_CONTROLLER_H_
 #define QUILLDESK_WINDOW_SIDEBAR_TREE_CONTROLLER_H_
 
+#include "foundation/interface_notifications.h"
+#include "uikit/vx_view.h"
 #include "window/sidebar/settings_popovers.h"
 #include "window/sidebar/tree_object.h"
 
@@ -117,6 +119,7 @@ class VXTreeController : public QObject {
   std::unique_ptr<VXViewController> list_;
   QPointer<VXViewController> destination_;
   QPointer<VXPopover> popover_;
+  NotificationObservers observers_;
   DetailKind shownKind_ = DetailKind::None;
 };
 
