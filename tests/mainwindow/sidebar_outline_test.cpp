@@ -16,6 +16,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -272,6 +273,27 @@ TEST_F(SidebarOutlineTest, HoverShowsTheActionButtonInPlaceOfTheBadge) {
   look = delegate->lookOf(indexOf(tree_uid::kStarred));
   EXPECT_FALSE(look.actionButton);
   EXPECT_TRUE(delegate->lookOf(indexOf(badged)).badge);
+  // The badge is painted only: a click on it selects its row.
+  const QRect row = outline()->visualRect(indexOf(badged));
+  QTest::mouseClick(outline()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.right() - 20, row.center().y()));
+  EXPECT_EQ(tree()->selectedUid(), badged);
+}
+
+TEST_F(SidebarOutlineTest, EveryRightClickAsksForTheMenuOfTheRowUnderThePointer) {
+  GeneratedLibrary made = generateLibrary(moc(), {.documents = 20, .contacts = 3});
+  open();
+  for (const QString& uid : {made.contactUids[2], tree_uid::kStarred}) {
+    const QModelIndex index = indexOf(uid);
+    outline()->scrollTo(index);
+    const QPoint point = outline()->visualRect(index).center();
+    QTimer::singleShot(50, [] {
+      if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, outline()->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(outline()->viewport(), &event);
+    ASSERT_TRUE(controller_->selectedNodeFromContextMenu());
+    EXPECT_EQ(controller_->selectedNodeFromContextMenu()->uid(), uid);
+  }
 }
 
 TEST_F(SidebarOutlineTest, OnlyTheOwnItemTypeDropsAndItGoesToTheContactUnderThePointer) {
