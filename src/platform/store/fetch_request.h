@@ -48,25 +48,17 @@ struct GroupedCountRequest {
   QString countName = "count";
 };
 
-// Several counts over the records as saved in the store, in one pass over the table: for each
-// of `counted`, the number of records matching `predicate` and it. Every predicate must compile.
-struct StoredCountsRequest {
-  explicit StoredCountsRequest(QString entity) : entityName(std::move(entity)) {}
-
-  QString entityName;
-  std::optional<Predicate> predicate;
-  std::vector<Predicate> counted;
-};
-
 // A read of a few attributes of every record as saved in the store that matches a compiled
-// predicate, handed row by row to a visitor (values in the order of `keys`), without making
-// records: for passes over a whole table that only add up.
+// predicate, handed row by row to a visitor (the values of `keys`, then for each of
+// `conditions` a Bool: whether the record matches it), without making records: for passes
+// over a whole table that only add up.
 struct StoredValuesRequest {
   explicit StoredValuesRequest(QString entity) : entityName(std::move(entity)) {}
 
   QString entityName;
   std::optional<Predicate> predicate;
   QStringList keys;
+  std::vector<Predicate> conditions;
 };
 
 }  // namespace qd

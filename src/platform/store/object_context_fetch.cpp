@@ -424,7 +424,14 @@ bool ObjectContext::execute(const StoredValuesRequest& request,
   CompiledPredicate compiled = compilePredicate(request.predicate, *entity);
   std::vector<int> columns;
   for (const QString& key : request.keys) columns.push_back(entity->indexOf(key));
-  if (compiled.remainder || std::find(columns.begin(), columns.end(), -1) != columns.end()) {
+  std::vector<SqlFragment> conditions;
+  bool compiles = !compiled.remainder;
+  for (const Predicate& condition : request.conditions) {
+    CompiledPredicate part = compilePredicate(condition, *entity);
+    compiles = compiles && !part.remainder;
+    conditions.push_back(std::move(part.where));
+  }
+  if (!compiles || std::find(columns.begin(), columns.end(), -1) != columns.end()) {
     if (error) {
       error->message = "stored values need stored keys";
       error->details = {"cannot read " + request.keys.join(", ") + " of " + entity->name()};
@@ -432,29 +439,7 @@ bool ObjectContext::execute(const StoredValuesRequest& request,
     return false;
   }
   std::lock_guard lock(store_->mutex());
-  return store_->visitValues(*entity, compiled.where, columns, visit, error);
-}
-
-std::optional<std::vector<int64_t>> ObjectContext::execute(const StoredCountsRequest& request, StoreError* error) {
-  checkQueue(__func__);
-  const EntityDescription* entity = entityOrError(model(), request.entityName, error);
-  if (!entity) return std::nullopt;
-  CompiledPredicate where = compilePredicate(request.predicate, *entity);
-  std::vector<SqlFragment> conditions;
-  for (const Predicate& counted : request.counted) {
-    CompiledPredicate compiled = compilePredicate(counted, *entity);
-    if (compiled.remainder || where.remainder) {
-      if (error) {
-        error->message = "stored counts need compiled predicates";
-        error->details = {"cannot count " + entity->name() + " where " +
-                          (where.remainder ? where.remainder : compiled.remainder)->description()};
-      }
-      return std::nullopt;
-    }
-    conditions.push_back(std::move(compiled.where));
-  }
-  std::lock_guard lock(store_->mutex());
-  return store_->countsEach(*entity, where.where, conditions, error);
+  return store_->visitValues(*entity, compiled.where, columns, conditions, visit, error);
 }
 
 }  // namespace qd

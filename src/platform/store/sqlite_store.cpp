@@ -385,21 +385,29 @@ std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const
 }
 
 bool SqliteStore::visitValues(const EntityDescription& entity, const SqlFragment& where,
-                              const std::vector<int>& columns,
+                              const std::vector<int>& columns, const std::vector<SqlFragment>& conditions,
                               const std::function<void(const std::vector<Value>&)>& visit, StoreError* error) {
   QStringList names;
+  std::vector<SqlValue> bindings;
   for (int index : columns) names << quotedIdentifier(entity.attribute(index).name);
+  for (const SqlFragment& condition : conditions) {
+    names << "(" + condition.sql + ")";
+    bindings.insert(bindings.end(), condition.bindings.begin(), condition.bindings.end());
+  }
+  bindings.insert(bindings.end(), where.bindings.begin(), where.bindings.end());
   const QString selected = names.join(", ");
   sqlite3_stmt* statement = prepare(
       QString("SELECT %1 FROM %2 WHERE %3").arg(selected, tableExpression(entity, selected + where.sql), where.sql),
       error);
   if (!statement) return false;
-  bindAll(statement, where.bindings);
-  std::vector<Value> row(columns.size());
+  bindAll(statement, bindings);
+  std::vector<Value> row(columns.size() + conditions.size());
   int rc;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     for (size_t i = 0; i < columns.size(); ++i)
       row[i] = valueFromColumn(statement, static_cast<int>(i), entity.attribute(columns[i]).type);
+    for (size_t i = columns.size(); i < row.size(); ++i)
+      row[i] = Value(sqlite3_column_int(statement, static_cast<int>(i)) != 0);
     visit(row);
   }
   sqlite3_reset(statement);
@@ -408,36 +416,6 @@ bool SqliteStore::visitValues(const EntityDescription& entity, const SqlFragment
     return false;
   }
   return true;
-}
-
-std::optional<std::vector<int64_t>> SqliteStore::countsEach(const EntityDescription& entity,
-                                                            const SqlFragment& where,
-                                                            const std::vector<SqlFragment>& conditions,
-                                                            StoreError* error) {
-  if (conditions.empty()) return std::vector<int64_t>{};
-  QStringList sums;
-  std::vector<SqlValue> bindings;
-  for (const SqlFragment& condition : conditions) {
-    sums << "total(" + condition.sql + ")";  // every compiled condition is 0 or 1
-    bindings.insert(bindings.end(), condition.bindings.begin(), condition.bindings.end());
-  }
-  bindings.insert(bindings.end(), where.bindings.begin(), where.bindings.end());
-  const QString selected = sums.join(", ");
-  sqlite3_stmt* statement = prepare(
-      QString("SELECT %1 FROM %2 WHERE %3").arg(selected, tableExpression(entity, selected + where.sql), where.sql),
-      error);
-  if (!statement) return std::nullopt;
-  bindAll(statement, bindings);
-  if (sqlite3_step(statement) != SQLITE_ROW) {
-    if (error) *error = lastError("counts of " + entity.name() + " failed");
-    sqlite3_reset(statement);
-    return std::nullopt;
-  }
-  std::vector<int64_t> counts;
-  for (int i = 0; i < static_cast<int>(conditions.size()); ++i)
-    counts.push_back(static_cast<int64_t>(sqlite3_column_double(statement, i)));
-  sqlite3_reset(statement);
-  return counts;
 }
 
 std::optional<StoredRow> SqliteStore::selectRow(ObjectId id, StoreError* error) {

@@ -21,20 +21,21 @@ struct GroupTable {
     int64_t live = 0;
     int64_t unconfirmed = 0;
   };
-  std::map<QString, Counts> byMember;
+  QHash<QString, Counts> byMember;
   Counts none;
-  std::vector<std::pair<QDateTime, Counts>> byDate;  // sorted
+  std::vector<std::pair<qint64, Counts>> byDate;  // by milliseconds since 1970, sorted
 
   Counts count(const DocumentGrouping& grouping) const {
     if (grouping.kind != DocumentGrouping::Kind::Range) {
       if (grouping.member.isNone()) return none;
       auto found = byMember.find(grouping.member.toString());
-      return found == byMember.end() ? Counts{} : found->second;
+      return found == byMember.end() ? Counts{} : found.value();
     }
-    auto first = std::lower_bound(byDate.begin(), byDate.end(), grouping.start,
-                                  [](const auto& entry, const QDateTime& date) { return entry.first < date; });
+    const qint64 start = grouping.start.toMSecsSinceEpoch(), end = grouping.end.toMSecsSinceEpoch();
+    auto first = std::lower_bound(byDate.begin(), byDate.end(), start,
+                                  [](const auto& entry, qint64 instant) { return entry.first < instant; });
     Counts total;
-    for (auto it = first; it != byDate.end() && it->first < grouping.end; ++it) {
+    for (auto it = first; it != byDate.end() && it->first < end; ++it) {
       total.live += it->second.live;
       total.unconfirmed += it->second.unconfirmed;
     }
@@ -44,20 +45,28 @@ struct GroupTable {
 
 using Tables = std::map<QString, GroupTable>;  // by grouping key
 
-// One pass over the live stored documents reading the grouping keys the nodes use and the
-// confirmation; nothing when the store cannot answer.
-std::optional<Tables> groupedTables(const TreeContent& nodes, ObjectContext& context) {
-  std::map<QString, DocumentGrouping::Kind> kinds;
-  forEachNode(nodes, [&](TreeObject& node) {
-    if (node.grouping()) kinds.emplace(node.grouping()->key, node.grouping()->kind);
-  });
-  if (kinds.empty()) return Tables{};
+// What one pass over the stored documents answers: the grouped tables of the live documents
+// and the counts of the other nodes' predicates.
+struct StoredPass {
+  Tables tables;
+  std::map<QString, int64_t> single;
+};
+
+// Reads the grouping keys, the confirmation, the live flag and one flag per other predicate
+// of every stored document; nothing when the store cannot answer.
+std::optional<StoredPass> storedPass(const std::map<QString, DocumentGrouping::Kind>& kinds,
+                                     const std::map<QString, Predicate>& single, ObjectContext& context) {
   StoredValuesRequest request(kDocuments);
-  request.predicate = livePredicate();
   for (const auto& [key, kind] : kinds) request.keys << key;
   request.keys << QStringLiteral("confirmed");
-  Tables tables;
-  std::map<QString, std::map<QDateTime, GroupTable::Counts>> byDate;
+  request.conditions.push_back(livePredicate());
+  for (const auto& [key, predicate] : single) request.conditions.push_back(predicate);
+  const size_t liveColumn = kinds.size() + 1;
+
+  StoredPass pass;
+  std::vector<int64_t> singleCounts(single.size());
+  // Milliseconds, not QDateTime: comparing those goes through time zones, once per row.
+  std::map<QString, QHash<qint64, GroupTable::Counts>> byDate;
   QHash<QByteArray, ValueArray> keyLists;  // stored JSON texts repeat: each is read once
   auto add = [](GroupTable::Counts& counts, bool unconfirmed) {
     ++counts.live;
@@ -67,12 +76,15 @@ std::optional<Tables> groupedTables(const TreeContent& nodes, ObjectContext& con
   const bool read = context.execute(
       request,
       [&](const std::vector<Value>& row) {
-        const Value& confirmed = row.back();
+        for (size_t i = 0; i < singleCounts.size(); ++i)
+          if (row[liveColumn + 1 + i].toBool()) ++singleCounts[i];
+        if (!row[liveColumn].toBool()) return;
+        const Value& confirmed = row[liveColumn - 1];
         const bool unconfirmed = !(confirmed.isBool() && confirmed.toBool());
         size_t column = 0;
         for (const auto& [key, kind] : kinds) {
           const Value& value = row[column++];
-          GroupTable& table = tables[key];
+          GroupTable& table = pass.tables[key];
           switch (kind) {
             case DocumentGrouping::Kind::Attribute:
               if (value.isString()) add(table.byMember[value.toString()], unconfirmed);
@@ -87,15 +99,21 @@ std::optional<Tables> groupedTables(const TreeContent& nodes, ObjectContext& con
               break;
             }
             case DocumentGrouping::Kind::Range:
-              if (value.isDate()) add(byDate[key][value.toDate()], unconfirmed);
+              if (value.isDate()) add(byDate[key][value.toDate().toMSecsSinceEpoch()], unconfirmed);
               break;
           }
         }
       },
       &error);
   if (!read) return std::nullopt;
-  for (auto& [key, dates] : byDate) tables[key].byDate.assign(dates.begin(), dates.end());
-  return tables;
+  for (auto& [key, dates] : byDate) {
+    std::vector<std::pair<qint64, GroupTable::Counts>>& sorted = pass.tables[key].byDate;
+    for (auto it = dates.begin(); it != dates.end(); ++it) sorted.emplace_back(it.key(), it.value());
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  size_t i = 0;
+  for (const auto& [key, predicate] : single) pass.single[key] = singleCounts[i++];
+  return pass;
 }
 
 }  // namespace
@@ -122,39 +140,43 @@ std::optional<std::vector<Value>> distinctStoredValues(ObjectContext& context, c
 }
 
 std::map<QString, int64_t> countBadges(const TreeContent& nodes, ObjectContext& context, bool storedOnly) {
-  std::map<QString, int64_t> counted;
-  const std::optional<Tables> tables = storedOnly ? groupedTables(nodes, context) : std::nullopt;
-  // A grouped count, or nothing when the store could not group.
-  auto grouped = [&](const TreeObject& node, bool unconfirmed) -> std::optional<int64_t> {
-    if (!tables || !node.grouping()) return std::nullopt;
-    auto table = tables->find(node.grouping()->key);
-    const GroupTable::Counts counts =
-        table == tables->end() ? GroupTable::Counts{} : table->second.count(*node.grouping());
-    return unconfirmed ? counts.unconfirmed : counts.live;
+  // The counts wanted: grouped ones by node, the others by key.
+  struct Wanted {
+    QString key;
+    const TreeObject* node;
+    bool unconfirmed;
   };
-  // The rest: in one pass over the stored documents, or one count request each.
+  std::vector<Wanted> grouped;
   std::map<QString, Predicate> single;
-  auto count = [&](const QString& key, const Predicate& predicate, std::optional<int64_t> known) {
-    if (key.size() < 2 || counted.count(key)) return;
-    if (known)
-      counted[key] = *known;
-    else
+  std::map<QString, DocumentGrouping::Kind> kinds;
+  auto want = [&](const QString& key, const TreeObject& node, const Predicate& predicate, bool unconfirmed) {
+    if (key.size() < 2) return;
+    if (storedOnly && node.grouping()) {
+      grouped.push_back({key, &node, unconfirmed});
+      kinds.emplace(node.grouping()->key, node.grouping()->kind);
+    } else {
       single.emplace(key, predicate);
+    }
   };
   forEachNode(nodes, [&](TreeObject& node) {
-    if (node.badgePredicate()) count(badgeCountKey(node), *node.badgePredicate(), grouped(node, true));
-    if (node.objectId() && node.predicate()) count(recordCountKey(node), *node.predicate(), grouped(node, false));
+    if (node.badgePredicate()) want(badgeCountKey(node), node, *node.badgePredicate(), true);
+    if (node.objectId() && node.predicate()) want(recordCountKey(node), node, *node.predicate(), false);
   });
-  if (storedOnly && !single.empty()) {
-    StoredCountsRequest request(kDocuments);
-    for (const auto& [key, predicate] : single) request.counted.push_back(predicate);
-    StoreError error;
-    if (std::optional<std::vector<int64_t>> counts = context.execute(request, &error)) {
-      size_t i = 0;
-      for (const auto& [key, predicate] : single) counted[key] = (*counts)[i++];
-      return counted;
+
+  std::map<QString, int64_t> counted;
+  std::optional<StoredPass> pass = storedOnly ? storedPass(kinds, single, context) : std::nullopt;
+  if (pass) {
+    counted = std::move(pass->single);
+    for (const Wanted& w : grouped) {
+      auto table = pass->tables.find(w.node->grouping()->key);
+      const GroupTable::Counts counts =
+          table == pass->tables.end() ? GroupTable::Counts{} : table->second.count(*w.node->grouping());
+      counted[w.key] = w.unconfirmed ? counts.unconfirmed : counts.live;
     }
+    return counted;
   }
+  for (const Wanted& w : grouped)
+    single.emplace(w.key, w.unconfirmed ? *w.node->badgePredicate() : *w.node->predicate());
   for (const auto& [key, predicate] : single) counted[key] = qyCount(context, kDocuments, predicate);
   return counted;
 }

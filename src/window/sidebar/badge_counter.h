@@ -1,9 +1,9 @@
 // The counts of the badge pass: for every node with a badge predicate the number of its
 // documents, and for every record node its live documents. When the store holds everything
-// (no unsaved changes in the context chain), the nodes that carry a grouping are added up in
-// one pass over the live documents' grouping keys and the others are counted in one more pass;
-// otherwise every node gets a count request of its own, which sees the unsaved changes. On the
-// context's queue.
+// (no unsaved changes in the context chain), all of them come from one pass over the stored
+// documents: the nodes that carry a grouping are added up from the grouping keys, the others
+// from one flag per predicate; otherwise every node gets a count request of its own, which
+// sees the unsaved changes. On the context's queue.
 
 #ifndef QUILLDESK_WINDOW_SIDEBAR_BADGE_COUNTER_H_
 #define QUILLDESK_WINDOW_SIDEBAR_BADGE_COUNTER_H_
