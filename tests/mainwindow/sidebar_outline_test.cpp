@@ -335,6 +335,11 @@ TEST_F(SidebarOutlineTest, ViewModeReplacesTheListControllerAndTheSameModeKeepsI
   UserDefaults::standard().setValue(kViewModeDefaultsKey, Value(1));
   click(tree_uid::kInbox);
   EXPECT_TRUE(dynamic_cast<TableStandIn*>(tree()->destinationViewController()));
+  // Another form shown in the detail area (the library settings) leaves with the next refresh.
+  VXViewController settings;
+  controller_->destinationView()->setViewController(&settings);
+  click(tree_uid::kStarred);
+  EXPECT_TRUE(dynamic_cast<TableStandIn*>(controller_->destinationView()->viewController()));
 }
 
 TEST_F(SidebarOutlineTest, TheHelpLinkOpensTheImportPageOnTheConfiguredHost) {

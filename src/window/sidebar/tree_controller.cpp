@@ -252,14 +252,20 @@ void VXTreeController::install(VXViewController* controller, DetailKind kind) {
   if (destinationView_) destinationView_->setViewController(controller);
 }
 
+VXViewController* VXTreeController::installedViewController() const {
+  return destinationView_ ? destinationView_->viewController() : destination_.data();
+}
+
 void VXTreeController::doShowViewController() {
+  VXViewController* installed = installedViewController();
   if (documentCount() < 1) {
-    if (shownKind_ != DetailKind::Placeholder) install(placeholder_.get(), DetailKind::Placeholder);
+    if (installed != placeholder_.get()) install(placeholder_.get(), DetailKind::Placeholder);
   } else {
     const bool table = UserDefaults::standard().intValue(kViewModeDefaultsKey, 0) == 1;
     const DetailKind kind = table ? DetailKind::Table : DetailKind::List;
-    const DetailFactory& factory = table ? detailClasses().table : detailClasses().list;
-    if (shownKind_ != kind) {
+    // Anything else shown there (the library settings form) leaves with this refresh.
+    if (!installed || installed != list_.get() || shownKind_ != kind) {
+      const DetailFactory& factory = table ? detailClasses().table : detailClasses().list;
       if (destinationView_) destinationView_->setViewController(nullptr);
       list_.reset(factory ? factory() : nullptr);
       install(list_.get(), kind);
@@ -273,7 +279,7 @@ void VXTreeController::doShowViewController() {
 }
 
 void VXTreeController::doUpdatePlaceholder() {
-  const bool placeholderShown = shownKind_ == DetailKind::Placeholder;
+  const bool placeholderShown = installedViewController() == placeholder_.get();
   if ((documentCount() < 1) != placeholderShown) doShowViewController();
 }
 

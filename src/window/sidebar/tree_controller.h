@@ -104,6 +104,7 @@ class VXTreeController : public QObject {
   void activateEditing(const QString& uid);
   void install(VXViewController* controller, DetailKind kind);
   int64_t documentCount() const;
+  VXViewController* installedViewController() const;
 
   TreeContent content_;
   std::optional<QString> selectedUid_;
