@@ -178,10 +178,8 @@ TEST_F(SidebarOutlineTest, AForcedSwapKeepsSelectionExpansionScrollAndTheOpenEdi
   ASSERT_TRUE(qySaveAndHandleError(moc()));
   forceSwap();
 
-  EXPECT_TRUE(findNodeByUID(tree()->content(), QStringLiteral("journal/2031")) ||
-              std::any_of(tree()->content().begin(), tree()->content().end(), [](const TreeObjectPtr& n) {
-                return n->uid() == tree_uid::kJournal && n->children().size() >= 4;
-              }));
+  ASSERT_TRUE(indexOf(QStringLiteral("journal/2031")).isValid());
+  EXPECT_EQ(indexOf(QStringLiteral("journal/2031")).row(), 0);  // the newest year comes first
   EXPECT_EQ(tree()->selectedUid(), contact);
   EXPECT_EQ(outline()->currentIndex(), indexOf(contact));
   EXPECT_FALSE(outline()->isExpanded(indexOf(tree_uid::kCategories)));
