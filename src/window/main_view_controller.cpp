@@ -23,6 +23,7 @@
 #include "window/sidebar/outline_view.h"
 #include "window/sidebar/sidebar_model.h"
 #include "window/sidebar/sidebar_predicates.h"
+#include "window/sidebar/vx_state.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -96,6 +97,7 @@ VXMainViewController::~VXMainViewController() {
 
 void VXMainViewController::install() {
   VXTreeFactory::registerWithLibraries();
+  VXState::registerWithLibraries();
   setMainViewControllerFactory([] { return std::make_unique<VXMainViewController>(); });
 }
 

@@ -13,6 +13,7 @@
 #include "window/sidebar/placeholder_view_controller.h"
 #include "window/sidebar/sidebar_model.h"
 #include "window/sidebar/tree_cell_delegate.h"
+#include "window/sidebar/vx_state.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -463,6 +464,17 @@ TEST_F(SidebarOutlineTest, TheOpenTreeItemNotificationSelectsItsNodeAtTheNextSwa
   forceSwap();
   EXPECT_EQ(tree()->selectedUid(), made.categoryUids[1]);
   EXPECT_EQ(outline()->currentIndex(), indexOf(made.categoryUids[1]));
+}
+
+TEST_F(SidebarOutlineTest, EveryLibraryHasOneStateObjectThatNamesItsNode) {
+  std::shared_ptr<VXState> state = VXState::of(*library_);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(VXState::of(*library_), state);
+  EXPECT_EQ(state->description(), QStringLiteral("<VXState: currentTreeObject=(null)>"));
+  TreeObjectPtr trash = TreeObject::make(TreeNodeKind::Trash, QStringLiteral("Trash"));
+  trash->setUid(tree_uid::kTrash);
+  state->setCurrentTreeObject(trash);
+  EXPECT_EQ(state->description(), QStringLiteral("<VXState: currentTreeObject=<VXTrashTreeObject: journal/trash>>"));
 }
 
 }  // namespace
