@@ -67,6 +67,14 @@ std::optional<StoredPass> storedPass(const std::map<QString, DocumentGrouping::K
   std::vector<int64_t> singleCounts(single.size());
   // Milliseconds, not QDateTime: comparing those goes through time zones, once per row.
   std::map<QString, QHash<qint64, GroupTable::Counts>> byDate;
+  // Each column's table, looked up once rather than once a row.
+  struct Column {
+    DocumentGrouping::Kind kind;
+    GroupTable* table;
+    QHash<qint64, GroupTable::Counts>* dates;
+  };
+  std::vector<Column> columns;
+  for (const auto& [key, kind] : kinds) columns.push_back({kind, &pass.tables[key], &byDate[key]});
   QHash<QByteArray, ValueArray> keyLists;  // stored JSON texts repeat: each is read once
   auto add = [](GroupTable::Counts& counts, bool unconfirmed) {
     ++counts.live;
@@ -81,11 +89,10 @@ std::optional<StoredPass> storedPass(const std::map<QString, DocumentGrouping::K
         if (!row[liveColumn].toBool()) return;
         const Value& confirmed = row[liveColumn - 1];
         const bool unconfirmed = !(confirmed.isBool() && confirmed.toBool());
-        size_t column = 0;
-        for (const auto& [key, kind] : kinds) {
-          const Value& value = row[column++];
-          GroupTable& table = pass.tables[key];
-          switch (kind) {
+        for (size_t column = 0; column < columns.size(); ++column) {
+          const Value& value = row[column];
+          GroupTable& table = *columns[column].table;
+          switch (columns[column].kind) {
             case DocumentGrouping::Kind::Attribute:
               if (value.isString()) add(table.byMember[value.toString()], unconfirmed);
               if (value.isNone()) add(table.none, unconfirmed);
@@ -99,7 +106,7 @@ std::optional<StoredPass> storedPass(const std::map<QString, DocumentGrouping::K
               break;
             }
             case DocumentGrouping::Kind::Range:
-              if (value.isDate()) add(byDate[key][value.toDate().toMSecsSinceEpoch()], unconfirmed);
+              if (value.isDate()) add((*columns[column].dates)[value.toDate().toMSecsSinceEpoch()], unconfirmed);
               break;
           }
         }

@@ -60,37 +60,37 @@ const RecordGroup& tagsGroup() {
   return group;
 }
 
-TreeObjectPtr recordGroupNode(ObjectContext& context, const RecordGroup& spec, const SidebarSettings& settings) {
-  TreeObjectPtr group = TreeObject::make(TreeNodeKind::Group, localize(spec.titleKey));
+TreeObjectPtr recordGroupNode(ObjectContext& context, const RecordGroup& shape, const SidebarSettings& settings) {
+  TreeObjectPtr group = TreeObject::make(TreeNodeKind::Group, localize(shape.titleKey));
   group->setSourceGroup(true);
-  group->setUid(spec.uid);
+  group->setUid(shape.uid);
   const Predicate filter = settings.showArchived ? livePredicate() : notDeletedPredicate();
-  std::optional<std::vector<RecordPtr>> records = qyFetch(context, spec.entity, [&](FetchRequest& request) {
+  std::optional<std::vector<RecordPtr>> records = qyFetch(context, shape.entity, [&](FetchRequest& request) {
     request.predicate = filter;
     request.sortDescriptors = byTitle();
   });
   for (const RecordPtr& record : records.value_or(std::vector<RecordPtr>{})) {
     auto* named = dynamic_cast<BaseSchema*>(record.get());
     if (!named) continue;
-    TreeObjectPtr node = TreeObject::make(spec.kind, named->title());
-    node->setImageName(spec.image);
+    TreeObjectPtr node = TreeObject::make(shape.kind, named->title());
+    node->setImageName(shape.image);
     node->setEditable(true);
     node->setUid(named->uid());
-    const Predicate predicate = liveAnd(spec.recordFormat, {Value(named->uid())});
+    const Predicate predicate = liveAnd(shape.recordFormat, {Value(named->uid())});
     node->setPredicate(predicate);
     node->setBadgePredicate(unconfirmedBadgePredicate(predicate, settings.showUnconfirmed));
     node->setObjectId(named->objectId());
-    node->setGrouping(DocumentGrouping{spec.grouping, spec.groupingKey, Value(named->uid()), {}, {}});
+    node->setGrouping(DocumentGrouping{shape.grouping, shape.groupingKey, Value(named->uid()), {}, {}});
     group->addChild(std::move(node));
   }
-  TreeObjectPtr unassigned = TreeObject::make(spec.kind, localize(spec.unassignedTitleKey));
-  unassigned->setImageName(spec.image);
+  TreeObjectPtr unassigned = TreeObject::make(shape.kind, localize(shape.unassignedTitleKey));
+  unassigned->setImageName(shape.image);
   unassigned->setEditable(false);
-  unassigned->setUid(spec.unassignedUid);
-  const Predicate predicate = liveAnd(spec.unassignedFormat);
+  unassigned->setUid(shape.unassignedUid);
+  const Predicate predicate = liveAnd(shape.unassignedFormat);
   unassigned->setPredicate(predicate);
   unassigned->setBadgePredicate(unconfirmedBadgePredicate(predicate, settings.showUnconfirmed));
-  unassigned->setGrouping(DocumentGrouping{spec.grouping, spec.groupingKey, Value(), {}, {}});
+  unassigned->setGrouping(DocumentGrouping{shape.grouping, shape.groupingKey, Value(), {}, {}});
   group->addChild(std::move(unassigned));
   return group;
 }
