@@ -205,6 +205,17 @@ TEST_F(SidebarOutlineTest, ANewContactIsSelectedAndOpenedForEditingAfterItsSwap)
   EXPECT_EQ(tree()->nextUIDToBeSelected(), std::nullopt);
 }
 
+TEST_F(SidebarOutlineTest, ANewContactInACollapsedGroupIsSelectedButNotEdited) {
+  generateLibrary(moc(), {.documents = 20});
+  open();
+  outline()->collapse(indexOf(tree_uid::kSenders));
+  controller_->doAddSender(nullptr);
+  ASSERT_TRUE(waitFor([&] { return tree()->selectedNode() && tree()->selectedNode()->kind() == TreeNodeKind::Contact; }));
+  QCoreApplication::processEvents();  // the queued edit
+  EXPECT_FALSE(outline()->isEditing());
+  EXPECT_FALSE(tree()->nextActivateEditing());
+}
+
 TEST_F(SidebarOutlineTest, InlineRenameSavesTheTitleAndEscapeKeepsIt) {
   GeneratedLibrary made = generateLibrary(moc(), {.documents = 20});
   open();

@@ -94,6 +94,9 @@ void VXTreeController::setContent(TreeContent content) {
   content_ = std::move(content);
   swapping_ = true;
   const int scroll = treeView_ ? treeView_->verticalScrollBar()->value() : 0;
+  // Selecting would scroll to the row and open its collapsed groups; the swap keeps both.
+  const bool autoScroll = treeView_ && treeView_->hasAutoScroll();
+  if (treeView_) treeView_->setAutoScroll(false);
   model_->setContent(content_);
   if (treeView_) {
     for (const QString& uid : QSet<QString>(expandedItemsUID_)) {
@@ -118,6 +121,7 @@ void VXTreeController::setContent(TreeContent content) {
     }
     if (treeView_) treeView_->verticalScrollBar()->setValue(scroll);
   }
+  if (treeView_) treeView_->setAutoScroll(autoScroll);
   swapping_ = false;
   Q_EMIT contentChanged();
 }
@@ -198,8 +202,9 @@ void VXTreeController::activateEditing(const QString& uid) {
   });
   if (treeView_) {
     const QModelIndex index = model_->indexForUID(uid);
-    if (!index.isValid()) {
-      LumoLogger::log().log(QStringLiteral("#tree Treeview not found %1").arg(found), kLogError);
+    // A row inside a collapsed group has no cell to edit.
+    if (!index.isValid() || (index.parent().isValid() && !treeView_->isExpanded(index.parent()))) {
+      LumoLogger::log().log(QStringLiteral("#tree Treeview not found %1").arg(found), kLogWarning);
       return;
     }
     treeView_->setCurrentIndex(index);
