@@ -1,8 +1,10 @@
 // The main function of the benchmarks that need Qt's application object. It runs them in a
 // temporary home, so they never touch the libraries, logs and preferences of the person
-// running them; benchmarks that draw get a GUI application on the offscreen platform.
+// running them; benchmarks that draw get a GUI (or widgets) application on the offscreen platform.
 
-#ifdef QUILLDESK_BENCH_GUI
+#if defined(QUILLDESK_BENCH_WIDGETS)
+#include <QApplication>
+#elif defined(QUILLDESK_BENCH_GUI)
 #include <QGuiApplication>
 #else
 #include <QCoreApplication>
@@ -34,11 +36,15 @@ class TemporaryHome {
 
 int main(int argc, char** argv) {
   const TemporaryHome home;
-#ifdef QUILLDESK_BENCH_GUI
+#if defined(QUILLDESK_BENCH_GUI) || defined(QUILLDESK_BENCH_WIDGETS)
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
 #ifdef QUILLDESK_BENCH_WEB
   qd::prepareHTMLRendering();
 #endif
+#if defined(QUILLDESK_BENCH_WIDGETS)
+  QApplication app(argc, argv);
+#elif defined(QUILLDESK_BENCH_GUI)
   QGuiApplication app(argc, argv);
 #else
   QCoreApplication app(argc, argv);

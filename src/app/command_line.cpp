@@ -6,7 +6,9 @@
 
 #include "app/shell/remind_command.h"
 #include "import/sample/sample_command.h"
+#include "foundation/json.h"
 #include "library/vx_ledra_library.h"
+#include "window/sidebar_dump.h"
 
 namespace qd {
 
@@ -19,9 +21,11 @@ int runCommandLine(QCoreApplication& app) {
                                 QStringLiteral("package"));
   const QCommandLineOption dumpState(QStringLiteral("dump-state"),
                                      QStringLiteral("Prints the library's currency and document count."));
+  const QCommandLineOption dumpSidebar(QStringLiteral("dump-sidebar"),
+                                       QStringLiteral("Prints the sidebar's nodes and badges as JSON."));
   const QCommandLineOption quit(QStringLiteral("quit"), QStringLiteral("Closes the library and ends."));
   const QCommandLineOption remind(QStringLiteral("remind"), QStringLiteral("Shows the filing reminder now."));
-  parser.addOptions({open, dumpState, quit, remind});
+  parser.addOptions({open, dumpState, dumpSidebar, quit, remind});
   for (const QCommandLineOption& option : sampleCommandOptions()) parser.addOption(option);
   QTextStream err(stderr);
   if (!parser.parse(app.arguments())) {
@@ -63,6 +67,8 @@ int runCommandLine(QCoreApplication& app) {
       return 1;
     }
   }
+  if (parser.isSet(dumpSidebar))
+    QTextStream(stdout) << stableJSONString(sidebarDumpValue(sidebarContentWithBadges(*library))) << '\n';
   if (parser.isSet(quit)) {
     library->close();
     return 0;

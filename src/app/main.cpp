@@ -18,6 +18,7 @@
 #include "library/window/library_window_app.h"
 #include "settings/setup_defaults.h"
 #include "settings/tokens/template_transformers.h"
+#include "window/main_view_controller.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   qd::installReport();
   qd::installSampleLibraryCommand();
   qd::installPasteboardReader();
+  qd::VXMainViewController::install();
   // Without arguments the application starts on the default library in its window.
   if (argc <= 1) return runWindowApp();
   if (std::optional<int> code = qd::runReportCommandLine(app.arguments().mid(1))) return *code;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/interface_notifications.h"
 #include "library/vx_ledra_util.h"
 #include "platform/kit/lumo_directory_observer.h"
 #include "platform/kit/notification_center.h"
@@ -25,12 +26,6 @@
 
 namespace qd {
 
-inline const QString kShouldSaveDocumentNotification = QStringLiteral("NOTIFICATION_shouldSaveDocument");
-inline const QString kShouldCheckDocumentCountNotification =
-    QStringLiteral("NOTIFICATION_shouldCheckDocumentCount");
-// Posted with the new count under "object".
-inline const QString kDidChangeDocumentCountNotification =
-    QStringLiteral("NOTIFICATION_didChangeDocumentCount");
 // Neither deleted nor archived: what the library shows.
 inline const QString kVisibleDocumentsFormat = QStringLiteral("(deleted_ <> TRUE AND archived <> TRUE)");
 

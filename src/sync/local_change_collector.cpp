@@ -1,5 +1,6 @@
 #include "sync/local_change_collector.h"
 
+#include "foundation/interface_notifications.h"
 #include "foundation/logger.h"
 #include "foundation/json.h"
 #include "model/base_schema.h"
@@ -197,16 +198,16 @@ CollectedChanges collectChanges(const ChangeNotification& report, const Collecto
 
 void postInterfaceUpdates(const CollectedChanges& collected) {
   NotificationCenter& center = NotificationCenter::defaultCenter();
-  if (collected.tree) center.post(QStringLiteral("NOTIFICATION_shouldUpdateTree"));
-  if (collected.badge) center.post(QStringLiteral("NOTIFICATION_shouldUpdateBadge"));
-  if (collected.pdfView) center.post(QStringLiteral("NOTIFICATION_shouldUpdatePDFView"));
+  if (collected.tree) center.post(kShouldUpdateTreeNotification);
+  if (collected.badge) center.post(kShouldUpdateBadgeNotification);
+  if (collected.pdfView) center.post(kShouldUpdatePDFViewNotification);
   for (const ObjectId& id : collected.tableCells) {
-    center.post(QStringLiteral("NOTIFICATION_shouldUpdateTableCell"), nullptr,
+    center.post(kShouldUpdateTableCellNotification, nullptr,
                 ValueObject{{QStringLiteral("entity"), Value(static_cast<int64_t>(id.entity))},
                             {QStringLiteral("row"), Value(id.row)}});
   }
-  if (collected.documentCount) center.post(QStringLiteral("NOTIFICATION_shouldCheckDocumentCount"));
-  if (collected.view) center.post(QStringLiteral("NOTIFICATION_shouldUpdateView"));
+  if (collected.documentCount) center.post(kShouldCheckDocumentCountNotification);
+  if (collected.view) center.post(kShouldUpdateViewNotification);
 }
 
 }  // namespace qd

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <atomic>
@@ -14,7 +15,8 @@ namespace qd {
 namespace {
 
 // Documents with a computed key, as the data model's record classes add them: the tag
-// uids of tagsJson, which no SQL can answer.
+// uids of tagsJson (the keys of its object whose values are true; none unless every value is
+// a Boolean), which the model declares so that the store answers it in SQL too.
 class TaggedDocument : public Record {
  public:
   using Record::Record;
@@ -24,8 +26,11 @@ class TaggedDocument : public Record {
       t.add({"qyTagsUIDList",
              [](const Record& r) {
                ValueArray uids;
-               for (const auto& v : QJsonDocument::fromJson(r.primitiveValue("tagsJson").toBytes()).array())
-                 uids.push_back(Value(v.toString()));
+               const QJsonObject flags = QJsonDocument::fromJson(r.primitiveValue("tagsJson").toBytes()).object();
+               for (auto it = flags.begin(); it != flags.end(); ++it) {
+                 if (!it.value().isBool()) return Value(ValueArray{});
+                 if (it.value().toBool()) uids.push_back(Value(it.key()));
+               }
                return Value(uids);
              },
              nullptr,
@@ -50,13 +55,13 @@ class PredicateTest : public StoreTest {
     StoreTest::SetUp();
     const Value none;
     const Row rows[] = {
-        {"A", "Müller GmbH", false, false, Decimal::parse(u"100"), day(1), "C1", QByteArray(R"(["t1"])")},
-        {"B", "muller", none, none, Decimal::parse(u"99.5"), day(2), none, QByteArray("[]")},
+        {"A", "Müller GmbH", false, false, Decimal::parse(u"100"), day(1), "C1", QByteArray(R"({"t1":true})")},
+        {"B", "muller", none, none, Decimal::parse(u"99.5"), day(2), none, QByteArray("{}")},
         {"C", "MÜLLER & Söhne", true, true, Decimal::parse(u"-20"), day(3), "C2", none},
-        {"D", "Rent March", false, true, Decimal::parse(u"1000.50"), none, "C1", QByteArray(R"(["t1","t2"])")},
+        {"D", "Rent March", false, true, Decimal::parse(u"1000.50"), none, "C1", QByteArray(R"({"t1":true,"t2":true})")},
         {"E", none, none, true, none, day(5), none, none},
-        {"F", "rent", true, none, Decimal::parse(u"9"), day(6), "C3", QByteArray(R"(["t2"])")},
-        {"G", "Straße", false, false, Decimal::parse(u"0"), day(7), "", none},
+        {"F", "rent", true, none, Decimal::parse(u"9"), day(6), "C3", QByteArray(R"({"t2":true,"t3":false})")},
+        {"G", "Straße", false, false, Decimal::parse(u"0"), day(7), "", QByteArray(R"({"t2":1})")},
     };
     for (const Row& row : rows) {
       RecordPtr r = insertDocument(row.uid);
@@ -134,10 +139,14 @@ const std::vector<Case>& cases() {
       {"TRUEPREDICATE", {}, {"A", "B", "C", "D", "E", "F", "G"}, true},
       {"FALSEPREDICATE OR uid == 'A'", {}, {"A"}, true},
       {"'ent' IN title", {}, {"D", "F"}, true},
-      {"qyTagsUIDList.@count == 0", {}, {"B", "C", "E", "G"}, false},
-      {"%@ IN qyTagsUIDList", {"t2"}, {"D", "F"}, false},
-      {"(deleted_ <> TRUE) AND %@ IN qyTagsUIDList", {"t1"}, {"A", "D"}, false},
-      {"uid == 'A' OR qyTagsUIDList.@count == 2", {}, {"A", "D"}, false},
+      {"qyTagsUIDList.@count == 0", {}, {"B", "C", "E", "G"}, true},
+      {"%@ IN qyTagsUIDList", {"t2"}, {"D", "F"}, true},
+      {"%@ IN qyTagsUIDList", {"t3"}, {}, true},
+      {"(deleted_ <> TRUE) AND %@ IN qyTagsUIDList", {"t1"}, {"A", "D"}, true},
+      {"uid == 'A' OR qyTagsUIDList.@count == 2", {}, {"A", "D"}, true},
+      {"qyTagsUIDList.@count > 0", {}, {"A", "D", "F"}, true},
+      {"1 < qyTagsUIDList.@count", {}, {"D"}, true},
+      {"NOT (%@ IN qyTagsUIDList)", {"t1"}, {"B", "C", "E", "F", "G"}, true},
   };
   return kCases;
 }
@@ -204,7 +213,7 @@ TEST_F(PredicateTest, FetchesOverUnsavedRowsOfTwoLevelsAgreeWithTheStoredResult)
     inChild->setKVOPrimitiveValue("uid", QString("I"));
     inChild->setKVOPrimitiveValue("title", QString("rent"));
     inChild->setKVOPrimitiveValue("contact", QString("C1"));
-    inChild->setKVOPrimitiveValue("tagsJson", QByteArray(R"(["t2"])"));
+    inChild->setKVOPrimitiveValue("tagsJson", QByteArray(R"({"t2":true})"));
   });
 
   struct Window {
@@ -320,7 +329,7 @@ TEST_F(PredicateTest, GroupedCountsComeFromTheStore) {
   std::map<QString, int64_t> counts;
   for (const Value& row : *rows) counts[row["contact"].toString("<none>")] = row["count"].toInt();
   EXPECT_EQ(counts, (std::map<QString, int64_t>{{"<none>", 2}, {"C1", 2}, {"", 1}}));
-  request.predicate = Predicate::format("qyTagsUIDList.@count == 0");
+  request.predicate = Predicate::format("title == contact");  // two key paths: no SQL
   StoreError error;
   EXPECT_FALSE(context_->execute(request, &error));
   EXPECT_FALSE(error.details.isEmpty());

@@ -22,8 +22,6 @@ namespace qd {
 
 namespace {
 
-const QString kShouldSelectTreeNode = QStringLiteral("NOTIFICATION_shouldSelectTreeNode");
-
 QString describe(const std::vector<ImportItem>& items) {
   QStringList texts;
   for (const ImportItem& item : items) {
@@ -35,9 +33,29 @@ QString describe(const std::vector<ImportItem>& items) {
 
 }  // namespace
 
-VXImport::VXImport() : importQueue_(QStringLiteral("import"), {.maxConcurrent = 1, .startSuspended = true}) {}
+VXImport::VXImport() : importQueue_(QStringLiteral("import"), {.maxConcurrent = 1, .startSuspended = true}) {
+  importQueue_.setOperationCountHandler([this, alive = std::weak_ptr<int>(alive_)](int count) {
+    postToMain([this, alive, count] {
+      if (!alive.expired()) updateOperationCount(count);
+    });
+  });
+}
+
+void VXImport::updateOperationCount(int count) {
+  VXUndoManager* undo = nullptr;
+  if (std::shared_ptr<VXLedraLibrary> library = this->library(); library && library->moc())
+    undo = library->moc()->undoManager();
+  if (count > 0 && progressMax_ == 0 && undo && !undo->isLongGroupActive()) undo->beginLongGroup();
+  progressMax_ = count == 0 ? 0 : std::max(progressMax_, count);
+  const int value = progressMax_ - count;
+  if (count == 0 && undo && undo->isLongGroupActive()) undo->endLongGroup();
+  postInterfaceNotification(kShouldUpdateProgressUINotification,
+                            Value{{QStringLiteral("max"), Value(int64_t(progressMax_))},
+                                  {QStringLiteral("value"), Value(int64_t(value))}});
+}
 
 VXImport::~VXImport() {
+  importQueue_.setOperationCountHandler(nullptr);
   QD_SOFT_ASSERT(!!(!importQueue_.operationCount()));
   setLibrary(nullptr);
 }
@@ -160,7 +178,7 @@ void VXImport::importFiles(const std::vector<ImportItem>& items, VXImportSession
     session->setManualMode(true);
   }
   if (!session->sourceID())
-    postToMain([] { NotificationCenter::defaultCenter().post(kShouldSelectTreeNode, nullptr,
+    postToMain([] { NotificationCenter::defaultCenter().post(kShouldSelectTreeNodeNotification, nullptr,
                                                               {{QStringLiteral("object"), "filter/recent"}}); });
   const ImportCandidates candidates = importCandidates(items);
   if (candidates.items.empty()) return;

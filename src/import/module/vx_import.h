@@ -45,6 +45,11 @@ class VXImport : public VXLedraUtil {
   void configure();
   // Resumes the suspended queue; nothing when it runs.
   void kickOffImports();
+  // Main thread, after every change of the import queue's operation count: "max" is the
+  // highest count since the queue was last empty, "value" max minus the count, both 0 for an
+  // empty queue; posted as NOTIFICATION_shouldUpdateProgressUI. The undo manager's long group
+  // begins when the queue fills and ends when it empties.
+  void updateOperationCount(int count);
 
   // Makes the session's completion operation, while set, wait for the operation.
   void addOperation(std::shared_ptr<Operation> operation, const VXImportSessionPtr& session);
@@ -84,6 +89,7 @@ class VXImport : public VXLedraUtil {
 
   OperationQueue importQueue_;
   AlertHandler alertHandler_;
+  int progressMax_ = 0;  // main thread
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted work checks it
 };
 

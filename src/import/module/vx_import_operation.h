@@ -12,6 +12,7 @@
 #ifndef QUILLDESK_IMPORT_MODULE_VX_IMPORT_OPERATION_H_
 #define QUILLDESK_IMPORT_MODULE_VX_IMPORT_OPERATION_H_
 
+#include "foundation/interface_notifications.h"
 #include "import/html/vx_process_html.h"
 #include "import/js/recognised_values.h"
 #include "import/module/vx_import_session.h"
@@ -30,13 +31,6 @@
 namespace qd {
 
 class VXLedraLibrary;
-
-// Posted on the main thread after each document an import made, with {"docID" (the row),
-// "docUID" (text or null)}; the sender is the session.
-inline const QString kDidImportItemNotification = QStringLiteral("NOTIFICATION_didImportItem");
-inline const QString kShouldSelectDocumentByUIDNotification =
-    QStringLiteral("NOTIFICATION_shouldSelectDocumentByUID");
-inline const QString kShouldUpdateViewNotification = QStringLiteral("NOTIFICATION_shouldUpdateView");
 
 // The status of a document that an import met again.
 constexpr int kDuplicateStatusCode = 333;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/interface_notifications.h"
 #include "uikit/vx_view.h"
 #include "uikit/vx_view_controller.h"
 #include "uikit/vx_window_controller.h"
@@ -22,10 +23,6 @@ class QMenu;
 namespace qd {
 
 class VXLibraryWindow;
-
-inline const QString kShouldSelectTreeNodeNotification = QStringLiteral("NOTIFICATION_shouldSelectTreeNode");
-inline const QString kDidChangeSearchStringNotification =
-    QStringLiteral("NOTIFICATION_didChangeSearchString");
 
 // Makes the main view controller of a library window; the main window installs its own. Without
 // one the window shows the four panes empty.

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/interface_notifications.h"
 #include "uikit/vx_view.h"
 #include "uikit/vx_window.h"
 
@@ -26,8 +27,6 @@ namespace qd {
 
 class VXLedraLibrary;
 
-inline const QString kShouldUpdateConfirmButtonNotification =
-    QStringLiteral("NOTIFICATION_shouldUpdateConfirmButton");
 inline const QString kShowWindowTitleDefaultsKey = QStringLiteral("showWindowTitle");
 
 // Reads dropped or offered data into a library (a new document for each file); true when

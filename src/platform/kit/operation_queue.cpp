@@ -34,6 +34,11 @@ struct OperationQueue::Impl {
   std::deque<std::shared_ptr<Operation>> waiting;
   std::vector<Operation*> executing;  // each held alive by its worker
   std::vector<std::thread> workers;
+  std::function<void(int)> countHandler;
+
+  void countChangedLocked() {
+    if (countHandler) countHandler(static_cast<int>(waiting.size()) + running);
+  }
 
   // The first waiting operation that may start now, taken off the list; or none.
   std::shared_ptr<Operation> takeStartableLocked() {
@@ -78,6 +83,7 @@ struct OperationQueue::Impl {
 
       lock.lock();
       --running;
+      countChangedLocked();
       operation.reset();
       operationStateChanged().notify_all();
     }
@@ -126,6 +132,7 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
     }
     operation->enqueued_ = true;
     impl_->waiting.push_back(std::move(operation));
+    impl_->countChangedLocked();
     impl_->addWorkersLocked();
   }
   operationStateChanged().notify_all();
@@ -181,6 +188,11 @@ void OperationQueue::cancelAllOperations() {
 int OperationQueue::operationCount() const {
   std::lock_guard lock(operationMutex());
   return static_cast<int>(impl_->waiting.size()) + impl_->running;
+}
+
+void OperationQueue::setOperationCountHandler(std::function<void(int)> handler) {
+  std::lock_guard lock(operationMutex());
+  impl_->countHandler = std::move(handler);
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() const {

@@ -51,6 +51,10 @@ class OperationQueue {
   void cancelAllOperations();
   // Added and not yet finished (running or waiting).
   int operationCount() const;
+  // Called with the new operation count after every change of it, in the order of the
+  // changes, on the thread that changed it and with the queue's lock held: the handler may
+  // only hand the number on (post it), never use the queue.
+  void setOperationCountHandler(std::function<void(int)> handler);
   void waitUntilAllOperationsAreFinished() const;
 
  private:

@@ -80,6 +80,23 @@ int EntityDescription::indexOf(QStringView name) const {
   return it == indexByName_.constEnd() ? -1 : *it;
 }
 
+Value jsonKeyListValue(const Value& stored) {
+  const QByteArray text = stored.isString() ? stored.toString().toUtf8() : stored.toBytes();
+  const QJsonDocument document = QJsonDocument::fromJson(text);
+  ValueArray keys;
+  const QJsonObject flags = document.object();
+  for (auto it = flags.begin(); it != flags.end(); ++it) {
+    if (!it.value().isBool()) return Value(ValueArray{});
+    if (it.value().toBool()) keys.push_back(Value(it.key()));
+  }
+  return Value(std::move(keys));
+}
+
+int EntityDescription::jsonKeyListSource(QStringView key) const {
+  auto it = jsonKeyLists_.constFind(key.toString());
+  return it == jsonKeyLists_.constEnd() ? -1 : *it;
+}
+
 bool EntityDescription::hasSearchableAttributes() const {
   for (const auto& attribute : attributes_)
     if (attribute.searchable) return true;
@@ -143,6 +160,17 @@ std::shared_ptr<const ObjectModel> ObjectModel::fromJson(const QByteArray& json,
                         .toUtf8();
     schemaText += ')';
     auto entity = std::make_unique<EntityDescription>(name, std::move(attributes));
+    // Derived keys shape no table, so they stay out of the schema text.
+    const QJsonObject keyLists = entityJson.value("jsonKeyLists").toObject();
+    for (auto it = keyLists.begin(); it != keyLists.end(); ++it) {
+      const int source = entity->indexOf(it.value().toString());
+      const auto type = source < 0 ? AttributeType::Bool : entity->attribute(source).type;
+      if (type != AttributeType::Bytes && type != AttributeType::String) {
+        *error = QString("entity \"%1\" cannot list the keys of \"%2\"").arg(name, it.value().toString());
+        return nullptr;
+      }
+      entity->jsonKeyLists_.insert(it.key(), source);
+    }
     entity->index_ = static_cast<int>(model->entities_.size());
     model->entities_.push_back(std::move(entity));
   }

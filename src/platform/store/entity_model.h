@@ -48,6 +48,10 @@ class EntityDescription {
   // Index of the attribute, -1 when the entity has none of that name.
   int indexOf(QStringView name) const;
   bool hasSearchableAttributes() const;
+  // A derived key that lists the keys of the JSON object stored in an attribute whose values
+  // are true (a document's tag uids in tagsJson): the attribute's index, or -1. The object
+  // counts as empty unless every value is a Boolean.
+  int jsonKeyListSource(QStringView key) const;
   // Position of the entity in its model; object ids carry it.
   int index() const { return index_; }
 
@@ -56,8 +60,13 @@ class EntityDescription {
   QString name_;
   std::vector<AttributeDescription> attributes_;
   QHash<QString, int> indexByName_;
+  QHash<QString, int> jsonKeyLists_;
   int index_ = -1;
 };
+
+// The key list of a stored JSON object text (bytes or string): its keys whose values are true,
+// in key order; empty for anything that is no object of Booleans.
+Value jsonKeyListValue(const Value& stored);
 
 class ObjectModel {
  public:

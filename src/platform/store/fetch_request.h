@@ -48,6 +48,19 @@ struct GroupedCountRequest {
   QString countName = "count";
 };
 
+// A read of a few attributes of every record as saved in the store that matches a compiled
+// predicate, handed row by row to a visitor (the values of `keys`, then for each of
+// `conditions` a Bool: whether the record matches it), without making records: for passes
+// over a whole table that only add up.
+struct StoredValuesRequest {
+  explicit StoredValuesRequest(QString entity) : entityName(std::move(entity)) {}
+
+  QString entityName;
+  std::optional<Predicate> predicate;
+  QStringList keys;
+  std::vector<Predicate> conditions;
+};
+
 }  // namespace qd
 
 #endif  // QUILLDESK_PLATFORM_STORE_FETCH_REQUEST_H_

@@ -104,6 +104,10 @@ class ObjectContext {
   std::optional<int64_t> count(const FetchRequest& request, StoreError* error);
   // Over the stored records only (see GroupedCountRequest); the predicate must compile.
   std::optional<std::vector<Value>> execute(const GroupedCountRequest& request, StoreError* error);
+  // False (and the error) when a key is no stored attribute, the predicate does not compile or
+  // the store fails; the visitor may have seen rows by then.
+  bool execute(const StoredValuesRequest& request, const std::function<void(const std::vector<Value>&)>& visit,
+               StoreError* error);
 
   bool hasChanges() const;
   void processPendingChanges();

@@ -35,7 +35,9 @@ class ObjectContext::RowSource : public KeyValueSource {
   RowSource(const EntityDescription& entity, const std::vector<Value>& values) : entity_(entity), values_(values) {}
   Value valueForKeyPath(const QString& keyPath) const override {
     int index = entity_.indexOf(keyPath);
-    return index < 0 ? Value() : values_[index];
+    if (index >= 0) return values_[index];
+    const int source = entity_.jsonKeyListSource(keyPath);
+    return source < 0 ? Value() : jsonKeyListValue(values_[source]);
   }
 
  private:
@@ -412,6 +414,32 @@ std::optional<std::vector<Value>> ObjectContext::execute(const GroupedCountReque
   }
   std::lock_guard lock(store_->mutex());
   return store_->groupedCounts(*entity, compiled.where, groupBy, request.countName, error);
+}
+
+bool ObjectContext::execute(const StoredValuesRequest& request,
+                            const std::function<void(const std::vector<Value>&)>& visit, StoreError* error) {
+  checkQueue(__func__);
+  const EntityDescription* entity = entityOrError(model(), request.entityName, error);
+  if (!entity) return false;
+  CompiledPredicate compiled = compilePredicate(request.predicate, *entity);
+  std::vector<int> columns;
+  for (const QString& key : request.keys) columns.push_back(entity->indexOf(key));
+  std::vector<SqlFragment> conditions;
+  bool compiles = !compiled.remainder;
+  for (const Predicate& condition : request.conditions) {
+    CompiledPredicate part = compilePredicate(condition, *entity);
+    compiles = compiles && !part.remainder;
+    conditions.push_back(std::move(part.where));
+  }
+  if (!compiles || std::find(columns.begin(), columns.end(), -1) != columns.end()) {
+    if (error) {
+      error->message = "stored values need stored keys";
+      error->details = {"cannot read " + request.keys.join(", ") + " of " + entity->name()};
+    }
+    return false;
+  }
+  std::lock_guard lock(store_->mutex());
+  return store_->visitValues(*entity, compiled.where, columns, conditions, visit, error);
 }
 
 }  // namespace qd

@@ -60,7 +60,57 @@ class Compiler {
     return *index < 0 ? nullptr : &entity_.attribute(*index);
   }
 
+  // The stored JSON object's text, when `e` is a key list derived from it.
+  std::optional<QString> jsonKeyListText(const Expression& e, bool count) const {
+    if (!e.isKeyPath() || e.isCount() != count) return std::nullopt;
+    const int source = entity_.jsonKeyListSource(e.keyPath());
+    if (source < 0) return std::nullopt;
+    return QString("CAST(%1 AS TEXT)").arg(quotedIdentifier(entity_.attribute(source).name));
+  }
+
+  // `aggregate` over the object's members, only for an object whose values are all
+  // Booleans; everything else reads as an empty list, as in memory. CASE keeps json_each
+  // from ever seeing text that is no JSON.
+  static QString overKeyList(const QString& text, const QString& aggregate) {
+    return QString(
+               "(CASE WHEN json_valid(%1) AND json_type(%1) = 'object' THEN (SELECT CASE WHEN "
+               "total(type NOT IN ('true', 'false')) = 0 THEN %2 ELSE 0 END FROM json_each(%1)) ELSE 0 END)")
+        .arg(text, aggregate);
+  }
+
+  // "x IN list" and "list.@count op n" over a derived key list.
+  std::optional<bool> compileKeyList(const Predicate& p, SqlFragment& out) {
+    Op op = p.comparisonOperator();
+    if (auto text = jsonKeyListText(p.right(), false); text && !p.left().isKeyPath() && op == Op::In) {
+      const Value& member = p.left().constantValue();
+      if (!member.isString()) {
+        out.sql += "0";
+        return true;
+      }
+      out.sql += overKeyList(*text, "total(key = ? AND type = 'true') > 0");
+      out.bindings.push_back(SqlValue::ofText(member.toString().toUtf8()));
+      return true;
+    }
+    const Expression* list = &p.left();
+    const Expression* number = &p.right();
+    if (!jsonKeyListText(*list, true)) {
+      std::swap(list, number);
+      op = mirrored(op);
+    }
+    std::optional<QString> text = jsonKeyListText(*list, true);
+    if (!text) return std::nullopt;
+    if (number->isKeyPath() || !number->constantValue().isNumber()) return false;
+    static const char* const kSymbols[] = {"=", "<>", "<", "<=", ">", ">="};
+    if (static_cast<int>(op) > static_cast<int>(Op::GreaterOrEqual)) return false;
+    std::optional<SqlValue> bound = toSqlValue(AttributeType::Double, number->constantValue());
+    if (!bound) return false;
+    out.sql += QString("(%1 %2 ?)").arg(overKeyList(*text, "total(type = 'true')"), kSymbols[static_cast<int>(op)]);
+    out.bindings.push_back(*bound);
+    return true;
+  }
+
   bool compileComparison(const Predicate& p, SqlFragment& out) {
+    if (std::optional<bool> compiled = compileKeyList(p, out)) return *compiled;
     int index = -1;
     Op op = p.comparisonOperator();
     const AttributeDescription* attribute = storedAttribute(p.left(), &index);

@@ -384,6 +384,40 @@ std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const
   return result;
 }
 
+bool SqliteStore::visitValues(const EntityDescription& entity, const SqlFragment& where,
+                              const std::vector<int>& columns, const std::vector<SqlFragment>& conditions,
+                              const std::function<void(const std::vector<Value>&)>& visit, StoreError* error) {
+  QStringList names;
+  std::vector<SqlValue> bindings;
+  for (int index : columns) names << quotedIdentifier(entity.attribute(index).name);
+  for (const SqlFragment& condition : conditions) {
+    names << "(" + condition.sql + ")";
+    bindings.insert(bindings.end(), condition.bindings.begin(), condition.bindings.end());
+  }
+  bindings.insert(bindings.end(), where.bindings.begin(), where.bindings.end());
+  const QString selected = names.join(", ");
+  sqlite3_stmt* statement = prepare(
+      QString("SELECT %1 FROM %2 WHERE %3").arg(selected, tableExpression(entity, selected + where.sql), where.sql),
+      error);
+  if (!statement) return false;
+  bindAll(statement, bindings);
+  std::vector<Value> row(columns.size() + conditions.size());
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    for (size_t i = 0; i < columns.size(); ++i)
+      row[i] = valueFromColumn(statement, static_cast<int>(i), entity.attribute(columns[i]).type);
+    for (size_t i = columns.size(); i < row.size(); ++i)
+      row[i] = Value(sqlite3_column_int(statement, static_cast<int>(i)) != 0);
+    visit(row);
+  }
+  sqlite3_reset(statement);
+  if (rc != SQLITE_DONE) {
+    if (error) *error = lastError("reading " + entity.name() + " failed");
+    return false;
+  }
+  return true;
+}
+
 std::optional<StoredRow> SqliteStore::selectRow(ObjectId id, StoreError* error) {
   const EntityDescription& entity = model_->entity(id.entity);
   sqlite3_stmt* statement = prepare(rowQueries_[entity.index()], error);

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -86,6 +87,10 @@ class SqliteStore {
   std::optional<std::vector<Value>> groupedCounts(const EntityDescription& entity, const SqlFragment& where,
                                                   const std::vector<int>& groupBy, const QString& countName,
                                                   StoreError* error);
+  // The columns' values and, for each condition, whether the row matches it (Bool), row by row.
+  bool visitValues(const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns,
+                   const std::vector<SqlFragment>& conditions,
+                   const std::function<void(const std::vector<Value>&)>& visit, StoreError* error);
   // All or nothing, in one transaction. Returns the new version of every written row.
   std::optional<QHash<int64_t, int64_t>> write(const WriteBatch& batch, StoreError* error);
 

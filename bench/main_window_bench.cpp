@@ -1,0 +1,98 @@
+// The sidebar at library scale: 100 000 generated documents over five years with 300
+// contacts, 40 categories and 60 tags. BM_GenerateContent builds the node list on a private
+// child context (the render queue's work); BM_BadgeRefresh counts every badge, the record
+// counts and the dock badge in a child context with unconfirmed documents shown, as the badge
+// queue does after every change. BM_ForcedSwap hands a freshly built tree of the same library
+// to the sidebar's controller and its outline on the main thread, as a forced update does.
+
+#include "library_generator.h"
+#include "platform/store/context_operations.h"
+#include "window/sidebar/outline_view.h"
+#include "window/sidebar/sidebar_model.h"
+#include "window/sidebar/tree_controller.h"
+#include "window/sidebar/tree_factory.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace qd {
+namespace {
+
+ObjectContext& library() {
+  static QTemporaryDir dir;
+  static std::unique_ptr<ObjectContext> context = [] {
+    auto made = createManagedObjectContext(dir.filePath(QStringLiteral("Library.sqlite")));
+    testing::generateLibrary(*made, {.seed = 42, .documents = 100000, .contacts = 300, .categories = 40,
+                                     .tags = 60, .years = 5});
+    return made;
+  }();
+  return *context;
+}
+
+SidebarSettings settings() {
+  SidebarSettings shown;
+  shown.unsavedChanges = false;
+  shown.showPayment = shown.showContact = shown.showCategory = shown.showTag = true;
+  shown.showUnconfirmed = true;
+  return shown;
+}
+
+void BM_GenerateContent(benchmark::State& state) {
+  ObjectContext& main = library();
+  VXTreeFactory factory;
+  size_t nodes = 0;
+  for (auto _ : state) {
+    std::unique_ptr<ObjectContext> child = main.newChildContext();
+    child->performAndWait([&] {
+      TreeContent content = factory.generateContent(*child, settings());
+      nodes = 0;
+      forEachNode(content, [&](TreeObject&) { ++nodes; });
+    });
+  }
+  state.counters["nodes"] = double(nodes);
+}
+BENCHMARK(BM_GenerateContent)->Unit(benchmark::kMillisecond);
+
+void BM_BadgeRefresh(benchmark::State& state) {
+  ObjectContext& main = library();
+  VXTreeFactory factory;
+  const TreeContent content = factory.generateContent(main, settings());
+  const Predicate dock = Predicate::format(
+      QStringLiteral("(deleted_ <> TRUE AND archived <> TRUE) AND (confirmed == nil OR confirmed == false)"));
+  int64_t unconfirmed = 0;
+  for (auto _ : state) {
+    std::unique_ptr<ObjectContext> child = main.newChildContext();
+    child->performAndWait([&] {
+      unconfirmed = qyCount(*child, QStringLiteral("DocumentSchema"), dock);
+      factory.updateBadgeCounts(content, *child, true);
+    });
+    factory.updateBadges(content);
+  }
+  state.counters["unconfirmed"] = double(unconfirmed);
+  state.counters["counts"] = double(factory.badgeCounts().size());
+}
+BENCHMARK(BM_BadgeRefresh)->Unit(benchmark::kMillisecond);
+
+void BM_ForcedSwap(benchmark::State& state) {
+  ObjectContext& main = library();
+  VXTreeFactory factory;
+  // Two builds of the same library: equal uids, distinct nodes, as each rebuild gives.
+  const TreeContent builds[2] = {factory.generateContent(main, settings()), factory.generateContent(main, settings())};
+  VXOutlineView outline;
+  outline.resize(240, 600);
+  VXTreeController controller;
+  controller.setTreeView(&outline);
+  controller.setContent(builds[1]);
+  outline.show();
+  controller.selectNodeByUID(tree_uid::kAll);
+  size_t swaps = 0;
+  for (auto _ : state) controller.setContent(builds[swaps++ % 2]);
+  size_t nodes = 0;
+  forEachNode(builds[0], [&](TreeObject&) { ++nodes; });
+  state.counters["nodes"] = double(nodes);
+}
+BENCHMARK(BM_ForcedSwap)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qd

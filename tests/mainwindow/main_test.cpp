@@ -1,0 +1,20 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "foundation/app_info.h"
+#include "import/module/vx_import.h"
+#include "library/library_sync_engine.h"
+#include "window/main_view_controller.h"
+
+// The main window needs a QApplication; CTest runs it on the offscreen platform. The program's
+// name is the application's, so the program run by the dump tests finds the tests' local storage.
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral("0.0"));
+  qd::installLibrarySyncEngine();
+  qd::VXImport::registerWithLibraries();
+  qd::VXMainViewController::install();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,45 @@
+// A seeded library for tests and benchmarks: contacts, categories and tags (a few of them
+// archived), and documents over several financial years, credit and debit, unconfirmed,
+// starred, paid, with and without file, undated (some still busy), in the trash and deleted.
+// The same options give the same records, value for value, on every run.
+//
+//   GeneratedLibrary made = generateLibrary(*moc, {.seed = 7, .documents = 500});
+//
+// Writes into the given context on its queue and saves it; the shared settings record shows
+// payments, contacts, categories and tags.
+
+#ifndef QUILLDESK_TESTS_SUPPORT_LIBRARY_GENERATOR_H_
+#define QUILLDESK_TESTS_SUPPORT_LIBRARY_GENERATOR_H_
+
+#include "platform/store/object_context.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace qd::testing {
+
+struct LibraryGeneratorOptions {
+  uint64_t seed = 1;
+  int documents = 200;
+  int contacts = 12;
+  int categories = 6;
+  int tags = 8;
+  int years = 3;           // calendar years of document dates, ending with lastYear
+  int lastYear = 2024;
+};
+
+struct GeneratedLibrary {
+  QStringList contactUids;   // in creation order; archived ones included
+  QStringList categoryUids;
+  QStringList tagUids;
+  std::vector<ObjectId> documents;
+};
+
+GeneratedLibrary generateLibrary(ObjectContext& context, const LibraryGeneratorOptions& options = {});
+
+}  // namespace qd::testing
+
+#endif  // QUILLDESK_TESTS_SUPPORT_LIBRARY_GENERATOR_H_
