@@ -399,7 +399,7 @@ TEST_F(PaymentTest, ThePdfViewsPaymentRequestPaysWithItsReason) {
   VXInfoBank panel(nullptr, {{QStringLiteral("org.example.Banking.desktop"), QStringLiteral("Example"), {}, false}});
   panel.setDocument(document(QStringLiteral("10"), QStringLiteral("x"), QStringLiteral("c"), QStringLiteral("DE02120300000000202051")));
   NotificationCenter::defaultCenter().post(kShouldPerformPaymentNotification, nullptr,
-                                           {{kPaymentReasonKey, QStringLiteral("Kundennr 4711")}});
+                                           {{kNotificationObjectKey, QStringLiteral("Kundennr 4711")}});
   QApplication::processEvents();
   QDesktopServices::unsetUrlHandler(QStringLiteral("bank"));
   ASSERT_EQ(catcher.urls.size(), 1);

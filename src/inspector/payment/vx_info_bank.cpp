@@ -98,7 +98,7 @@ void VXInfoBank::setDocument(std::shared_ptr<DocumentSchema> document) {
   paymentObserver_ = NotificationCenter::defaultCenter().addObserver(
       kShouldPerformPaymentNotification, nullptr,
       [this](const Notification& note) {
-        paymentWithReason(Value(note.userInfo)[kPaymentReasonKey].toString());
+        paymentWithReason(Value(note.userInfo)[kNotificationObjectKey].toString());
       },
       NotificationCenter::Delivery::MainThread);
   ibanField_->setText(document_->value(QStringLiteral("iban")).toString());

@@ -3,7 +3,7 @@
 // remembers the chosen one for the whole application ("VXPrefPayAppID"), and pays the shown
 // document's gross to its creditor with a reason rendered from the library's reason template.
 // While it shows a document it also pays on NOTIFICATION_shouldPerformPayment, whose
-// "reason" is the text the user selected in the PDF. Main thread only.
+// object is the text the user selected in the PDF. Main thread only.
 //
 // Nothing is written or opened for a document that cannot be paid (a credit, no positive
 // gross), an invalid creditor or debtor IBAN, missing SEPA settings or template, or a place
@@ -12,6 +12,7 @@
 #ifndef QUILLDESK_INSPECTOR_PAYMENT_VX_INFO_BANK_H_
 #define QUILLDESK_INSPECTOR_PAYMENT_VX_INFO_BANK_H_
 
+#include "foundation/interface_notifications.h"
 #include "inspector/payment/banking_apps.h"
 #include "model/document_schema.h"
 #include "platform/kit/notification_center.h"
@@ -32,8 +33,6 @@ class QToolButton;
 
 namespace qd {
 
-inline const QString kShouldPerformPaymentNotification = QStringLiteral("NOTIFICATION_shouldPerformPayment");
-inline const QString kPaymentReasonKey = QStringLiteral("reason");
 inline const QString kPayAppIdKey = QStringLiteral("VXPrefPayAppID");
 inline const QString kSepaMethod = QStringLiteral("sepa");
 inline const QString kSepaQrMethod = QStringLiteral("sepa_qr");
