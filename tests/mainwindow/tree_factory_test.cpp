@@ -162,8 +162,10 @@ TEST_F(TreeFactoryTest, TagCountsTreatOddStoredTextsAsTheRecordsDo) {
   } cases[] = {{R"({"t1":true,"t2":true})", 1, 0}, {R"({"t1":false})", 0, 1}, {R"({})", 0, 1},
                {R"({"t1":1})", 0, 1},               {"not json", 0, 1},         {R"(["t1"])", 0, 1},
                {nullptr, 0, 1}};
-  const Predicate inTag = Predicate::format(QStringLiteral("%@ IN qyTagsUIDList"), {Value(QStringLiteral("t1"))});
-  const Predicate withoutTags = Predicate::format(QStringLiteral("qyTagsUIDList.@count == 0"));
+  // A removed document stays as a tombstone, which lists count no more than they count trashed ones.
+  const Predicate inTag =
+      Predicate::format(QStringLiteral("%@ IN qyTagsUIDList AND deleted_ <> TRUE"), {Value(QStringLiteral("t1"))});
+  const Predicate withoutTags = Predicate::format(QStringLiteral("qyTagsUIDList.@count == 0 AND deleted_ <> TRUE"));
   for (const auto& c : cases) {
     auto document = insertDocument(moc());
     if (c.stored) document->setValue(QStringLiteral("tagsJson"), Value(QByteArray(c.stored)));
