@@ -2,6 +2,7 @@
 
 #include "foundation/json.h"
 #include "foundation/logger.h"
+#include "import/commands/headless_library.h"
 #include "import/module/vx_import.h"
 #include "library/new_library/create_library.h"
 #include "library/new_library/state_create.h"
@@ -94,57 +95,6 @@ ScriptingCommand parseExport(const QStringList& args) {
   }
   return command;
 }
-
-// A library opened for one command, closed when it goes.
-class HeadlessLibrary {
- public:
-  static std::unique_ptr<HeadlessLibrary> open(const QString& path, QTextStream& err) {
-    if (path.isEmpty()) {
-      err << "No library given: name one with --library PKG\n";
-      return nullptr;
-    }
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    if (!QFileInfo::exists(url.toLocalFile())) {
-      StateCreate defaults;
-      if (std::optional<QString> failure = createLibraryPackage(url, defaults.currency(), defaults.taxRates())) {
-        err << "The library " << path << " could not be made: " << *failure << '\n';
-        return nullptr;
-      }
-    }
-    VXImport::registerWithLibraries();
-    auto opened = std::unique_ptr<HeadlessLibrary>(new HeadlessLibrary(VXLedraLibrary::create()));
-    if (std::optional<DocumentReadError> failure = opened->library_->read(url)) {
-      err << "The library " << path << " could not be opened (" << documentReadErrorName(*failure) << ")";
-      if (*failure == DocumentReadError::internalDatabase) err << "; is it open in another Quilldesk?";
-      err << '\n';
-      opened->library_->close();
-      opened->library_.reset();
-      return nullptr;
-    }
-    // Opening does not fill the duplicate cache yet; an import must know the stored files.
-    opened->library_->duplicatesCache().rebuild(*opened->library_->moc());
-    return opened;
-  }
-
-  ~HeadlessLibrary() {
-    if (!library_) return;
-    library_->saveDocument();
-    library_->triggerSync();
-    library_->close();
-  }
-
-  VXLedraLibrary& library() { return *library_; }
-  // Null, said on err, when the library has none.
-  std::shared_ptr<VXImport> importModule(QTextStream& err) {
-    std::shared_ptr<VXImport> import = VXImport::of(*library_);
-    if (!import) err << "The library has no import module\n";
-    return import;
-  }
-
- private:
-  explicit HeadlessLibrary(std::shared_ptr<VXLedraLibrary> library) : library_(std::move(library)) {}
-  std::shared_ptr<VXLedraLibrary> library_;
-};
 
 // The JSON text a value gives: itself when it starts like JSON, else the file it names.
 std::optional<QByteArray> jsonBytes(const QString& value, QTextStream& err) {

@@ -4,6 +4,7 @@
 #include "foundation/logger.h"
 #include "import/module/json_document_import.h"
 #include "import/module/vx_import_operation.h"
+#include "import/sources/vx_sources.h"
 #include "library/vx_ledra_library.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/block_operation.h"
@@ -44,6 +45,7 @@ VXImport::~VXImport() {
 void VXImport::registerWithLibraries() {
   static const bool registered = [] {
     VXLedraLibraryBase::registerModuleFactory([] { return std::make_shared<VXImport>(); });
+    VXSources::registerWithLibraries();
     return true;
   }();
   (void)registered;
@@ -67,6 +69,8 @@ void VXImport::configure() {
       if (std::shared_ptr<VXLedraLibrary> library = this->library(); library && library->moc())
         if (VXUndoManager* undo = library->moc()->undoManager()) undo->removeAllActions();
       importQueue_.setMaxConcurrent(kImportsSideBySide);
+      if (std::shared_ptr<VXLedraLibrary> library = this->library())
+        if (std::shared_ptr<VXSources> sources = VXSources::of(*library)) sources->startAll();
       LumoLogger::log().info(QStringLiteral("Finished Source Tracking Setup"));
     });
   });
