@@ -3,6 +3,7 @@
 
 #include "import_library_fixture.h"
 #include "import/sources/vx_sources.h"
+#include "platform/kit/user_defaults.h"
 #include "text_pdf.h"
 
 #include <QDir>
@@ -208,6 +209,39 @@ TEST_F(WatchedFoldersTest, AFolderOutsideTheHomeFolderIsRefused) {
   ASSERT_TRUE(refusal);
   EXPECT_TRUE(refusal->contains(outside.path()));
   EXPECT_TRUE(SourceSchema::qyAllActiveWithMoc(*library_->moc()).empty());
+}
+
+TEST_F(WatchedFoldersTest, ADroppedFolderIsOfferedOnceAndNeverAgainWhenAsked) {
+  UserDefaults::standard().remove(kObservedFolderReminderOff);
+  const QString dropped = folder(QStringLiteral("Dropped"));
+  copyInto(dropped, QStringLiteral("a.pdf"), invoicePdf());
+  QStringList offers;
+  VXSources::WatchOfferAnswer answer{.addTracker = true};
+  sources_->setWatchOfferQuestion([&](const QString& path) {
+    offers.append(path);
+    return answer;
+  });
+  ASSERT_TRUE(importAndWait({dropped}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !offers.isEmpty(); }, kWaitMs));
+  ASSERT_TRUE(importAndWait({dropped}));
+  QTest::qWait(200);
+  EXPECT_EQ(offers, QStringList{dropped}) << "a watched folder is not offered again";
+  EXPECT_EQ(SourceSchema::qyAllActiveWithMoc(*library_->moc()).size(), 1u);
+
+  // Skipped with "Never ask again": no other folder is offered from then on.
+  const QString other = folder(QStringLiteral("Other"));
+  copyInto(other, QStringLiteral("b.pdf"), invoicePdf(QStringLiteral("B Ltd"), 2));
+  answer = {.addTracker = false, .neverAskAgain = true};
+  ASSERT_TRUE(importAndWait({other}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return offers.size() == 2; }, kWaitMs));
+  const QString third = folder(QStringLiteral("Third"));
+  copyInto(third, QStringLiteral("c.pdf"), invoicePdf(QStringLiteral("C Ltd"), 3));
+  ASSERT_TRUE(importAndWait({third}));
+  QTest::qWait(200);
+  EXPECT_EQ(offers.size(), 2);
+  EXPECT_TRUE(UserDefaults::standard().boolValue(kObservedFolderReminderOff));
+  EXPECT_EQ(SourceSchema::qyAllActiveWithMoc(*library_->moc()).size(), 1u);
+  UserDefaults::standard().remove(kObservedFolderReminderOff);
 }
 
 TEST_F(WatchedFoldersTest, AnOverflowListsTheFoldersAgain) {

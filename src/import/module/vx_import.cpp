@@ -166,6 +166,8 @@ void VXImport::importFiles(const std::vector<ImportItem>& items, VXImportSession
     postToMain([] { NotificationCenter::defaultCenter().post(kShouldSelectTreeNode, nullptr,
                                                               {{QStringLiteral("object"), "filter/recent"}}); });
   const ImportCandidates candidates = importCandidates(items);
+  if (!session->sourceID())
+    if (std::shared_ptr<VXSources> sources = VXSources::of(*library)) sources->offerToWatchFolders(candidates.expandedFolders);
   if (candidates.items.empty()) return;
   LumoLogger::log().trace(QStringLiteral("Candidates for import: %1").arg(describe(candidates.items)));
 

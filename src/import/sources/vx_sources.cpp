@@ -9,6 +9,7 @@
 #include "platform/kit/lumo_queue.h"
 #include "platform/kit/notification_center.h"
 #include "platform/kit/serial_queue.h"
+#include "platform/kit/user_defaults.h"
 #include "platform/store/context_operations.h"
 #include "uikit/localize.h"
 
@@ -234,6 +235,33 @@ void VXSources::importPass(const std::shared_ptr<SourceSchema>& source, const QS
   std::vector<ImportItem> items(paths.cbegin(), paths.cend());
   if (passListener_) passListener_(*source, paths, session);
   import->importFiles(items, session);
+}
+
+void VXSources::offerToWatchFolders(const QStringList& folders) {
+  if (folders.isEmpty() || !watchOfferQuestion_ || UserDefaults::standard().boolValue(kObservedFolderReminderOff))
+    return;
+  std::weak_ptr<int> alive = alive_;
+  postToMain([this, alive, folders] {
+    if (alive.expired()) return;
+    for (const QString& folder : folders) offerToWatch(folder);
+  });
+}
+
+void VXSources::offerToWatch(const QString& folder) {
+  std::shared_ptr<VXLedraLibrary> library = this->library();
+  if (!library || !library->moc() || !watchOfferQuestion_) return;
+  if (UserDefaults::standard().boolValue(kObservedFolderReminderOff)) return;
+  const QString path = standardizedFolderPath(folder);
+  if (qyCount(*library->moc(), SourceSchema::kEntityName,
+              Predicate::format(QStringLiteral("folderPath == %@"), {Value(path)})) != 0)
+    return;
+  const WatchOfferAnswer answer = watchOfferQuestion_(path);
+  if (answer.neverAskAgain) {
+    UserDefaults::standard().setValue(kObservedFolderReminderOff, true);
+  }
+  if (!answer.addTracker) return;
+  if (std::optional<QString> refusal = addTrackedFolder(path, false))
+    LumoLogger::log().warn(*refusal);
 }
 
 }  // namespace qd

@@ -29,12 +29,19 @@ namespace qd {
 
 class LumoDirectoryObserver;
 
+inline const QString kObservedFolderReminderOff = QStringLiteral("ObservedFolderReminderOff");
 inline const QString kWillUpdateWatchedFoldersList = QStringLiteral("NOTIFICATION_willUpdateWatchedFoldersList");
 
 class VXSources : public VXLedraUtil {
  public:
   // Asked when a watched folder is missing: true removes the tracker, false continues.
   using RemoveTrackerQuestion = std::function<bool(const QString& path)>;
+  // Asked whether a dropped folder should be watched.
+  struct WatchOfferAnswer {
+    bool addTracker = false;
+    bool neverAskAgain = false;
+  };
+  using WatchOfferQuestion = std::function<WatchOfferAnswer(const QString& path)>;
   // Told of every session started for a folder, with the files it imports.
   using PassListener =
       std::function<void(const SourceSchema& source, const QStringList& paths, const VXImportSessionPtr& session)>;
@@ -66,6 +73,11 @@ class VXSources : public VXLedraUtil {
   // Until startAll has run, or while files wait to be complete.
   bool isSettling() const { return !started_ || gate_.isHolding(); }
 
+  // Offers each folder of a drop for watching, unless a watched-folder record with its path
+  // exists (deleted ones and other devices' too), the user said never again, or no
+  // question is installed (a headless run). Posted to the main queue; any thread.
+  void offerToWatchFolders(const QStringList& folders);
+  void setWatchOfferQuestion(WatchOfferQuestion question) { watchOfferQuestion_ = std::move(question); }
   void setRemoveTrackerQuestion(RemoveTrackerQuestion question) { removeTrackerQuestion_ = std::move(question); }
   void setPassListener(PassListener listener) { passListener_ = std::move(listener); }
 
@@ -82,7 +94,10 @@ class VXSources : public VXLedraUtil {
   CompleteFileGate gate_;
   std::unique_ptr<QTimer> gateTimer_;
   std::unique_ptr<QTimer> relistTimer_;
+  void offerToWatch(const QString& folder);
+
   RemoveTrackerQuestion removeTrackerQuestion_;
+  WatchOfferQuestion watchOfferQuestion_;
   PassListener passListener_;
   bool started_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // work posted from other threads checks it
