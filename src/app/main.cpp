@@ -5,6 +5,7 @@
 #include "app/crash/lumo_application.h"
 #include "app/crash/lumo_manager.h"
 #include "foundation/app_info.h"
+#include "import/commands/scan_command.h"
 #include "import/commands/scripting_commands.h"
 #include "import/commands/watch_command.h"
 #include "library/library_sync_engine.h"
@@ -29,7 +30,8 @@ int runWindowApp() {
 int main(int argc, char** argv) {
   // The scripting commands run from shells and scripts, where there may be no display.
   const QStringList first = argc > 1 ? QStringList{QString::fromLocal8Bit(argv[1])} : QStringList{};
-  const bool scripting = argc > 1 && (qd::parseScriptingCommand(first).has_value() || qd::isWatchCommand(first));
+  const bool scripting = argc > 1 && (qd::parseScriptingCommand(first).has_value() || qd::isWatchCommand(first) ||
+                                      qd::isScanCommand(first));
   if (scripting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qd::LumoApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
@@ -41,5 +43,6 @@ int main(int argc, char** argv) {
   if (argc <= 1) return runWindowApp();
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;
   if (std::optional<int> code = qd::runWatchCommandLine(app.arguments().mid(1))) return *code;
+  if (std::optional<int> code = qd::runScanCommandLine(app.arguments().mid(1))) return *code;
   return qd::runCommandLine(app);
 }
