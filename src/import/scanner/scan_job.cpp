@@ -18,15 +18,15 @@ std::optional<ScanError> ScanJob::applySettings(ScannerDevice& device, bool* fee
       return ScanError{QStringLiteral("The scanner %1 has no source %2").arg(device.name(), settings_.source)};
     if (std::optional<ScanError> error = device.setOption(QStringLiteral(SANE_NAME_SCAN_SOURCE), choice)) return error;
   }
-  const QString source = device.optionValue(QStringLiteral(SANE_NAME_SCAN_SOURCE));
-  *feeder = source.contains(QLatin1String("feeder"), Qt::CaseInsensitive) ||
-            source.contains(QLatin1String("adf"), Qt::CaseInsensitive);
   if (settings_.resolution > 0)
     if (std::optional<ScanError> error = device.setOption(QStringLiteral(SANE_NAME_SCAN_RESOLUTION),
                                                           QString::number(settings_.resolution)))
       return error;
   for (const auto& [name, value] : settings_.options)
     if (std::optional<ScanError> error = device.setOption(name, value)) return error;
+  const QString source = device.optionValue(QStringLiteral(SANE_NAME_SCAN_SOURCE));
+  *feeder = source.contains(QLatin1String("feeder"), Qt::CaseInsensitive) ||
+            source.contains(QLatin1String("adf"), Qt::CaseInsensitive);
   return std::nullopt;
 }
 
