@@ -1,10 +1,10 @@
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
-// Tests run with a QCoreApplication so queues, timers and settings behave as in the program.
+// The settings pane is a widget: the tests run with a QApplication on the offscreen platform.
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

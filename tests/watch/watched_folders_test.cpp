@@ -2,11 +2,14 @@
 // the trash, in a temporary home folder.
 
 #include "import_library_fixture.h"
+#include "import/sources/vx_settings_tracked_folders.h"
 #include "import/sources/vx_sources.h"
 #include "platform/kit/user_defaults.h"
 #include "text_pdf.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QTableWidget>
 #include <QStandardPaths>
 
 namespace qd::test {
@@ -253,6 +256,36 @@ TEST_F(WatchedFoldersTest, AnOverflowListsTheFoldersAgain) {
   EXPECT_TRUE(documents().empty());
   sources_->handleObserverOverflow();
   ASSERT_TRUE(waitForDocuments(1));
+}
+
+TEST_F(WatchedFoldersTest, ThePaneListsThisDevicesFoldersAndOffersDeleteOnlyWhereSafe) {
+  const QString empty = folder(QStringLiteral("Empty"));
+  const QString full = folder(QStringLiteral("Full"));
+  copyInto(full, QStringLiteral("keep.txt"), "kept here");
+  ASSERT_FALSE(sources_->addTrackedFolder(empty, true, false));
+  ASSERT_FALSE(sources_->addTrackedFolder(full, true, false));
+  auto foreign = std::dynamic_pointer_cast<SourceSchema>(library_->moc()->insertNewObject(SourceSchema::kEntityName));
+  foreign->setValue(QStringLiteral("did"), QStringLiteral("another-device"));
+  foreign->setValue(QStringLiteral("folderPath"), folder(QStringLiteral("Theirs")));
+  library_->saveDocument();
+
+  VXSettingsTrackedFolders pane(library_);
+  pane.show();
+  auto* table = pane.findChild<QTableWidget*>(QStringLiteral("tableView"));
+  ASSERT_EQ(table->rowCount(), 2);
+  for (int row = 0; row < table->rowCount(); ++row) {
+    const bool isEmpty = table->item(row, 1)->text() == QStringLiteral("~/Empty");
+    EXPECT_TRUE(isEmpty || table->item(row, 1)->text() == QStringLiteral("~/Full"));
+    EXPECT_EQ(qobject_cast<QCheckBox*>(table->cellWidget(row, 2))->isEnabled(), isEmpty);
+  }
+
+  pane.setFolderChooser([&](QWidget*) { return folder(QStringLiteral("Added")); });
+  pane.doAddSource();
+  ASSERT_EQ(table->rowCount(), 3);
+  table->selectRow(0);
+  pane.doRemoveSource();
+  EXPECT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(SourceSchema::qyAllActiveWithMoc(*library_->moc()).size(), 2u);
 }
 
 }  // namespace
