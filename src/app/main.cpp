@@ -7,6 +7,7 @@
 #include "foundation/app_info.h"
 #include "import/commands/scan_command.h"
 #include "import/commands/scripting_commands.h"
+#include "import/menu/import_file_menu.h"
 #include "import/commands/watch_command.h"
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_app.h"
@@ -19,6 +20,7 @@ namespace {
 int runWindowApp() {
   qd::LumoManager& manager = qd::LumoManager::shared();
   qd::CocoaAppDelegate delegate(manager);
+  qd::installImportFileMenu();
   delegate.configureCrashReporting();
   const int code = qd::runLibraryWindowApp();
   manager.markCleanExit();

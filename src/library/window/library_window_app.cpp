@@ -13,6 +13,7 @@
 #include "library/new_library/create_library.h"
 #include "library/new_library/new_library_panel.h"
 #include "library/new_library/state_create.h"
+#include "library/window/file_menu_extensions.h"
 #include "library/window/library_sync_menu.h"
 #include "library/window/vx_ledra_window_controller.h"
 #include "library/window/vx_library_window.h"
@@ -108,6 +109,8 @@ void LibraryWindowApp::addMenus() {
   connect(create, &QAction::triggered, this, [this] { doCreateNewDocument(nullptr); });
   file->addSeparator();
   addSyncCommands(file, document_->library());
+  file->addSeparator();
+  extendFileMenu(file, document_->library(), window);
   file->addSeparator();
   QAction* close = file->addAction(localize(QStringLiteral("Close")));
   close->setShortcut(QKeySequence::Close);
