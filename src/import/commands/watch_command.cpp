@@ -1,6 +1,7 @@
 #include "import/commands/watch_command.h"
 
 #include "import/commands/headless_library.h"
+#include "import/module/source_file_removal.h"
 #include "import/sources/source_folder.h"
 #include "import/sources/vx_sources.h"
 
@@ -60,7 +61,8 @@ void waitUntilSettled(VXSources& sources, VXImport& import) {
   QEventLoop loop;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!sources.isSettling() && import.importQueue().operationCount() == 0) loop.quit();
+    if (!sources.isSettling() && import.importQueue().operationCount() == 0 && !sourceFileRemovalsPending())
+      loop.quit();
   });
   poll.start(100);
   loop.exec();
