@@ -9,6 +9,7 @@ pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp>=22.12)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract>=5.3)
 pkg_check_modules(LEPT REQUIRED IMPORTED_TARGET lept>=1.82)
+pkg_check_modules(SANE REQUIRED IMPORTED_TARGET sane-backends)
 find_package(OpenMP REQUIRED COMPONENTS CXX)
 # Crash reports and the support form post to their services.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Network)

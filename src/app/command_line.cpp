@@ -9,6 +9,8 @@
 #include "foundation/json.h"
 #include "library/vx_ledra_library.h"
 #include "window/sidebar_dump.h"
+#include "import/module/vx_import.h"
+#include "platform/kit/quit_on_signals.h"
 
 namespace qd {
 
@@ -45,6 +47,7 @@ int runCommandLine(QCoreApplication& app) {
   }
 
   const QString packagePath = QFileInfo(parser.value(open)).absoluteFilePath();
+  VXImport::registerWithLibraries();
   std::shared_ptr<VXLedraLibrary> library = VXLedraLibrary::create();
   if (std::optional<DocumentReadError> error =
           library->read(QUrl::fromLocalFile(packagePath + QLatin1Char('/')))) {
@@ -73,7 +76,15 @@ int runCommandLine(QCoreApplication& app) {
     library->close();
     return 0;
   }
+  // Kept open, the library runs its import queue, so its watched folders import.
+  quitApplicationOnTerminationSignals();
+  library->duplicatesCache().rebuild(*library->moc());
+  if (std::shared_ptr<VXImport> import = VXImport::of(*library)) {
+    import->configure();
+    import->kickOffImports();
+  }
   const int code = app.exec();
+  library->saveDocument();
   library->close();
   return code;
 }

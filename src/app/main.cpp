@@ -14,6 +14,9 @@
 #include "import/commands/scripting_commands.h"
 #include "import/sample/sample_library_menu.h"
 #include "import/pasteboard/pasteboard_reader.h"
+#include "import/commands/scan_command.h"
+#include "import/menu/import_file_menu.h"
+#include "import/commands/watch_command.h"
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_app.h"
 #include "settings/setup_defaults.h"
@@ -26,6 +29,7 @@ namespace {
 int runWindowApp() {
   qd::LumoManager& manager = qd::LumoManager::shared();
   qd::CocoaAppDelegate delegate(manager);
+  qd::installImportFileMenu();
   delegate.configureCrashReporting();
   const int code = qd::runLibraryWindowApp(qd::startShellServices);
   manager.markCleanExit();
@@ -36,7 +40,9 @@ int runWindowApp() {
 
 int main(int argc, char** argv) {
   // The scripting commands run from shells and scripts, where there may be no display.
-  const bool scripting = argc > 1 && qd::parseScriptingCommand({QString::fromLocal8Bit(argv[1])}).has_value();
+  const QStringList first = argc > 1 ? QStringList{QString::fromLocal8Bit(argv[1])} : QStringList{};
+  const bool scripting = argc > 1 && (qd::parseScriptingCommand(first).has_value() || qd::isWatchCommand(first) ||
+                                      qd::isScanCommand(first));
   // So does the reminder command, run by the user's own timer.
   const bool remind = argc > 1 && qstrcmp(argv[1], "--remind") == 0;
   const bool report = argc > 1 && qstrcmp(argv[1], "report") == 0;
@@ -58,5 +64,7 @@ int main(int argc, char** argv) {
   if (argc <= 1) return runWindowApp();
   if (std::optional<int> code = qd::runReportCommandLine(app.arguments().mid(1))) return *code;
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;
+  if (std::optional<int> code = qd::runWatchCommandLine(app.arguments().mid(1))) return *code;
+  if (std::optional<int> code = qd::runScanCommandLine(app.arguments().mid(1))) return *code;
   return qd::runCommandLine(app);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/json.h"
 #include "foundation/logger.h"
+#include "import/commands/headless_library.h"
 #include "import/module/vx_import.h"
 #include "import/pasteboard/grand_total_import.h"
 #include "library/new_library/create_library.h"
@@ -155,6 +156,7 @@ ScriptingCommand parseExport(const QStringList& args) {
   return command;
 }
 
+<<<<<<< HEAD
 DocumentFileExporter& documentFileExporter() {
   static DocumentFileExporter exporter;
   return exporter;
@@ -230,6 +232,8 @@ class HeadlessLibrary {
   size_t unwritten_ = 0;
 };
 
+=======
+>>>>>>> issue-30
 // The JSON text a value gives: itself when it starts like JSON, else the file it names.
 std::optional<QByteArray> jsonBytes(const QString& value, QTextStream& err) {
   const QString trimmed = value.trimmed();

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <atomic>
+
 namespace qd {
 
 namespace {
@@ -34,11 +36,23 @@ SourceRemoval removeSourceFile(const QString& path, const MoveToTrash& moveToTra
   return vxMove(path, QDir(folder).filePath(info.fileName())) ? SourceRemoval::MovedBeside : SourceRemoval::Kept;
 }
 
+namespace {
+
+std::atomic<int> pendingRemovals = 0;
+
+}  // namespace
+
 void scheduleSourceFileRemoval(const QString& path) {
+  ++pendingRemovals;
   // The timer must live on the main thread, whose event loop outlasts the import's thread.
   postToMain([path] {
-    QTimer::singleShot(kRemovalDelayMs, QCoreApplication::instance(), [path] { removeSourceFile(path); });
+    QTimer::singleShot(kRemovalDelayMs, QCoreApplication::instance(), [path] {
+      removeSourceFile(path);
+      --pendingRemovals;
+    });
   });
 }
+
+bool sourceFileRemovalsPending() { return pendingRemovals.load() > 0; }
 
 }  // namespace qd

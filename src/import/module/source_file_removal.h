@@ -22,6 +22,8 @@ SourceRemoval removeSourceFile(const QString& path,
 
 // Two seconds later on the main thread, as the import ends before the file may go.
 void scheduleSourceFileRemoval(const QString& path);
+// Removals scheduled and not yet done: a command waits for them before it ends.
+bool sourceFileRemovalsPending();
 
 }  // namespace qd
 

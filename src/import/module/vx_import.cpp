@@ -6,6 +6,7 @@
 #include "import/module/import_summary.h"
 #include "import/module/json_document_import.h"
 #include "import/module/vx_import_operation.h"
+#include "import/sources/vx_sources.h"
 #include "library/vx_ledra_library.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/block_operation.h"
@@ -63,6 +64,7 @@ VXImport::~VXImport() {
 void VXImport::registerWithLibraries() {
   static const bool registered = [] {
     VXLedraLibraryBase::registerModuleFactory([] { return std::make_shared<VXImport>(); });
+    VXSources::registerWithLibraries();
     return true;
   }();
   (void)registered;
@@ -86,6 +88,8 @@ void VXImport::configure() {
       if (std::shared_ptr<VXLedraLibrary> library = this->library(); library && library->moc())
         if (VXUndoManager* undo = library->moc()->undoManager()) undo->removeAllActions();
       importQueue_.setMaxConcurrent(importsSideBySide());
+      if (std::shared_ptr<VXLedraLibrary> library = this->library())
+        if (std::shared_ptr<VXSources> sources = VXSources::of(*library)) sources->startAll();
       LumoLogger::log().info(QStringLiteral("Finished Source Tracking Setup"));
     });
   });
@@ -181,6 +185,8 @@ void VXImport::importFiles(const std::vector<ImportItem>& items, VXImportSession
     postToMain([] { NotificationCenter::defaultCenter().post(kShouldSelectTreeNodeNotification, nullptr,
                                                               {{QStringLiteral("object"), "filter/recent"}}); });
   const ImportCandidates candidates = importCandidates(items);
+  if (!session->sourceID())
+    if (std::shared_ptr<VXSources> sources = VXSources::of(*library)) sources->offerToWatchFolders(candidates.expandedFolders);
   if (candidates.items.empty()) return;
   LumoLogger::log().trace(QStringLiteral("Candidates for import: %1").arg(describe(candidates.items)));
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/kit/log.h"
 
@@ -110,10 +111,12 @@ struct LumoDirectoryObserver::Impl {
           at += sizeof(inotify_event) + event->len;
         }
       }
-      if (batch.isEmpty()) continue;
+      const bool lost = std::exchange(overflowed, false);
+      if (batch.isEmpty() && !lost) continue;
       batch.removeDuplicates();
       std::lock_guard lock(callbackMutex);
-      if (active) callback(batch);
+      if (active && !batch.isEmpty()) callback(batch);
+      if (active && lost && overflowCallback) overflowCallback();
     }
   }
 
@@ -136,6 +139,7 @@ struct LumoDirectoryObserver::Impl {
     if (event.mask & IN_Q_OVERFLOW) {
       logLine(kLogWarning, "LumoDirectoryObserver", __LINE__,
               QStringLiteral("Too many changes at once; some were missed"));
+      overflowed = true;
       return;
     }
     const auto folder = folders.constFind(event.wd);
@@ -150,6 +154,8 @@ struct LumoDirectoryObserver::Impl {
   }
 
   Callback callback;
+  std::function<void()> overflowCallback;  // guarded by callbackMutex
+  bool overflowed = false;                 // the reading thread's own
   const int inotifyFd;
   const int wakeFd;
   std::thread thread;
@@ -188,6 +194,11 @@ void LumoDirectoryObserver::stopObservingDirectories() {
   impl_->setActive(false);
   std::lock_guard lock(impl_->mutex);
   impl_->unwatchAll();
+}
+
+void LumoDirectoryObserver::setOverflowCallback(std::function<void()> callback) {
+  std::lock_guard lock(impl_->callbackMutex);
+  impl_->overflowCallback = std::move(callback);
 }
 
 }  // namespace qd

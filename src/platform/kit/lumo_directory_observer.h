@@ -35,6 +35,9 @@ class LumoDirectoryObserver {
   // left out. False when the system refuses to observe (its watch limit), logged as well.
   bool observeDirectories(const QStringList& paths);
   void stopObservingDirectories();
+  // Called, on the observer's thread, when the system dropped events: files may have
+  // changed without being reported, so the caller lists its folders again.
+  void setOverflowCallback(std::function<void()> callback);
 
  private:
   struct Impl;

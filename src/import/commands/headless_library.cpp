@@ -1,0 +1,51 @@
+#include "import/commands/headless_library.h"
+
+#include "library/new_library/create_library.h"
+#include "library/new_library/state_create.h"
+
+#include <QFileInfo>
+
+namespace qd {
+
+std::unique_ptr<HeadlessLibrary> HeadlessLibrary::open(const QString& path, QTextStream& err) {
+  if (path.isEmpty()) {
+    err << "No library given: name one with --library PKG\n";
+    return nullptr;
+  }
+  const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+  if (!QFileInfo::exists(url.toLocalFile())) {
+    StateCreate defaults;
+    if (std::optional<QString> failure = createLibraryPackage(url, defaults.currency(), defaults.taxRates())) {
+      err << "The library " << path << " could not be made: " << *failure << '\n';
+      return nullptr;
+    }
+  }
+  VXImport::registerWithLibraries();
+  auto opened = std::unique_ptr<HeadlessLibrary>(new HeadlessLibrary(VXLedraLibrary::create()));
+  if (std::optional<DocumentReadError> failure = opened->library_->read(url)) {
+    err << "The library " << path << " could not be opened (" << documentReadErrorName(*failure) << ")";
+    if (*failure == DocumentReadError::internalDatabase) err << "; is it open in another Quilldesk?";
+    err << '\n';
+    opened->library_->close();
+    opened->library_.reset();
+    return nullptr;
+  }
+  // Opening does not fill the duplicate cache yet; an import must know the stored files.
+  opened->library_->duplicatesCache().rebuild(*opened->library_->moc());
+  return opened;
+}
+
+HeadlessLibrary::~HeadlessLibrary() {
+  if (!library_) return;
+  library_->saveDocument();
+  library_->triggerSync();
+  library_->close();
+}
+
+std::shared_ptr<VXImport> HeadlessLibrary::importModule(QTextStream& err) {
+  std::shared_ptr<VXImport> import = VXImport::of(*library_);
+  if (!import) err << "The library has no import module\n";
+  return import;
+}
+
+}  // namespace qd

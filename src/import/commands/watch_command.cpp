@@ -1,0 +1,154 @@
+#include "import/commands/watch_command.h"
+
+#include "import/commands/headless_library.h"
+#include "import/module/source_file_removal.h"
+#include "import/sources/source_folder.h"
+#include "import/sources/vx_sources.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace qd {
+
+namespace {
+
+struct WatchCommand {
+  QString library;
+  QString folder;
+  bool deleteAfterImport = false;
+  bool list = false;
+  bool remove = false;
+};
+
+std::optional<WatchCommand> parse(const QStringList& args, QTextStream& err) {
+  WatchCommand command;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (arg == QLatin1String("--library") || arg == QLatin1String("--remove")) {
+      if (i + 1 >= args.size()) {
+        err << arg << " needs a value\n";
+        return std::nullopt;
+      }
+      if (arg == QLatin1String("--remove")) command.remove = true;
+      (arg == QLatin1String("--library") ? command.library : command.folder) = args[++i];
+    } else if (arg == QLatin1String("--delete-after-import")) {
+      command.deleteAfterImport = true;
+    } else if (arg == QLatin1String("--list")) {
+      command.list = true;
+    } else if (arg.startsWith(QLatin1String("--")) || !command.folder.isEmpty()) {
+      err << "Unknown argument " << arg << '\n';
+      return std::nullopt;
+    } else {
+      command.folder = arg;
+    }
+  }
+  if (!command.list && command.folder.isEmpty()) {
+    err << "Give a FOLDER to watch, --list or --remove FOLDER\n";
+    return std::nullopt;
+  }
+  return command;
+}
+
+std::shared_ptr<SourceSchema> liveSourceAt(VXLedraLibrary& library, const QString& path) {
+  for (const std::shared_ptr<SourceSchema>& source : SourceSchema::qyAllActiveWithMoc(*library.moc()))
+    if (source->text(QStringLiteral("folderPath")) == path) return source;
+  return nullptr;
+}
+
+// Runs events until the folders' present files are imported.
+void waitUntilSettled(VXSources& sources, VXImport& import) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!sources.isSettling() && import.importQueue().operationCount() == 0 && !sourceFileRemovalsPending())
+      loop.quit();
+  });
+  poll.start(100);
+  loop.exec();
+  // The batches' completions save on the main queue.
+  QEventLoop().processEvents();
+}
+
+int addFolder(HeadlessLibrary& opened, const WatchCommand& command, QTextStream& out, QTextStream& err) {
+  const QString path = standardizedFolderPath(command.folder);
+  if (!QFileInfo(path).isDir()) {
+    err << "No folder at " << command.folder << '\n';
+    return 1;
+  }
+  std::shared_ptr<VXImport> import = opened.importModule(err);
+  std::shared_ptr<VXSources> sources = VXSources::of(opened.library());
+  if (!import || !sources) return 1;
+  std::vector<VXImportSessionPtr> sessions;
+  sources->setPassListener(
+      [&sessions](const SourceSchema&, const QStringList&, const VXImportSessionPtr& session) {
+        sessions.push_back(session);
+      });
+  if (liveSourceAt(opened.library(), path)) {
+    out << "Already watched: " << path << '\n';
+  } else if (std::optional<QString> refusal = sources->addTrackedFolder(path, true, command.deleteAfterImport)) {
+    err << *refusal << '\n';
+    return 1;
+  }
+  import->configure();
+  import->kickOffImports();
+  waitUntilSettled(*sources, *import);
+  int64_t imported = 0;
+  QStringList failures;
+  for (const VXImportSessionPtr& session : sessions) {
+    imported += session->importCount();
+    failures += session->errorMessages();
+  }
+  for (const QString& failure : failures) err << failure << '\n';
+  out << "Watching " << path << "; " << imported << (imported == 1 ? " document" : " documents") << " imported\n";
+  return failures.isEmpty() ? 0 : 1;
+}
+
+int removeFolder(HeadlessLibrary& opened, const WatchCommand& command, QTextStream& out, QTextStream& err) {
+  const QString path = standardizedFolderPath(command.folder);
+  std::shared_ptr<SourceSchema> source = liveSourceAt(opened.library(), path);
+  if (!source) {
+    err << "No watched folder at " << path << '\n';
+    return 1;
+  }
+  source->setQyIsDeleted(true);
+  opened.library().saveDocument();
+  out << "No longer watching " << path << '\n';
+  return 0;
+}
+
+void listFolders(HeadlessLibrary& opened, QTextStream& out) {
+  for (const std::shared_ptr<SourceSchema>& source : SourceSchema::qyAllActiveWithMoc(*opened.library().moc())) {
+    out << source->text(QStringLiteral("folderPath")).value_or(QString());
+    if (source->flag(QStringLiteral("deleteAfterImport"))) out << "\tdelete-after-import";
+    out << '\n';
+  }
+}
+
+}  // namespace
+
+bool isWatchCommand(const QStringList& arguments) {
+  return !arguments.isEmpty() && arguments.first() == QLatin1String("watch");
+}
+
+int runWatchCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+  const std::optional<WatchCommand> command = parse(arguments.mid(1), err);
+  if (!command) return 2;
+  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command->library, err);
+  if (!opened) return 1;
+  if (command->list) {
+    listFolders(*opened, out);
+    return 0;
+  }
+  if (command->remove) return removeFolder(*opened, *command, out, err);
+  return addFolder(*opened, *command, out, err);
+}
+
+std::optional<int> runWatchCommandLine(const QStringList& arguments) {
+  if (!isWatchCommand(arguments)) return std::nullopt;
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  return runWatchCommand(arguments, out, err);
+}
+
+}  // namespace qd
