@@ -30,16 +30,32 @@ std::unique_ptr<HeadlessLibrary> HeadlessLibrary::open(const QString& path, QTex
     opened->library_.reset();
     return nullptr;
   }
+  if (std::optional<QString> failure = opened->library_->waitForCompleteSync(VXLedraLibrary::commandSyncBound())) {
+    err << *failure << '\n';
+    return nullptr;
+  }
   // Opening does not fill the duplicate cache yet; an import must know the stored files.
   opened->library_->duplicatesCache().rebuild(*opened->library_->moc());
   return opened;
 }
 
-HeadlessLibrary::~HeadlessLibrary() {
+HeadlessLibrary::~HeadlessLibrary() { close(); }
+
+int HeadlessLibrary::finish(int code, QTextStream& err) {
+  close();
+  if (unwritten_ == 0) return code;
+  err << unwritten_ << " changes could not be written to the library package; they are kept on this device and "
+      << "written when the package is writable again\n";
+  return 1;
+}
+
+void HeadlessLibrary::close() {
   if (!library_) return;
   library_->saveDocument();
   library_->triggerSync();
   library_->close();
+  unwritten_ = library_->unwrittenChangesAtClose();
+  library_.reset();
 }
 
 std::shared_ptr<VXImport> HeadlessLibrary::importModule(QTextStream& err) {

@@ -1,6 +1,8 @@
 // HeadlessLibrary: a library opened for one command run without a window, and closed (saved
 // and synced) when it goes. A path where no library exists yet gets a new one with the
-// defaults of the user's region; a library another instance holds open is refused.
+// defaults of the user's region; a library another instance holds open is refused. Opening
+// waits for the library's first complete sync run, so what other devices wrote, and the
+// library's currency and settings, are there before the command reads or writes.
 //
 // Main thread, with a running Qt application.
 
@@ -23,13 +25,19 @@ class HeadlessLibrary {
   static std::unique_ptr<HeadlessLibrary> open(const QString& path, QTextStream& err);
   ~HeadlessLibrary();
 
+  // The command's code once the library is closed: 1, said on err, when a change of it did
+  // not reach the package (it is kept on this device and written at the next opening).
+  int finish(int code, QTextStream& err);
+
   VXLedraLibrary& library() { return *library_; }
   // Null, said on err, when the library has none.
   std::shared_ptr<VXImport> importModule(QTextStream& err);
 
  private:
   explicit HeadlessLibrary(std::shared_ptr<VXLedraLibrary> library) : library_(std::move(library)) {}
+  void close();
   std::shared_ptr<VXLedraLibrary> library_;
+  size_t unwritten_ = 0;
 };
 
 }  // namespace qd

@@ -156,84 +156,11 @@ ScriptingCommand parseExport(const QStringList& args) {
   return command;
 }
 
-<<<<<<< HEAD
 DocumentFileExporter& documentFileExporter() {
   static DocumentFileExporter exporter;
   return exporter;
 }
 
-// A library opened for one command, closed when it goes.
-class HeadlessLibrary {
- public:
-  static std::unique_ptr<HeadlessLibrary> open(const QString& path, QTextStream& err) {
-    if (path.isEmpty()) {
-      err << "No library given: name one with --library PKG\n";
-      return nullptr;
-    }
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    if (!QFileInfo::exists(url.toLocalFile())) {
-      StateCreate defaults;
-      if (std::optional<QString> failure = createLibraryPackage(url, defaults.currency(), defaults.taxRates())) {
-        err << "The library " << path << " could not be made: " << *failure << '\n';
-        return nullptr;
-      }
-    }
-    VXImport::registerWithLibraries();
-    auto opened = std::unique_ptr<HeadlessLibrary>(new HeadlessLibrary(VXLedraLibrary::create()));
-    if (std::optional<DocumentReadError> failure = opened->library_->read(url)) {
-      err << "The library " << path << " could not be opened (" << documentReadErrorName(*failure) << ")";
-      if (*failure == DocumentReadError::internalDatabase) err << "; is it open in another Quilldesk?";
-      err << '\n';
-      opened->library_->close();
-      opened->library_.reset();
-      return nullptr;
-    }
-    // What other devices wrote, and the library's currency and settings, are there first.
-    if (std::optional<QString> failure = opened->library_->waitForCompleteSync(VXLedraLibrary::commandSyncBound())) {
-      err << *failure << '\n';
-      return nullptr;
-    }
-    // Opening does not fill the duplicate cache yet; an import must know the stored files.
-    opened->library_->duplicatesCache().rebuild(*opened->library_->moc());
-    return opened;
-  }
-
-  ~HeadlessLibrary() { close(); }
-
-  // The command's code once the library is closed: 1, said on err, when a change of it did
-  // not reach the package (it is kept on this device and written at the next opening).
-  int finish(int code, QTextStream& err) {
-    close();
-    if (unwritten_ == 0) return code;
-    err << unwritten_ << " changes could not be written to the library package; they are kept on this device and "
-        << "written when the package is writable again\n";
-    return 1;
-  }
-
-  VXLedraLibrary& library() { return *library_; }
-  // Null, said on err, when the library has none.
-  std::shared_ptr<VXImport> importModule(QTextStream& err) {
-    std::shared_ptr<VXImport> import = VXImport::of(*library_);
-    if (!import) err << "The library has no import module\n";
-    return import;
-  }
-
- private:
-  explicit HeadlessLibrary(std::shared_ptr<VXLedraLibrary> library) : library_(std::move(library)) {}
-  void close() {
-    if (!library_) return;
-    library_->saveDocument();
-    library_->triggerSync();
-    library_->close();
-    unwritten_ = library_->unwrittenChangesAtClose();
-    library_.reset();
-  }
-  std::shared_ptr<VXLedraLibrary> library_;
-  size_t unwritten_ = 0;
-};
-
-=======
->>>>>>> issue-30
 // The JSON text a value gives: itself when it starts like JSON, else the file it names.
 std::optional<QByteArray> jsonBytes(const QString& value, QTextStream& err) {
   const QString trimmed = value.trimmed();
