@@ -236,7 +236,7 @@ var FeatureRecognition = (function () {
     ['gross', 3, 'part', ['zahlbetrag', 'zahlungsbetrag'], 'due'],
     ['gross', 3, 'word', ['zu zahlen', 'zu zahlender betrag', 'zu zahlende summe', 'bitte zahlen',
       'amount due', 'total due', 'balance due', 'amount payable', 'total payable', 'total to pay', 'to pay',
-      'amount to pay', 'net a payer', 'total a pagar'], 'due'],
+      'amount to pay', 'net a payer', 'total a pagar', 'net payable'], 'due'],
     ['gross', 1, 'word', ['summe', 'gesamt', 'total', 'brutto', 'gross', 'endpreis', 'importe', 'totaal']],
     ['gross', 0, 'word', ['betrag', 'amount', 'eur', 'euro']],
     ['net', 0, 'part', ['zwischensumme', 'nettobetrag', 'nettosumme', 'warenwert', 'nettopreis', 'teilsumme',
@@ -248,7 +248,7 @@ var FeatureRecognition = (function () {
       'total excluding vat']],
     ['tax', 0, 'part', ['mehrwertsteuer', 'umsatzsteuer', 'vorsteuer', 'versicherungsteuer', 'mwst', 'ust']],
     ['tax', 0, 'word', ['mw st', 'mw.st', 'mw.-st', 'u.st', 'vat', 'tva', 'iva', 'tax', 'sales tax', 'gst', 'hst',
-      'steuer', 'steuern', 'taxes', 'btw', 'moms']],
+      'steuer', 'steuern', 'taxes', 'btw', 'moms', 'sst', 'cgst', 'sgst', 'igst']],
     // Sums of the taxes, though they name a total.
     ['tax', 0, 'word', ['total vat', 'vat total', 'total tax', 'tax total', 'total taxes', 'total sales tax',
       'summe mwst', 'mwst summe', 'summe ust', 'ust summe', 'gesamt mwst', 'mwst gesamt', 'gesamt ust',
@@ -259,7 +259,7 @@ var FeatureRecognition = (function () {
     ['other', 0, 'part', ['rabatt', 'nachlass', 'skonto', 'versandkosten', 'anzahlung', 'ruckgeld', 'trinkgeld',
       'pfand', 'gutschein', 'teilzahlung', 'abschlag', 'restbetrag', 'zahlungseingang']],
     ['other', 0, 'word', ['discount', 'shipping', 'postage', 'porto', 'versand', 'deposit', 'tip', 'gegeben',
-      'bar', 'cash', 'change', 'tendered', 'bereits bezahlt', 'bereits gezahlt', 'already paid', 'paid',
+      'bar', 'cash', 'change', 'tendered', 'especes', 'rendu', 'monnaie', 'rounding', 'rounding adj', 'rundung', 'bereits bezahlt', 'bereits gezahlt', 'already paid', 'paid',
       'bezahlt', 'gezahlt', 'erhalten', 'received', 'payment', 'voucher', 'coupon', 'einzelpreis', 'unit price',
       'preis', 'price', 'e-preis', 'ep', 'stuckpreis', 'menge', 'qty', 'quantity', 'saldo', 'kontostand',
       'balance', 'credit limit', 'kreditlimit', 'offen', 'open', 'mahngebuhr', 'zinsen', 'interest']],
@@ -354,7 +354,7 @@ var FeatureRecognition = (function () {
     ['$', '$'], ['£', 'GBP'], ['GBP', 'GBP'], ['CHF', 'CHF'], ['SFr.', 'CHF'], ['Fr.', 'CHF'], ['sFr', 'CHF'],
     ['¥', 'JPY'], ['JPY', 'JPY'], ['SEK', 'SEK'], ['NOK', 'NOK'], ['DKK', 'DKK'], ['PLN', 'PLN'],
     ['zł', 'PLN'], ['CZK', 'CZK'], ['Kč', 'CZK'], ['HUF', 'HUF'], ['Ft', 'HUF'], ['CNY', 'CNY'], ['RMB', 'CNY'],
-    ['INR', 'INR'], ['₹', 'INR'], ['TRY', 'TRY'], ['₺', 'TRY'], ['BRL', 'BRL'], ['R$', 'BRL'], ['MXN', 'MXN'],
+    ['INR', 'INR'], ['₹', 'INR'], ['Rs.', 'INR'], ['Rs', 'INR'], ['RM', 'MYR'], ['MYR', 'MYR'], ['TRY', 'TRY'], ['₺', 'TRY'], ['BRL', 'BRL'], ['R$', 'BRL'], ['MXN', 'MXN'],
     ['ZAR', 'ZAR'], ['HKD', 'HKD'], ['SGD', 'SGD'], ['NZD', 'NZD'], ['RUB', 'RUB'], ['₽', 'RUB'], ['kr', 'kr'],
     ['RON', 'RON'], ['BGN', 'BGN'], ['ISK', 'ISK'], ['ILS', 'ILS'], ['₪', 'ILS'], ['KRW', 'KRW'], ['₩', 'KRW']
   ].sort(function (a, b) { return b[0].length - a[0].length; });
@@ -448,7 +448,7 @@ var FeatureRecognition = (function () {
     var j = s;
     while (j > 0 && /[A-Za-z]/.test(text[j - 1])) --j;
     var word = text.substring(j, s);
-    return !/^(EUR|USD|GBP|CHF|Fr|SFr|CAD|AUD|US|C|A|R|kr|Euro)$/.test(word);
+    return !/^(EUR|USD|GBP|CHF|Fr|SFr|CAD|AUD|US|C|A|R|kr|Euro|RM|MYR|Rs|INR)$/.test(word);
   }
 
   function parseCents(raw) {
