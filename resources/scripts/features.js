@@ -849,7 +849,7 @@ var FeatureRecognition = (function () {
     pages.forEach(function (page) {
       page.lines.forEach(function (line) {
         var lineAmounts = findAmounts(line);
-        var rates = findRates(line).filter(function (r) { return allowedRate(r.rate, config) && r.rate > 0; });
+        var rates = findRates(line).filter(function (r) { return allowedRate(r.rate, config); });
         var groups = labelGroups(line);
         var blocked = groups.some(function (g) { return g.role === 'other' || g.role === 'net' || g.role === 'gross'; });
         groups.forEach(function (g) {
@@ -870,8 +870,9 @@ var FeatureRecognition = (function () {
             var rate = group ? group.rate : null;
             if (rate === null) rate = rateBefore(rates, list[0].start);
             // A rate written on a tax line is taken as it stands (US sales taxes vary by place).
-            if (rate !== null && !(rate > 0 && rate <= 30)) return;
+            if (rate !== null && !(rate >= 0 && rate <= 30)) return;
             var chosen = pickTaxAmount(list, lineAmounts, rate);
+            if (rate === 0 && chosen && chosen.cents !== 0) return;
             if (chosen) entries.push({ rate: rate, cents: chosen.cents, amount: chosen, line: line });
           });
           return;
@@ -985,6 +986,8 @@ var FeatureRecognition = (function () {
 
   function resolveTaxes(found, gross, config) {
     var entries = found.entries;
+    // "0 % ... 0,00": a stated zero tax (small business, exempt or intra-community supply).
+    var zero = entries.some(function (e) { return e.rate === 0 && e.cents === 0; });
     // Same rate and amount found twice (summary and footer, two pages) is one tax line.
     var unique = [];
     entries.forEach(function (e) {
@@ -1020,6 +1023,7 @@ var FeatureRecognition = (function () {
       var lines = rated.sort(function (a, b) { return b.rate - a.rate; }).map(function (u) { return [u.rate, u.cents]; });
       return { total: total, lines: lines };
     }
+    if (zero) return { total: 0, lines: [[0, 0]], zero: true };
     // Only a stated rate ("inkl. 19 % MwSt") and the gross: the included tax.
     var rates = [];
     found.mentions.forEach(function (m) { if (rates.indexOf(m.rate) < 0) rates.push(m.rate); });
@@ -1260,7 +1264,7 @@ var FeatureRecognition = (function () {
       if (negative && gross > 0) gross = -gross;
       info.gross = fromCents(gross);
     }
-    if (taxes && taxes.total !== 0) {
+    if (taxes && (taxes.total !== 0 || taxes.zero)) {
       var flip = gross !== null && (gross < 0) !== (taxes.total < 0) ? -1 : 1;
       info.tax = fromCents(flip * taxes.total);
       if (taxes.lines.length === 1) info.taxRate = taxes.lines[0][0];
