@@ -101,8 +101,54 @@ var FeatureRecognition = (function () {
       });
       var width = isFinite(size.w) && size.w > 0 ? size.w : extent(words, 'x', 'w');
       var height = isFinite(size.h) && size.h > 0 ? size.h : extent(words, 'y', 'h');
-      return { index: index, width: width, height: height, lines: buildLines(words, index) };
+      return { index: index, width: width, height: height, lines: buildLines(levelled(words), index) };
     });
+  }
+
+  // Words of a photographed or skewed scan, moved up or down so that every printed line is
+  // level again: a few degrees of turn put a receipt's amounts a line above or below their
+  // labels. Each keeps its true top (oy) for the boxes it reports.
+  function levelled(words) {
+    var slope = skewOf(words);
+    return words.map(function (w) {
+      return { text: w.text, x: w.x, y: w.y - slope * (w.x + w.w / 2), w: w.w, h: w.h, oy: w.y };
+    });
+  }
+
+  // The slope (within ±4°) at which the most words find a partner to their left or right on
+  // the same level; level unless a slope pairs clearly more.
+  function skewOf(words) {
+    if (words.length < 4 || words.length > 1500) return 0;
+    function paired(slope) {
+      var rows = words.map(function (w) {
+        return { c: w.y + w.h / 2 - slope * (w.x + w.w / 2), w: w };
+      }).sort(function (a, b) { return a.c - b.c; });
+      var count = 0;
+      for (var i = 0; i < rows.length; ++i) {
+        var a = rows[i];
+        var found = false;
+        for (var dir = -1; dir <= 1 && !found; dir += 2) {
+          for (var j = i + dir; j >= 0 && j < rows.length; j += dir) {
+            var b = rows[j];
+            var tolerance = 0.25 * Math.min(a.w.h, b.w.h);
+            if (Math.abs(b.c - a.c) > tolerance) break;
+            if (b.w.x >= a.w.x + a.w.w || a.w.x >= b.w.x + b.w.w) { found = true; break; }
+          }
+        }
+        if (found) ++count;
+      }
+      return count;
+    }
+    var best = 0, bestCount = paired(0);
+    var level = bestCount;
+    for (var step = 1; step <= 16; ++step) {
+      [step, -step].forEach(function (k) {
+        var slope = Math.tan(k * 0.25 * Math.PI / 180);
+        var count = paired(slope);
+        if (count > bestCount) { best = slope; bestCount = count; }
+      });
+    }
+    return bestCount >= level + 2 ? best : 0;
   }
 
   function extent(words, origin, length) {
@@ -153,7 +199,7 @@ var FeatureRecognition = (function () {
         var gap = word.x - (words[i - 1].x + words[i - 1].w);
         text += gap > 1.6 * height ? '    ' : ' ';
       }
-      placed.push({ text: word.text, x: word.x, y: word.y, w: word.w, h: word.h,
+      placed.push({ text: word.text, x: word.x, y: word.oy !== undefined ? word.oy : word.y, w: word.w, h: word.h,
                     start: text.length, end: text.length + word.text.length });
       text += word.text;
     });

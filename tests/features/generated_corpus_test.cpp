@@ -102,7 +102,7 @@ TEST(GeneratedCorpus, AccuracyPerFieldAndKind) {
   print("whole corpus", all);
   // Floors at the figures reached, so that no change makes a field worse unnoticed.
   const std::map<std::string, double> floors = {
-      {"date", 93}, {"gross", 94}, {"tax", 78}, {"rates", 80}, {"currency", 93}};
+      {"date", 93}, {"gross", 96}, {"tax", 89}, {"rates", 90}, {"currency", 93}};
   for (const auto& [field, floor] : floors) EXPECT_GE(share(all, field.c_str()), floor) << field;
 }
 
