@@ -33,6 +33,19 @@ SmartFoundPage smartFoundPage(const PdfPage& page) {
   return found;
 }
 
+SmartFoundPage smartDisplayedPage(const PdfPage& page) {
+  SmartFoundPage found;
+  found.size = SmartFoundSize::fromSize(page.displayedMediaSize());
+  std::vector<PdfWord> words = page.words();
+  if (words.empty()) return found;
+  found.items.emplace();
+  for (const PdfWord& word : words) {
+    const QRectF& b = word.displayBounds;
+    found.items->push_back(SmartFoundItem::make(word.text, SmartFoundBox{b.x(), b.y(), b.width(), b.height()}));
+  }
+  return found;
+}
+
 SmartFoundPage smartFoundLines(const PdfPage& page) {
   QRectF media = page.mediaBox();
   SmartFoundPage found;

@@ -19,6 +19,10 @@ namespace qd {
 // absent when the page has no text.
 SmartFoundPage smartFoundPage(const PdfPage& page);
 
+// The same words as the page is shown: turned by its rotation, origin at the top-left
+// corner, y downward, the page's size as displayed. What a reader of the page's lines needs.
+SmartFoundPage smartDisplayedPage(const PdfPage& page);
+
 // One item per text line: consecutive words whose boxes overlap vertically as the page is
 // read, joined by a space where the text has one. An empty item list without text.
 SmartFoundPage smartFoundLines(const PdfPage& page);

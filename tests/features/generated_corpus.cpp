@@ -394,6 +394,15 @@ std::vector<GeneratedDocument> generatedCorpus() {
     for (Variant variant : kVariants) {
       for (int seed = 0; seed < 3; ++seed) corpus.push_back(invoice(QString::fromLatin1(language), variant, seed));
     }
+    // Landscape scans and PDFs the scanner stored turned, shown upright through /Rotate.
+    for (Variant variant : {Variant::OneRate, Variant::TwoRates, Variant::Prepayment}) {
+      for (int rotate : {90, 270}) {
+        GeneratedDocument turned = invoice(QString::fromLatin1(language), variant, rotate / 90);
+        turned.name += "-rotate-" + std::to_string(rotate);
+        turned.rotate = rotate;
+        corpus.push_back(std::move(turned));
+      }
+    }
   }
   return corpus;
 }

@@ -22,6 +22,7 @@ struct GeneratedDocument {
   ReceiptFont font = ReceiptFont::Monospace;
   ScanFlaws flaws;
   QString invoiceMarkup;  // invoices, as corpusPdf draws it
+  int rotate = 0;         // the invoice pages' /Rotate
   ExpectedFeatures expected;
   LibraryConfig config;
 };

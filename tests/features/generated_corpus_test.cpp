@@ -44,7 +44,7 @@ std::vector<QJsonObject> recogniseAll(const std::vector<GeneratedDocument>& corp
   for (const GeneratedDocument& document : corpus) {
     prepared.push_back({&document, document.kind == DocumentKind::ReceiptImage
                                        ? scannedReceipt(document.receiptLines, document.font, document.flaws)
-                                       : corpusPdf(document.invoiceMarkup, PaperLayout::Letter)});
+                                       : corpusPdf(document.invoiceMarkup, PaperLayout::Letter, document.rotate)});
   }
   QThreadPool pool;
   pool.setMaxThreadCount(6);
@@ -102,7 +102,7 @@ TEST(GeneratedCorpus, AccuracyPerFieldAndKind) {
   print("whole corpus", all);
   // Floors at the figures reached, so that no change makes a field worse unnoticed.
   const std::map<std::string, double> floors = {
-      {"date", 93}, {"gross", 96}, {"tax", 89}, {"rates", 90}, {"currency", 93}};
+      {"date", 94}, {"gross", 96}, {"tax", 90}, {"rates", 91}, {"currency", 94}};
   for (const auto& [field, floor] : floors) EXPECT_GE(share(all, field.c_str()), floor) << field;
 }
 

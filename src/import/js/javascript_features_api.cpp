@@ -79,7 +79,8 @@ std::optional<Value> JavascriptFeaturesAPI::parseFeaturesForImportWithData(
     const QByteArray& pdfData, const std::optional<FeatureLibrarySettings>& library) {
   const std::unique_ptr<SmartPDFDocument> document = SmartPDFDocument::fromData(pdfData);
   if (!document) return std::nullopt;
-  const SmartFoundDocument found = document->foundDocument(kImportPages);
+  // Lines are read as the page is shown: a page turned by /Rotate holds its words sideways.
+  const SmartFoundDocument found = document->displayedFoundDocument(kImportPages);
   const QString text = wholeTextOfPDF(*document);
   std::optional<Value> answer = parseFeatures(found, library);
   if (!answer || !reportsSuccess(*answer)) return std::nullopt;
