@@ -441,6 +441,10 @@ var FeatureRecognition = (function () {
   // A mark of letters must not be part of a longer word (Europe, Frau); symbols always count.
   function touchesWord(text, s, e, mark) {
     if (!/[A-Za-z]/.test(mark)) return false;
+    // A code that OCR glued to the capitals before it, right before its amount: "MWSTCHF 185.07".
+    if (/^(?:EUR|CHF|USD|GBP|INR|MYR)$/.test(mark) && /[A-Z]/.test(text[s - 1] || ' ') && /^ ?\d/.test(text.substr(e, 2))) {
+      return isLetter(text[e] || ' ');
+    }
     return isLetter(text[s - 1] || ' ') || isLetter(text[e] || ' ');
   }
 
@@ -470,6 +474,11 @@ var FeatureRecognition = (function () {
       var hasDecimals = /[.,] ?\d{2}$/.test(raw) || /[.,](?:--?|–)$/.test(raw);
       var curAfter = currencyAt(line.text, e, true);
       var curBefore = currencyBefore(line.text, s);
+      // OCR without the rupee sign reads "₹66.47" as "%66.47"; a per cent sign never stands so.
+      if (!curBefore && hasDecimals && line.text[s - 1] === '%' && !/[0-9%]/.test(line.text[s - 2] || ' ') &&
+          !/\d ?$/.test(line.text.substring(Math.max(0, s - 3), s - 1))) {
+        curBefore = { code: 'INR', start: s - 1, ocr: true };
+      }
       if (curAfter && curAfter.ocr && !hasDecimals) curAfter = null;
       if (!hasDecimals && !curAfter && !curBefore) continue;
       if (!hasDecimals && /^0\d/.test(raw)) continue;
@@ -1022,12 +1031,24 @@ var FeatureRecognition = (function () {
       score += 0.5 * (amounts.indexOf(a) / Math.max(1, count));
       if (!best || score >= best.score) best = { amount: a, score: score };
     });
-    if (best) return best.amount.cents;
+    if (best) return withoutMisreadMark(best.amount, misfit(best.amount), nets, taxTotal);
     if (taxTotal !== null && nets.length) {
       var net = nets[nets.length - 1].cents;
       return net + taxTotal;
     }
     return null;
+  }
+
+  // A currency sign OCR took for a digit ("₹10.50" read "710.50"): the total that is net
+  // plus tax with one digit more in front is net plus tax.
+  function withoutMisreadMark(amount, off, nets, taxTotal) {
+    if (off === null || off <= 1.01 || amount.cents <= 0) return amount.cents;
+    for (var i = 0; i < nets.length; ++i) {
+      var fitting = nets[i].cents + taxTotal;
+      var digits = String(amount.cents), rest = String(fitting);
+      if (fitting > 0 && digits.length === rest.length + 1 && digits.substr(1) === rest) return fitting;
+    }
+    return amount.cents;
   }
 
   function resolveTaxes(found, gross, config) {
