@@ -763,7 +763,10 @@ var FeatureRecognition = (function () {
   // signs and filler between them) and the amounts that follow a group up to the next one.
   function labelGroups(line) {
     if (line.groups) return line.groups;
-    var labels = findLabels(line);
+    // A currency word in front of its amount ("MwSt 7 % EUR 1,54") names no amount of its own.
+    var labels = findLabels(line).filter(function (label, i) {
+      return !(i > 0 && /^euro?$/.test(label.phrase) && /^ ?[-−]?\d/.test(line.numbers.substr(label.end, 3)));
+    });
     var amounts = findAmounts(line);
     var dates = line.dates || [];
     var groups = [];
@@ -924,6 +927,7 @@ var FeatureRecognition = (function () {
             var group = list[0].group;
             var rate = group ? group.rate : null;
             if (rate === null) rate = rateBefore(rates, list[0].start);
+            if (rate === null) rate = bareTableRate(line, lineAmounts, config);
             // A rate written on a tax line is taken as it stands (US sales taxes vary by place).
             if (rate !== null && !(rate >= 0 && rate <= 30)) return;
             var chosen = pickTaxAmount(list, lineAmounts, rate);
@@ -932,12 +936,30 @@ var FeatureRecognition = (function () {
           });
           return;
         }
-        if (blocked || rates.length !== 1 || lineAmounts.length < 2) return;
-        var row = taxTableRow(lineAmounts, rates[0].rate);
-        if (row) entries.push({ rate: rates[0].rate, cents: row.tax.cents, amount: row.tax, line: line, row: row });
+        if (blocked || rates.length > 1 || lineAmounts.length < 2) return;
+        var rowRate = rates.length ? rates[0].rate : bareTableRate(line, lineAmounts, config);
+        var row = rowRate !== null ? taxTableRow(lineAmounts, rowRate) : null;
+        if (row) entries.push({ rate: rowRate, cents: row.tax.cents, amount: row.tax, line: line, row: row });
       });
     });
     return { entries: entries, mentions: mentions };
+  }
+
+  // A rate without "%" in a row of a tax table ("1.239,21  19  235,45", the column headed
+  // "Steuersatz [%]"): a bare number among the amounts that is a known rate and of which
+  // one amount is the tax of another.
+  function bareTableRate(line, lineAmounts, config) {
+    if (findRates(line).length || lineAmounts.length < 2) return null;
+    var bare = /(^|\s)(\d{1,2}(?:[.,]\d{1,3})?)(?=\s|$)/g;
+    var m;
+    while ((m = bare.exec(line.numbers)) !== null) {
+      var at = m.index + m[1].length;
+      var inside = lineAmounts.some(function (a) { return at >= a.start && at < a.end; });
+      var rate = parseFloat(m[2].replace(',', '.'));
+      if (inside || !(rate > 0) || !allowedRate(rate, config)) continue;
+      if (taxTableRow(lineAmounts, rate)) return rate;
+    }
+    return null;
   }
 
   function rateBefore(rates, pos) {

@@ -220,11 +220,16 @@ GeneratedDocument receipt(const Till& till, int n) {
 // ---------------------------------------------------------------------------------------
 // Text invoices
 
-enum class Variant { OneRate, TwoRates, ThreeRates, Discount, Prepayment, CreditNote, GrossPrices, ZeroTax };
-constexpr Variant kVariants[] = {Variant::OneRate,    Variant::TwoRates,   Variant::ThreeRates,  Variant::Discount,
-                                 Variant::Prepayment, Variant::CreditNote, Variant::GrossPrices, Variant::ZeroTax};
-const char* const kVariantNames[] = {"one-rate",   "two-rates",   "three-rates",  "discount",
-                                     "prepayment", "credit-note", "gross-prices", "zero-tax"};
+// TaxTable: the taxes in a table of base, rate without "%" and tax; TotalBelow: the total's
+// amount on the line under its label, amounts written with the code in front.
+enum class Variant {
+  OneRate, TwoRates, ThreeRates, Discount, Prepayment, CreditNote, GrossPrices, ZeroTax, TaxTable, TotalBelow
+};
+constexpr Variant kVariants[] = {Variant::OneRate,     Variant::TwoRates,   Variant::ThreeRates, Variant::Discount,
+                                 Variant::Prepayment,  Variant::CreditNote, Variant::GrossPrices, Variant::ZeroTax,
+                                 Variant::TaxTable,    Variant::TotalBelow};
+const char* const kVariantNames[] = {"one-rate",   "two-rates",   "three-rates",  "discount",  "prepayment",
+                                     "credit-note", "gross-prices", "zero-tax",    "tax-table", "total-below"};
 
 // The words of one language's invoices; "%1" a rate, "%2" a base amount.
 struct InvoiceWords {
@@ -232,6 +237,7 @@ struct InvoiceWords {
   QString net, tax, taxOn, total, creditTotal;
   QString discount, prepayment, due;
   QString grossTotal, includedTax, zeroNote;
+  QString tableBase, tableRate, tableTax, grandTotal;
 };
 
 const InvoiceWords& wordsOf(const QString& language) {
@@ -239,16 +245,19 @@ const InvoiceWords& wordsOf(const QString& language) {
                                    "Bestelldatum", "Nettobetrag", "zzgl. %1 % MwSt.", "MwSt. %1 % auf %2",
                                    "Gesamtbetrag", "Gutschriftsbetrag", "Rabatt 10 %", "abzüglich Anzahlung",
                                    "Zahlbetrag", "Gesamtbetrag (Bruttopreise)", "darin enthaltene MwSt. %1 %",
-                                   "Gemäß § 19 UStG wird keine Umsatzsteuer berechnet."};
+                                   "Gemäß § 19 UStG wird keine Umsatzsteuer berechnet.", "Basisbetrag",
+                                   "Steuersatz [%]", "Steuerbetrag", "Gesamtbetrag"};
   static const InvoiceWords english{"INVOICE", "CREDIT NOTE", "Invoice date", "Delivery date", "Due date",
                                     "Order date", "Subtotal", "VAT @ %1%", "VAT %1% on %2", "Total",
                                     "Total credit", "Discount 10%", "Less deposit paid", "Amount due",
-                                    "Total (prices incl. VAT)", "VAT included %1%", "Zero-rated supply."};
+                                    "Total (prices incl. VAT)", "VAT included %1%", "Zero-rated supply.", "Net amount",
+                                    "VAT rate [%]", "VAT amount", "Grand total"};
   static const InvoiceWords french{"FACTURE", "AVOIR", "Date de facture", "Date de livraison", "Échéance",
                                    "Date de commande", "Total HT", "TVA %1 %", "TVA %1 % sur %2", "Total TTC",
                                    "Total avoir TTC", "Remise 10 %", "Acompte versé", "Net à payer",
                                    "Total TTC (prix TTC)", "dont TVA %1 %",
-                                   "TVA non applicable, art. 293 B du CGI."};
+                                   "TVA non applicable, art. 293 B du CGI.", "Base HT",
+                                   "Taux [%]", "Montant TVA", "Total TTC"};
   if (language == QLatin1String("de")) return german;
   if (language == QLatin1String("fr")) return french;
   return english;
@@ -295,13 +304,15 @@ GeneratedDocument invoice(const QString& language, Variant variant, int seed) {
   doc.name = "invoice-" + language.toStdString() + "-" + kVariantNames[variantIndex] + "-" + std::to_string(seed);
   doc.kind = DocumentKind::TextInvoice;
   doc.config = {{7, 19}, QStringLiteral("EUR"), false};
-  auto money = [&](Cents c) { return withMark(head, c); };
+  auto money = [&](Cents c) {
+    return variant == Variant::TotalBelow ? head.currency + QLatin1Char(' ') + number(c, head.digits) : withMark(head, c);
+  };
 
-  size_t rateCount = variant == Variant::TwoRates ? 2 : variant == Variant::ThreeRates ? 3 : 1;
+  size_t rateCount = variant == Variant::TwoRates || variant == Variant::TaxTable ? 2 : variant == Variant::ThreeRates ? 3 : 1;
   rateCount = std::min(rateCount, head.rates.size());
   std::vector<double> rates(head.rates.begin(), head.rates.begin() + static_cast<long>(rateCount));
   if (variant == Variant::OneRate || variant == Variant::Discount || variant == Variant::Prepayment ||
-      variant == Variant::CreditNote || variant == Variant::GrossPrices) {
+      variant == Variant::CreditNote || variant == Variant::GrossPrices || variant == Variant::TotalBelow) {
     rates = {head.rates[static_cast<size_t>(seed) % head.rates.size()]};
   }
   if (variant == Variant::ZeroTax) rates = {0};
@@ -352,15 +363,24 @@ GeneratedDocument invoice(const QString& language, Variant variant, int seed) {
     const int sign = credit ? -1 : 1;
     lines << w.net + QStringLiteral("\t\t\t") + money(sign * net);
     gross = net;
+    if (variant == Variant::TaxTable) lines << QStringLiteral("\t%1\t%2\t%3").arg(w.tableBase, w.tableRate, w.tableTax);
     for (size_t r = 0; r < rates.size(); ++r) {
       const Cents tax = taxOf(byRate[r], rates[r]);
       taxLines.emplace_back(rates[r], tax);
       gross += tax;
+      if (variant == Variant::TaxTable) {
+        lines << QStringLiteral("\t%1\t%2\t%3").arg(money(byRate[r]), rateText(rates[r], head.digits), money(tax));
+        continue;
+      }
       const QString label = rates.size() > 1 ? w.taxOn.arg(rateText(rates[r], head.digits), money(sign * byRate[r]))
                                              : w.tax.arg(rateText(rates[r], head.digits));
       lines << label + QStringLiteral("\t\t\t") + money(sign * tax);
     }
-    lines << QStringLiteral("* ") + (credit ? w.creditTotal : w.total) + QStringLiteral("\t\t\t") + money(sign * gross);
+    if (variant == Variant::TotalBelow) {
+      lines << QStringLiteral("* ") + w.grandTotal << QStringLiteral("\t\t\t") + money(gross);
+    } else {
+      lines << QStringLiteral("* ") + (credit ? w.creditTotal : w.total) + QStringLiteral("\t\t\t") + money(sign * gross);
+    }
     if (variant == Variant::Prepayment) {
       const Cents paid = gross / 2 / 100 * 100;
       lines << w.prepayment + QStringLiteral("\t\t\t") + money(-paid);
