@@ -164,7 +164,8 @@ GeneratedDocument receipt(const Till& till, int n) {
     lines << kItems[static_cast<size_t>(dice.below(static_cast<int>(kItems.size())))] + QLatin1Char('\t') +
                  money(unit * quantity) + suffix;
   }
-  lines << QStringLiteral("ITEMS %1").arg(pieces);
+  // A count that looks like money on some tills.
+  lines << (n % 2 ? QStringLiteral("ITEMS %1").arg(pieces) : QStringLiteral("TOTAL ITEMS = %1.00").arg(pieces));
   Cents goods = 0;
   for (Cents c : byRate) goods += c;
   std::vector<std::pair<double, Cents>> taxLines;
