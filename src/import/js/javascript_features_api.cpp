@@ -101,12 +101,7 @@ std::optional<Value> JavascriptFeaturesAPI::parseFeaturesFromPdfPage(
 QString wholeTextOfPDF(const SmartPDFDocument& document) {
   QStringList pages;
   for (const std::shared_ptr<SmartPDFPage>& page : document.pages()) {
-    QStringList lines;
-    const SmartFoundPage found = smartFoundLines(page->pdfPage());
-    for (const SmartFoundItem& line : found.items.value_or(std::vector<SmartFoundItem>{})) {
-      lines.append(line.text.value_or(QString()));
-    }
-    pages.append(lines.join(QLatin1Char('\n')));
+    pages.append(smartDisplayedTextLines(page->pdfPage()).join(QLatin1Char('\n')));
   }
   return pages.join(QLatin1Char('\n'));
 }
