@@ -32,6 +32,7 @@ TEST(ReceiptReading, ReadsWhatOcrMakesOfTheTotals) {
        "ROUNDING ADJ\t\t-0.02\n* TOTAL\t\tRM101.60\nCASH\t\t200.00\nCHANGE\t\t98.40", "101.60", "9.24", "MYR"},
       {"rupees as Rs.", PaperLayout::Receipt, "* TOTAL\t\tRs. 1,250.00\nCASH\t\t1,500.00\nCHANGE\t\t250.00",
        "1250.00", "-", "INR"},
+      {"a malformed amount is no total", PaperLayout::Receipt, "* TOTAL CHF\t\t1'234.,50", "-", "-", "CHF"},
       {"a count is no total", PaperLayout::Receipt, "TOTAL ITEMS = 91.00\nCASH\t\t100.00", "-", "-", "EUR"},
       {"zero tax stated", PaperLayout::Letter, "Nettobetrag\t\t\t949,26 €\nzzgl. 0 % MwSt.\t\t\t0,00 €\n"
        "* Gesamtbetrag\t\t\t949,26 €", "949.26", "0.00", "EUR"},
