@@ -306,7 +306,8 @@ var FeatureRecognition = (function () {
       'pfand', 'gutschein', 'teilzahlung', 'abschlag', 'restbetrag', 'zahlungseingang']],
     ['other', 0, 'word', ['discount', 'shipping', 'postage', 'porto', 'versand', 'deposit', 'tip', 'gegeben',
       'bar', 'cash', 'change', 'tendered', 'especes', 'rendu', 'monnaie', 'rounding', 'rounding adj', 'rundung',
-      'total items', 'items', 'no of items', 'total qty', 'anzahl artikel', 'artikelanzahl', 'nombre d\'articles', 'bereits bezahlt', 'bereits gezahlt', 'already paid', 'paid',
+      'total items', 'items', 'no of items', 'total qty', 'anzahl artikel', 'artikelanzahl',
+      'nombre d\'articles', 'bereits bezahlt', 'bereits gezahlt', 'already paid', 'paid',
       'bezahlt', 'gezahlt', 'erhalten', 'received', 'payment', 'voucher', 'coupon', 'einzelpreis', 'unit price',
       'preis', 'price', 'e-preis', 'ep', 'stuckpreis', 'menge', 'qty', 'quantity', 'saldo', 'kontostand',
       'balance', 'credit limit', 'kreditlimit', 'offen', 'open', 'mahngebuhr', 'zinsen', 'interest']],
@@ -401,7 +402,8 @@ var FeatureRecognition = (function () {
     ['$', '$'], ['£', 'GBP'], ['GBP', 'GBP'], ['CHF', 'CHF'], ['SFr.', 'CHF'], ['Fr.', 'CHF'], ['sFr', 'CHF'],
     ['¥', 'JPY'], ['JPY', 'JPY'], ['SEK', 'SEK'], ['NOK', 'NOK'], ['DKK', 'DKK'], ['PLN', 'PLN'],
     ['zł', 'PLN'], ['CZK', 'CZK'], ['Kč', 'CZK'], ['HUF', 'HUF'], ['Ft', 'HUF'], ['CNY', 'CNY'], ['RMB', 'CNY'],
-    ['INR', 'INR'], ['₹', 'INR'], ['Rs.', 'INR'], ['Rs', 'INR'], ['RM', 'MYR'], ['MYR', 'MYR'], ['TRY', 'TRY'], ['₺', 'TRY'], ['BRL', 'BRL'], ['R$', 'BRL'], ['MXN', 'MXN'],
+    ['INR', 'INR'], ['₹', 'INR'], ['Rs.', 'INR'], ['Rs', 'INR'],
+    ['RM', 'MYR'], ['MYR', 'MYR'], ['TRY', 'TRY'], ['₺', 'TRY'], ['BRL', 'BRL'], ['R$', 'BRL'], ['MXN', 'MXN'],
     ['ZAR', 'ZAR'], ['HKD', 'HKD'], ['SGD', 'SGD'], ['NZD', 'NZD'], ['RUB', 'RUB'], ['₽', 'RUB'], ['kr', 'kr'],
     ['RON', 'RON'], ['BGN', 'BGN'], ['ISK', 'ISK'], ['ILS', 'ILS'], ['₪', 'ILS'], ['KRW', 'KRW'], ['₩', 'KRW']
   ].sort(function (a, b) { return b[0].length - a[0].length; });

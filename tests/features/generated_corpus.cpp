@@ -16,8 +16,6 @@ class Dice {
   explicit Dice(uint32_t seed) : engine_(seed) {}
   int below(int n) { return static_cast<int>(engine_() % static_cast<uint32_t>(n)); }
   Cents price(Cents from, Cents to) { return from + below(static_cast<int>(to - from)); }
-  template <typename T>
-  const T& pick(const std::vector<T>& list) { return list[below(static_cast<int>(list.size()))]; }
 
  private:
   std::mt19937 engine_;
@@ -34,7 +32,8 @@ QString number(Cents cents, Digits digits) {
                         : digits == Digits::French ? QStringLiteral(" ")
                                                    : QStringLiteral("'");
   for (qsizetype at = whole.size() - 3; at > 0; at -= 3) whole.insert(at, group);
-  const QString point = digits == Digits::English || digits == Digits::Swiss ? QStringLiteral(".") : QStringLiteral(",");
+  const QString point =
+      digits == Digits::English || digits == Digits::Swiss ? QStringLiteral(".") : QStringLiteral(",");
   return (negative ? QStringLiteral("-") : QString()) + whole + point +
          QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
 }
@@ -272,7 +271,8 @@ struct Letterhead {
 
 QString withMark(const Letterhead& head, Cents cents) {
   const QString amount = number(cents, head.digits);
-  if (head.currency == QLatin1String("GBP")) return (cents < 0 ? QStringLiteral("-£") : QStringLiteral("£")) + number(std::llabs(cents), head.digits);
+  if (head.currency == QLatin1String("GBP"))
+    return (cents < 0 ? QStringLiteral("-£") : QStringLiteral("£")) + number(std::llabs(cents), head.digits);
   if (head.currency == QLatin1String("INR")) return QStringLiteral("Rs. ") + amount;
   return amount + QStringLiteral(" €");
 }
@@ -289,7 +289,8 @@ QString invoiceDateText(const Letterhead& head, int y, int m, int d, int style) 
 
 Letterhead letterheadOf(const QString& language, Variant variant, int seed) {
   if (language == QLatin1String("de")) {
-    return {language, "EUR", Digits::German, variant == Variant::OneRate && seed % 2 ? std::vector<double>{7} : std::vector<double>{19, 7}};
+    return {language, "EUR", Digits::German,
+            variant == Variant::OneRate && seed % 2 ? std::vector<double>{7} : std::vector<double>{19, 7}};
   }
   if (language == QLatin1String("fr")) return {language, "EUR", Digits::French, {20, 10, 5.5}};
   if (variant == Variant::ThreeRates || seed == 1) return {language, "INR", Digits::English, {18, 12, 5}};
@@ -298,7 +299,8 @@ Letterhead letterheadOf(const QString& language, Variant variant, int seed) {
 
 GeneratedDocument invoice(const QString& language, Variant variant, int seed) {
   const size_t variantIndex = static_cast<size_t>(variant);
-  Dice dice(5000 + seed * 104729 + static_cast<uint32_t>(variantIndex) * 613 + static_cast<uint32_t>(language[0].unicode()));
+  Dice dice(5000 + seed * 104729 + static_cast<uint32_t>(variantIndex) * 613 +
+            static_cast<uint32_t>(language[0].unicode()));
   const Letterhead head = letterheadOf(language, variant, seed);
   const InvoiceWords& w = wordsOf(language);
   GeneratedDocument doc;
@@ -306,10 +308,13 @@ GeneratedDocument invoice(const QString& language, Variant variant, int seed) {
   doc.kind = DocumentKind::TextInvoice;
   doc.config = {{7, 19}, QStringLiteral("EUR"), false};
   auto money = [&](Cents c) {
-    return variant == Variant::TotalBelow ? head.currency + QLatin1Char(' ') + number(c, head.digits) : withMark(head, c);
+    return variant == Variant::TotalBelow ? head.currency + QLatin1Char(' ') + number(c, head.digits)
+                                          : withMark(head, c);
   };
 
-  size_t rateCount = variant == Variant::TwoRates || variant == Variant::TaxTable ? 2 : variant == Variant::ThreeRates ? 3 : 1;
+  size_t rateCount = variant == Variant::TwoRates || variant == Variant::TaxTable ? 2
+                     : variant == Variant::ThreeRates                             ? 3
+                                                                                  : 1;
   rateCount = std::min(rateCount, head.rates.size());
   std::vector<double> rates(head.rates.begin(), head.rates.begin() + static_cast<long>(rateCount));
   if (variant == Variant::OneRate || variant == Variant::Discount || variant == Variant::Prepayment ||
@@ -322,12 +327,15 @@ GeneratedDocument invoice(const QString& language, Variant variant, int seed) {
   const int style = seed + static_cast<int>(variantIndex);
   const bool credit = variant == Variant::CreditNote;
   QStringList lines;
-  lines << QStringLiteral("# Atelier %1 %2").arg(language.toUpper()).arg(seed + 1) << QStringLiteral("Hauptweg 4 · 10115 Ort");
+  lines << QStringLiteral("# Atelier %1 %2").arg(language.toUpper()).arg(seed + 1)
+        << QStringLiteral("Hauptweg 4 · 10115 Ort");
   lines << QString();
-  const QString dateLabel = credit && language == QLatin1String("de") ? QStringLiteral("Gutschriftsdatum") : w.invoiceDate;
+  const QString dateLabel =
+      credit && language == QLatin1String("de") ? QStringLiteral("Gutschriftsdatum") : w.invoiceDate;
   const QString invoiceDate = dateLabel + QStringLiteral(": ") + invoiceDateText(head, y, m, d, style);
   const QString deliveryDate = w.deliveryDate + QStringLiteral(": ") + invoiceDateText(head, y, m, d + 1, style);
-  const QString orderDate = w.orderDate + QStringLiteral(": ") + invoiceDateText(head, m > 1 ? y : y - 1, m > 1 ? m - 1 : 12, d, style);
+  const QString orderDate =
+      w.orderDate + QStringLiteral(": ") + invoiceDateText(head, m > 1 ? y : y - 1, m > 1 ? m - 1 : 12, d, style);
   // The delivery and order dates come before the invoice date on some letters.
   if (style % 2) {
     lines << QStringLiteral("Kunde 4711\t") + deliveryDate << QStringLiteral("Weg 3\t") + invoiceDate;
@@ -380,7 +388,8 @@ GeneratedDocument invoice(const QString& language, Variant variant, int seed) {
     if (variant == Variant::TotalBelow) {
       lines << QStringLiteral("* ") + w.grandTotal << QStringLiteral("\t\t\t") + money(gross);
     } else {
-      lines << QStringLiteral("* ") + (credit ? w.creditTotal : w.total) + QStringLiteral("\t\t\t") + money(sign * gross);
+      lines << QStringLiteral("* ") + (credit ? w.creditTotal : w.total) + QStringLiteral("\t\t\t") +
+                   money(sign * gross);
     }
     if (variant == Variant::Prepayment) {
       const Cents paid = gross / 2 / 100 * 100;
@@ -389,7 +398,8 @@ GeneratedDocument invoice(const QString& language, Variant variant, int seed) {
     }
     if (variant == Variant::ZeroTax) lines << QString() << w.zeroNote;
   }
-  lines << QString() << w.dueDate + QStringLiteral(": ") + invoiceDateText(head, m < 12 ? y : y + 1, m % 12 + 1, d, style);
+  lines << QString()
+        << w.dueDate + QStringLiteral(": ") + invoiceDateText(head, m < 12 ? y : y + 1, m % 12 + 1, d, style);
   doc.invoiceMarkup = lines.join(QLatin1Char('\n'));
 
   doc.expected.date = dayNumber(y, m, d);

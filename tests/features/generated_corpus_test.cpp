@@ -3,19 +3,19 @@
 // share of right values per field and document kind, and every miss, so that a change
 // that helps one field and hurts another shows.
 
-#include "corpus_fields.h"
 #include "generated_corpus.h"
-#include "import/ocr/image_to_pdf.h"
+
+#include <gtest/gtest.h>
 
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QtConcurrent>
-
 #include <iomanip>
 #include <iostream>
 
-#include <gtest/gtest.h>
+#include "corpus_fields.h"
+#include "import/ocr/image_to_pdf.h"
 
 namespace qd::test {
 

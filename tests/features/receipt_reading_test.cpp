@@ -2,10 +2,10 @@
 // fault alone: signs OCR misreads, words it glues, counts that look like money, and taxes
 // stated as zero or in tables without per cent signs.
 
+#include <gtest/gtest.h>
+
 #include "corpus_fields.h"
 #include "corpus_pdf.h"
-
-#include <gtest/gtest.h>
 
 namespace qd::test {
 
@@ -28,18 +28,26 @@ TEST(ReceiptReading, ReadsWhatOcrMakesOfTheTotals) {
        "10.50", "1.60", "EUR"},
       {"code glued to the label", PaperLayout::Receipt, "TOTAL INKL. MWSTCHF 185.07\nINCL. MWST 8.1%\t\t13.87",
        "185.07", "13.87", "CHF"},
-      {"ringgit before the amount", PaperLayout::Receipt, "SUBTOTAL\t\t92.38\nSST 10%\t\t9.24\n"
-       "ROUNDING ADJ\t\t-0.02\n* TOTAL\t\tRM101.60\nCASH\t\t200.00\nCHANGE\t\t98.40", "101.60", "9.24", "MYR"},
-      {"rupees as Rs.", PaperLayout::Receipt, "* TOTAL\t\tRs. 1,250.00\nCASH\t\t1,500.00\nCHANGE\t\t250.00",
-       "1250.00", "-", "INR"},
+      {"ringgit before the amount", PaperLayout::Receipt,
+       "SUBTOTAL\t\t92.38\nSST 10%\t\t9.24\n"
+       "ROUNDING ADJ\t\t-0.02\n* TOTAL\t\tRM101.60\nCASH\t\t200.00\nCHANGE\t\t98.40",
+       "101.60", "9.24", "MYR"},
+      {"rupees as Rs.", PaperLayout::Receipt, "* TOTAL\t\tRs. 1,250.00\nCASH\t\t1,500.00\nCHANGE\t\t250.00", "1250.00",
+       "-", "INR"},
       {"a malformed amount is no total", PaperLayout::Receipt, "* TOTAL CHF\t\t1'234.,50", "-", "-", "CHF"},
       {"a count is no total", PaperLayout::Receipt, "TOTAL ITEMS = 91.00\nCASH\t\t100.00", "-", "-", "EUR"},
-      {"zero tax stated", PaperLayout::Letter, "Nettobetrag\t\t\t949,26 €\nzzgl. 0 % MwSt.\t\t\t0,00 €\n"
-       "* Gesamtbetrag\t\t\t949,26 €", "949.26", "0.00", "EUR"},
-      {"tax table without per cent signs", PaperLayout::Letter, "\tBasisbetrag\tSteuersatz [%]\tSteuerbetrag\n"
-       "\t200,00 €\t7\t14,00 €\n\t100,00 €\t19\t19,00 €\n* Gesamtbetrag\t\t\t333,00 €", "333.00", "33.00", "EUR"},
-      {"code before the tax", PaperLayout::Letter, "Nettobetrag\t\t\tEUR 22,00\nMwSt 7 %\t\t\tEUR 1,54\n"
-       "* Gesamtbetrag\t\t\tEUR 23,54", "23.54", "1.54", "EUR"},
+      {"zero tax stated", PaperLayout::Letter,
+       "Nettobetrag\t\t\t949,26 €\nzzgl. 0 % MwSt.\t\t\t0,00 €\n"
+       "* Gesamtbetrag\t\t\t949,26 €",
+       "949.26", "0.00", "EUR"},
+      {"tax table without per cent signs", PaperLayout::Letter,
+       "\tBasisbetrag\tSteuersatz [%]\tSteuerbetrag\n"
+       "\t200,00 €\t7\t14,00 €\n\t100,00 €\t19\t19,00 €\n* Gesamtbetrag\t\t\t333,00 €",
+       "333.00", "33.00", "EUR"},
+      {"code before the tax", PaperLayout::Letter,
+       "Nettobetrag\t\t\tEUR 22,00\nMwSt 7 %\t\t\tEUR 1,54\n"
+       "* Gesamtbetrag\t\t\tEUR 23,54",
+       "23.54", "1.54", "EUR"},
   };
   for (const ReadingCase& c : cases) {
     const QJsonObject answer = parseFeatures(corpusPdf(QString::fromUtf8(c.markup), c.layout), {});

@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -18,8 +17,8 @@ constexpr int kDpi = 200;
 constexpr int kPaperWidth = 630, kMargin = 24;
 
 QString fontFamily(const char* file) {
-  const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/") +
-                                                   QLatin1String(file));
+  const int id =
+      QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/") + QLatin1String(file));
   return QFontDatabase::applicationFontFamilies(id).value(0);
 }
 
