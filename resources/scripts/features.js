@@ -101,8 +101,54 @@ var FeatureRecognition = (function () {
       });
       var width = isFinite(size.w) && size.w > 0 ? size.w : extent(words, 'x', 'w');
       var height = isFinite(size.h) && size.h > 0 ? size.h : extent(words, 'y', 'h');
-      return { index: index, width: width, height: height, lines: buildLines(words, index) };
+      return { index: index, width: width, height: height, lines: buildLines(levelled(words), index) };
     });
+  }
+
+  // Words of a photographed or skewed scan, moved up or down so that every printed line is
+  // level again: a few degrees of turn put a receipt's amounts a line above or below their
+  // labels. Each keeps its true top (oy) for the boxes it reports.
+  function levelled(words) {
+    var slope = skewOf(words);
+    return words.map(function (w) {
+      return { text: w.text, x: w.x, y: w.y - slope * (w.x + w.w / 2), w: w.w, h: w.h, oy: w.y };
+    });
+  }
+
+  // The slope (within ±4°) at which the most words find a partner to their left or right on
+  // the same level; level unless a slope pairs clearly more.
+  function skewOf(words) {
+    if (words.length < 4 || words.length > 1500) return 0;
+    function paired(slope) {
+      var rows = words.map(function (w) {
+        return { c: w.y + w.h / 2 - slope * (w.x + w.w / 2), w: w };
+      }).sort(function (a, b) { return a.c - b.c; });
+      var count = 0;
+      for (var i = 0; i < rows.length; ++i) {
+        var a = rows[i];
+        var found = false;
+        for (var dir = -1; dir <= 1 && !found; dir += 2) {
+          for (var j = i + dir; j >= 0 && j < rows.length; j += dir) {
+            var b = rows[j];
+            var tolerance = 0.25 * Math.min(a.w.h, b.w.h);
+            if (Math.abs(b.c - a.c) > tolerance) break;
+            if (b.w.x >= a.w.x + a.w.w || a.w.x >= b.w.x + b.w.w) { found = true; break; }
+          }
+        }
+        if (found) ++count;
+      }
+      return count;
+    }
+    var best = 0, bestCount = paired(0);
+    var level = bestCount;
+    for (var step = 1; step <= 16; ++step) {
+      [step, -step].forEach(function (k) {
+        var slope = Math.tan(k * 0.25 * Math.PI / 180);
+        var count = paired(slope);
+        if (count > bestCount) { best = slope; bestCount = count; }
+      });
+    }
+    return bestCount >= level + 2 ? best : 0;
   }
 
   function extent(words, origin, length) {
@@ -153,7 +199,7 @@ var FeatureRecognition = (function () {
         var gap = word.x - (words[i - 1].x + words[i - 1].w);
         text += gap > 1.6 * height ? '    ' : ' ';
       }
-      placed.push({ text: word.text, x: word.x, y: word.y, w: word.w, h: word.h,
+      placed.push({ text: word.text, x: word.x, y: word.oy !== undefined ? word.oy : word.y, w: word.w, h: word.h,
                     start: text.length, end: text.length + word.text.length });
       text += word.text;
     });
@@ -236,7 +282,7 @@ var FeatureRecognition = (function () {
     ['gross', 3, 'part', ['zahlbetrag', 'zahlungsbetrag'], 'due'],
     ['gross', 3, 'word', ['zu zahlen', 'zu zahlender betrag', 'zu zahlende summe', 'bitte zahlen',
       'amount due', 'total due', 'balance due', 'amount payable', 'total payable', 'total to pay', 'to pay',
-      'amount to pay', 'net a payer', 'total a pagar'], 'due'],
+      'amount to pay', 'net a payer', 'total a pagar', 'net payable'], 'due'],
     ['gross', 1, 'word', ['summe', 'gesamt', 'total', 'brutto', 'gross', 'endpreis', 'importe', 'totaal']],
     ['gross', 0, 'word', ['betrag', 'amount', 'eur', 'euro']],
     ['net', 0, 'part', ['zwischensumme', 'nettobetrag', 'nettosumme', 'warenwert', 'nettopreis', 'teilsumme',
@@ -248,7 +294,7 @@ var FeatureRecognition = (function () {
       'total excluding vat']],
     ['tax', 0, 'part', ['mehrwertsteuer', 'umsatzsteuer', 'vorsteuer', 'versicherungsteuer', 'mwst', 'ust']],
     ['tax', 0, 'word', ['mw st', 'mw.st', 'mw.-st', 'u.st', 'vat', 'tva', 'iva', 'tax', 'sales tax', 'gst', 'hst',
-      'steuer', 'steuern', 'taxes', 'btw', 'moms']],
+      'steuer', 'steuern', 'taxes', 'btw', 'moms', 'sst', 'cgst', 'sgst', 'igst']],
     // Sums of the taxes, though they name a total.
     ['tax', 0, 'word', ['total vat', 'vat total', 'total tax', 'tax total', 'total taxes', 'total sales tax',
       'summe mwst', 'mwst summe', 'summe ust', 'ust summe', 'gesamt mwst', 'mwst gesamt', 'gesamt ust',
@@ -259,7 +305,9 @@ var FeatureRecognition = (function () {
     ['other', 0, 'part', ['rabatt', 'nachlass', 'skonto', 'versandkosten', 'anzahlung', 'ruckgeld', 'trinkgeld',
       'pfand', 'gutschein', 'teilzahlung', 'abschlag', 'restbetrag', 'zahlungseingang']],
     ['other', 0, 'word', ['discount', 'shipping', 'postage', 'porto', 'versand', 'deposit', 'tip', 'gegeben',
-      'bar', 'cash', 'change', 'tendered', 'bereits bezahlt', 'bereits gezahlt', 'already paid', 'paid',
+      'bar', 'cash', 'change', 'tendered', 'especes', 'rendu', 'monnaie', 'rounding', 'rounding adj', 'rundung',
+      'total items', 'items', 'no of items', 'total qty', 'anzahl artikel', 'artikelanzahl',
+      'nombre d\'articles', 'bereits bezahlt', 'bereits gezahlt', 'already paid', 'paid',
       'bezahlt', 'gezahlt', 'erhalten', 'received', 'payment', 'voucher', 'coupon', 'einzelpreis', 'unit price',
       'preis', 'price', 'e-preis', 'ep', 'stuckpreis', 'menge', 'qty', 'quantity', 'saldo', 'kontostand',
       'balance', 'credit limit', 'kreditlimit', 'offen', 'open', 'mahngebuhr', 'zinsen', 'interest']],
@@ -354,7 +402,8 @@ var FeatureRecognition = (function () {
     ['$', '$'], ['£', 'GBP'], ['GBP', 'GBP'], ['CHF', 'CHF'], ['SFr.', 'CHF'], ['Fr.', 'CHF'], ['sFr', 'CHF'],
     ['¥', 'JPY'], ['JPY', 'JPY'], ['SEK', 'SEK'], ['NOK', 'NOK'], ['DKK', 'DKK'], ['PLN', 'PLN'],
     ['zł', 'PLN'], ['CZK', 'CZK'], ['Kč', 'CZK'], ['HUF', 'HUF'], ['Ft', 'HUF'], ['CNY', 'CNY'], ['RMB', 'CNY'],
-    ['INR', 'INR'], ['₹', 'INR'], ['TRY', 'TRY'], ['₺', 'TRY'], ['BRL', 'BRL'], ['R$', 'BRL'], ['MXN', 'MXN'],
+    ['INR', 'INR'], ['₹', 'INR'], ['Rs.', 'INR'], ['Rs', 'INR'],
+    ['RM', 'MYR'], ['MYR', 'MYR'], ['TRY', 'TRY'], ['₺', 'TRY'], ['BRL', 'BRL'], ['R$', 'BRL'], ['MXN', 'MXN'],
     ['ZAR', 'ZAR'], ['HKD', 'HKD'], ['SGD', 'SGD'], ['NZD', 'NZD'], ['RUB', 'RUB'], ['₽', 'RUB'], ['kr', 'kr'],
     ['RON', 'RON'], ['BGN', 'BGN'], ['ISK', 'ISK'], ['ILS', 'ILS'], ['₪', 'ILS'], ['KRW', 'KRW'], ['₩', 'KRW']
   ].sort(function (a, b) { return b[0].length - a[0].length; });
@@ -395,6 +444,10 @@ var FeatureRecognition = (function () {
   // A mark of letters must not be part of a longer word (Europe, Frau); symbols always count.
   function touchesWord(text, s, e, mark) {
     if (!/[A-Za-z]/.test(mark)) return false;
+    // A code that OCR glued to the capitals before it, right before its amount: "MWSTCHF 185.07".
+    if (/^(?:EUR|CHF|USD|GBP|INR|MYR)$/.test(mark) && /[A-Z]/.test(text[s - 1] || ' ') && /^ ?\d/.test(text.substr(e, 2))) {
+      return isLetter(text[e] || ' ');
+    }
     return isLetter(text[s - 1] || ' ') || isLetter(text[e] || ' ');
   }
 
@@ -424,6 +477,11 @@ var FeatureRecognition = (function () {
       var hasDecimals = /[.,] ?\d{2}$/.test(raw) || /[.,](?:--?|–)$/.test(raw);
       var curAfter = currencyAt(line.text, e, true);
       var curBefore = currencyBefore(line.text, s);
+      // OCR without the rupee sign reads "₹66.47" as "%66.47"; a per cent sign never stands so.
+      if (!curBefore && hasDecimals && line.text[s - 1] === '%' && !/[0-9%]/.test(line.text[s - 2] || ' ') &&
+          !/\d ?$/.test(line.text.substring(Math.max(0, s - 3), s - 1))) {
+        curBefore = { code: 'INR', start: s - 1, ocr: true };
+      }
       if (curAfter && curAfter.ocr && !hasDecimals) curAfter = null;
       if (!hasDecimals && !curAfter && !curBefore) continue;
       if (!hasDecimals && /^0\d/.test(raw)) continue;
@@ -448,7 +506,7 @@ var FeatureRecognition = (function () {
     var j = s;
     while (j > 0 && /[A-Za-z]/.test(text[j - 1])) --j;
     var word = text.substring(j, s);
-    return !/^(EUR|USD|GBP|CHF|Fr|SFr|CAD|AUD|US|C|A|R|kr|Euro)$/.test(word);
+    return !/^(EUR|USD|GBP|CHF|Fr|SFr|CAD|AUD|US|C|A|R|kr|Euro|RM|MYR|Rs|INR)$/.test(word);
   }
 
   function parseCents(raw) {
@@ -713,7 +771,10 @@ var FeatureRecognition = (function () {
   // signs and filler between them) and the amounts that follow a group up to the next one.
   function labelGroups(line) {
     if (line.groups) return line.groups;
-    var labels = findLabels(line);
+    // A currency word in front of its amount ("MwSt 7 % EUR 1,54") names no amount of its own.
+    var labels = findLabels(line).filter(function (label, i) {
+      return !(i > 0 && /^euro?$/.test(label.phrase) && /^ ?[-−]?\d/.test(line.numbers.substr(label.end, 3)));
+    });
     var amounts = findAmounts(line);
     var dates = line.dates || [];
     var groups = [];
@@ -854,7 +915,7 @@ var FeatureRecognition = (function () {
     pages.forEach(function (page) {
       page.lines.forEach(function (line) {
         var lineAmounts = findAmounts(line);
-        var rates = findRates(line).filter(function (r) { return allowedRate(r.rate, config) && r.rate > 0; });
+        var rates = findRates(line).filter(function (r) { return allowedRate(r.rate, config); });
         var groups = labelGroups(line);
         var blocked = groups.some(function (g) { return g.role === 'other' || g.role === 'net' || g.role === 'gross'; });
         groups.forEach(function (g) {
@@ -874,19 +935,39 @@ var FeatureRecognition = (function () {
             var group = list[0].group;
             var rate = group ? group.rate : null;
             if (rate === null) rate = rateBefore(rates, list[0].start);
+            if (rate === null) rate = bareTableRate(line, lineAmounts, config);
             // A rate written on a tax line is taken as it stands (US sales taxes vary by place).
-            if (rate !== null && !(rate > 0 && rate <= 30)) return;
+            if (rate !== null && !(rate >= 0 && rate <= 30)) return;
             var chosen = pickTaxAmount(list, lineAmounts, rate);
+            if (rate === 0 && chosen && chosen.cents !== 0) return;
             if (chosen) entries.push({ rate: rate, cents: chosen.cents, amount: chosen, line: line });
           });
           return;
         }
-        if (blocked || rates.length !== 1 || lineAmounts.length < 2) return;
-        var row = taxTableRow(lineAmounts, rates[0].rate);
-        if (row) entries.push({ rate: rates[0].rate, cents: row.tax.cents, amount: row.tax, line: line, row: row });
+        if (blocked || rates.length > 1 || lineAmounts.length < 2) return;
+        var rowRate = rates.length ? rates[0].rate : bareTableRate(line, lineAmounts, config);
+        var row = rowRate !== null ? taxTableRow(lineAmounts, rowRate) : null;
+        if (row) entries.push({ rate: rowRate, cents: row.tax.cents, amount: row.tax, line: line, row: row });
       });
     });
     return { entries: entries, mentions: mentions };
+  }
+
+  // A rate without "%" in a row of a tax table ("1.239,21  19  235,45", the column headed
+  // "Steuersatz [%]"): a bare number among the amounts that is a known rate and of which
+  // one amount is the tax of another.
+  function bareTableRate(line, lineAmounts, config) {
+    if (findRates(line).length || lineAmounts.length < 2) return null;
+    var bare = /(^|\s)(\d{1,2}(?:[.,]\d{1,3})?)(?=\s|$)/g;
+    var m;
+    while ((m = bare.exec(line.numbers)) !== null) {
+      var at = m.index + m[1].length;
+      var inside = lineAmounts.some(function (a) { return at >= a.start && at < a.end; });
+      var rate = parseFloat(m[2].replace(',', '.'));
+      if (inside || !(rate > 0) || !allowedRate(rate, config)) continue;
+      if (taxTableRow(lineAmounts, rate)) return rate;
+    }
+    return null;
   }
 
   function rateBefore(rates, pos) {
@@ -980,7 +1061,7 @@ var FeatureRecognition = (function () {
       score += 0.5 * (amounts.indexOf(a) / Math.max(1, count));
       if (!best || score >= best.score) best = { amount: a, score: score };
     });
-    if (best) return best.amount.cents;
+    if (best) return withoutMisreadMark(best.amount, misfit(best.amount), nets, taxTotal);
     if (taxTotal !== null && nets.length) {
       var net = nets[nets.length - 1].cents;
       return net + taxTotal;
@@ -988,8 +1069,22 @@ var FeatureRecognition = (function () {
     return null;
   }
 
+  // A currency sign OCR took for a digit ("₹10.50" read "710.50"): the total that is net
+  // plus tax with one digit more in front is net plus tax.
+  function withoutMisreadMark(amount, off, nets, taxTotal) {
+    if (off === null || off <= 1.01 || amount.cents <= 0) return amount.cents;
+    for (var i = 0; i < nets.length; ++i) {
+      var fitting = nets[i].cents + taxTotal;
+      var digits = String(amount.cents), rest = String(fitting);
+      if (fitting > 0 && digits.length === rest.length + 1 && digits.substr(1) === rest) return fitting;
+    }
+    return amount.cents;
+  }
+
   function resolveTaxes(found, gross, config) {
     var entries = found.entries;
+    // "0 % ... 0,00": a stated zero tax (small business, exempt or intra-community supply).
+    var zero = entries.some(function (e) { return e.rate === 0 && e.cents === 0; });
     // Same rate and amount found twice (summary and footer, two pages) is one tax line.
     var unique = [];
     entries.forEach(function (e) {
@@ -1025,6 +1120,7 @@ var FeatureRecognition = (function () {
       var lines = rated.sort(function (a, b) { return b.rate - a.rate; }).map(function (u) { return [u.rate, u.cents]; });
       return { total: total, lines: lines };
     }
+    if (zero) return { total: 0, lines: [[0, 0]], zero: true };
     // Only a stated rate ("inkl. 19 % MwSt") and the gross: the included tax.
     var rates = [];
     found.mentions.forEach(function (m) { if (rates.indexOf(m.rate) < 0) rates.push(m.rate); });
@@ -1265,7 +1361,7 @@ var FeatureRecognition = (function () {
       if (negative && gross > 0) gross = -gross;
       info.gross = fromCents(gross);
     }
-    if (taxes && taxes.total !== 0) {
+    if (taxes && (taxes.total !== 0 || taxes.zero)) {
       var flip = gross !== null && (gross < 0) !== (taxes.total < 0) ? -1 : 1;
       info.tax = fromCents(flip * taxes.total);
       if (taxes.lines.length === 1) info.taxRate = taxes.lines[0][0];

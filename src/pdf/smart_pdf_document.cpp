@@ -75,13 +75,21 @@ std::optional<QByteArray> SmartPDFDocument::dataRepresentation(PdfError* error) 
 }
 
 SmartFoundDocument SmartPDFDocument::foundDocument(int maxPages) const {
+  return foundDocumentOf(maxPages, smartFoundPage);
+}
+
+SmartFoundDocument SmartPDFDocument::displayedFoundDocument(int maxPages) const {
+  return foundDocumentOf(maxPages, smartDisplayedPage);
+}
+
+SmartFoundDocument SmartPDFDocument::foundDocumentOf(int maxPages, SmartFoundPage (*pageWords)(const PdfPage&)) const {
   SmartFoundDocument found;
   found.author = author();
   found.creator = creator();
   found.source = QStringLiteral("pdf");
   found.pages.emplace();
   for (int i = 0; i < std::min(maxPages, pageCount()); ++i) {
-    found.pages->push_back(smartFoundPage(pages_[static_cast<size_t>(i)]->pdfPage()));
+    found.pages->push_back(pageWords(pages_[static_cast<size_t>(i)]->pdfPage()));
   }
   return found;
 }

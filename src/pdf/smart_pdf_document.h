@@ -75,6 +75,8 @@ class SmartPDFDocument {
   // content, with author, creator and source "pdf". Always from the pages' PDF text, never
   // from the words a page carries for its text layer.
   SmartFoundDocument foundDocument(int maxPages) const;
+  // The same with the words as the pages are shown (see smartDisplayedPage).
+  SmartFoundDocument displayedFoundDocument(int maxPages) const;
 
   // The document of the PDF layer. Edit its pages through this class, which keeps the
   // engine pages in step.
@@ -82,6 +84,7 @@ class SmartPDFDocument {
 
  private:
   explicit SmartPDFDocument(std::shared_ptr<PdfDocument> pdf);
+  SmartFoundDocument foundDocumentOf(int maxPages, SmartFoundPage (*pageWords)(const PdfPage&)) const;
   QString attribute(const char* key) const;
   void setAttribute(const char* key, const QString& text);
 

@@ -1,11 +1,15 @@
 #include "corpus_pdf.h"
 
+#include "platform/pdfkit/pdf_document.h"
+#include "platform/pdfkit/pdf_page.h"
+
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStringList>
+#include <QTransform>
 
 #include <vector>
 
@@ -73,19 +77,34 @@ class PageDrawer {
   const Geometry& g_;
 };
 
+// Shown coordinates to page space for a page shown turned clockwise by rotate.
+QTransform turnedBack(int rotate, QSizeF shown) {
+  if (rotate == 90) return QTransform(0, -1, 1, 0, 0, shown.width());
+  if (rotate == 270) return QTransform(0, 1, -1, 0, shown.height(), 0);
+  return {};
+}
+
+QByteArray withRotation(const QByteArray& pdf, int rotate) {
+  std::shared_ptr<PdfDocument> document = PdfDocument::open(pdf);
+  for (int i = 0; i < document->pageCount(); ++i) document->page(i).setRotation(rotate);
+  return document->write().value_or(QByteArray());
+}
+
 }  // namespace
 
-QByteArray corpusPdf(const QString& markup, PaperLayout layout) {
+QByteArray corpusPdf(const QString& markup, PaperLayout layout, int rotate) {
   const Geometry g = geometryOf(layout);
+  const QSizeF paper = rotate % 180 ? g.page.transposed() : g.page;
   QByteArray data;
   QBuffer buffer(&data);
   buffer.open(QIODevice::WriteOnly);
   QPdfWriter writer(&buffer);
   writer.setResolution(72);  // one unit a point
   writer.setPageLayout(
-      QPageLayout(QPageSize(g.page, QPageSize::Point, QString(), QPageSize::ExactMatch), QPageLayout::Portrait, {}));
+      QPageLayout(QPageSize(paper, QPageSize::Point, QString(), QPageSize::ExactMatch), QPageLayout::Portrait, {}));
   writer.setCreator(QString());
   QPainter painter(&writer);
+  painter.setTransform(turnedBack(rotate, g.page));
   PageDrawer drawer(painter, g);
 
   QStringList lines = markup.split('\n');
@@ -103,6 +122,7 @@ QByteArray corpusPdf(const QString& markup, PaperLayout layout) {
     if (line == QLatin1String("\\f")) {
       finishPage();
       writer.newPage();
+      painter.setTransform(turnedBack(rotate, g.page));
       baseline = g.top;
     } else if (line.startsWith(QLatin1String("_ "))) {
       footer.append(line);
@@ -115,7 +135,7 @@ QByteArray corpusPdf(const QString& markup, PaperLayout layout) {
   }
   finishPage();
   painter.end();
-  return data;
+  return rotate ? withRotation(data, rotate) : data;
 }
 
 }  // namespace qd::test

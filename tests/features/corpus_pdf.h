@@ -20,7 +20,9 @@ enum class PaperLayout {
   Receipt,  // 80 mm till roll, monospaced 8.5 pt, stops at 12 (left), 150 and 215 (right)
 };
 
-QByteArray corpusPdf(const QString& markup, PaperLayout layout);
+// rotate (0, 90 or 270) is the pages' /Rotate: their content is drawn turned the other way
+// in page space, as a scanner stores landscape scans, so that the pages show upright.
+QByteArray corpusPdf(const QString& markup, PaperLayout layout, int rotate = 0);
 
 }  // namespace qd::test
 

@@ -39,6 +39,20 @@ TEST_F(ImportPipelineTest, AnInvoicePdfBecomesACompleteDocument) {
   EXPECT_TRUE(alerts_.isEmpty());
 }
 
+// A tax stated as zero is a tax of 0, not an unknown tax.
+TEST_F(ImportPipelineTest, AnInvoiceWithoutTaxKeepsItsZeroTax) {
+  const QString path = write(QStringLiteral("zero.pdf"),
+                             textPdf({QStringLiteral("Rechnung"), QStringLiteral("Rechnungsdatum: 12.04.2024"),
+                                      QStringLiteral("Nettobetrag\t949,26 EUR"), QStringLiteral("MwSt. 0 %\t0,00 EUR"),
+                                      QStringLiteral("Gesamtbetrag\t949,26 EUR"),
+                                      QStringLiteral("Gemäß § 19 UStG wird keine Umsatzsteuer berechnet.")}));
+  ASSERT_TRUE(importAndWait({path}));
+  const auto docs = documents();
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(docs.front()->qyGross(), Decimal::fromString(u"949.26"));
+  EXPECT_EQ(docs.front()->decimal(QStringLiteral("tax")), Decimal::fromString(u"0"));
+}
+
 TEST_F(ImportPipelineTest, TheSameFileAgainMarksTheDocument) {
   const QString path = write(QStringLiteral("invoice.pdf"), invoicePdf());
   ASSERT_TRUE(importAndWait({path}));

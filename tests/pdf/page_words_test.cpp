@@ -140,6 +140,33 @@ TEST(PageWords, LinesOfARotatedPageAreReadAsItIsShown) {
   EXPECT_EQ(lines.items->at(1).text, "four seven");
 }
 
+// Text written right column first and a label and its amount set apart without a space
+// character, as many invoice programs write them.
+QByteArray placedTextPdf() {
+  const QByteArray content =
+      "BT /F1 10 Tf 300 700 Td (Mueller GmbH) Tj ET "
+      "BT /F1 10 Tf 50 700 Td (Datum: 03.05.2024) Tj ET "
+      "BT /F1 10 Tf 50 650 Td (Gesamtbetrag) Tj 90 0 Td (1.234,55) Tj ET";
+  return test::rawPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                       "/Resources << /Font << /F1 5 0 R >> >> >>",
+                       "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
+TEST(PageWords, DisplayedTextLinesFollowThePrintNotTheExtractionOrder) {
+  const QStringList lines = smartDisplayedTextLines(open(placedTextPdf())->page(0)->pdfPage());
+  EXPECT_EQ(lines, QStringList({"Datum: 03.05.2024 Mueller GmbH", "Gesamtbetrag 1.234,55"}));
+}
+
+TEST(PageWords, DisplayedTextLinesOfATurnedPageAreReadAsItIsShown) {
+  for (int rotate : {90, 180, 270}) {
+    QByteArray pdf = withPageKeys(test::textPdf({{"one two three", "four seven"}}), rotate, nullptr, nullptr);
+    EXPECT_EQ(smartDisplayedTextLines(open(pdf)->page(0)->pdfPage()), QStringList({"one two three", "four seven"}))
+        << rotate;
+  }
+}
+
 TEST(PageWords, WordsAfterCharactersOfSeveralCodeUnitsAreFound) {
   // A combining accent, a character beyond the basic plane, a non-Latin script.
   QByteArray pdf = test::textPdf({{QString::fromUtf8("Cafe\xcc\x81 \xf0\x9d\x90\x80 \xce\xb1\xce\xb2 last")}});

@@ -79,7 +79,8 @@ std::optional<Value> JavascriptFeaturesAPI::parseFeaturesForImportWithData(
     const QByteArray& pdfData, const std::optional<FeatureLibrarySettings>& library) {
   const std::unique_ptr<SmartPDFDocument> document = SmartPDFDocument::fromData(pdfData);
   if (!document) return std::nullopt;
-  const SmartFoundDocument found = document->foundDocument(kImportPages);
+  // Lines are read as the page is shown: a page turned by /Rotate holds its words sideways.
+  const SmartFoundDocument found = document->displayedFoundDocument(kImportPages);
   const QString text = wholeTextOfPDF(*document);
   std::optional<Value> answer = parseFeatures(found, library);
   if (!answer || !reportsSuccess(*answer)) return std::nullopt;
@@ -100,12 +101,7 @@ std::optional<Value> JavascriptFeaturesAPI::parseFeaturesFromPdfPage(
 QString wholeTextOfPDF(const SmartPDFDocument& document) {
   QStringList pages;
   for (const std::shared_ptr<SmartPDFPage>& page : document.pages()) {
-    QStringList lines;
-    const SmartFoundPage found = smartFoundLines(page->pdfPage());
-    for (const SmartFoundItem& line : found.items.value_or(std::vector<SmartFoundItem>{})) {
-      lines.append(line.text.value_or(QString()));
-    }
-    pages.append(lines.join(QLatin1Char('\n')));
+    pages.append(smartDisplayedTextLines(page->pdfPage()).join(QLatin1Char('\n')));
   }
   return pages.join(QLatin1Char('\n'));
 }

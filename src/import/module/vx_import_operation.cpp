@@ -477,7 +477,9 @@ void VXImportOperation::applyFeatures(Run& run, const Value& answer) {
     run.doc->setValue(QStringLiteral("metaData"), VXClassifier::tokenStringForContent(text));
   }
   if (!run.applyValues) return;
-  if (std::optional<RecognisedValues> values = recognisedValuesFromAnswer(std::optional<Value>(answer))) {
+  // The feature script answers a tax of 0 only where the document states it (0 % and 0,00).
+  if (std::optional<RecognisedValues> values =
+          recognisedValuesFromAnswer(std::optional<Value>(answer), ZeroTax::stated)) {
     // The whole text of the PDF stays the content; the script's text covers only its pages.
     values->content.reset();
     importPopulateDocWithInfo(*values, *run.doc);
