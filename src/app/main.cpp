@@ -1,6 +1,8 @@
+#include <cstdio>
 #include <optional>
 
 #include "app/command_line.h"
+#include "platform/kit/log.h"
 #include "app/crash/cocoa_app_delegate.h"
 #include "app/crash/lumo_application.h"
 #include "app/crash/lumo_manager.h"
@@ -31,11 +33,20 @@ int runWindowApp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A command run from a shell says only warnings and errors on stderr; the log file keeps the
+  // rest, and --verbose shows it.
+  if (argc > 1) qd::LumoLog::shared().setStderrLevel(qd::wantsVerboseOutput(argc, argv) ? qd::kLogTrace : qd::kLogWarning);
   // The scripting commands run from shells and scripts, where there may be no display.
   const bool scripting = argc > 1 && qd::parseScriptingCommand({QString::fromLocal8Bit(argv[1])}).has_value();
   // So does the reminder command, run by the user's own timer.
   const bool remind = argc > 1 && qstrcmp(argv[1], "--remind") == 0;
-  if ((scripting || remind) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if ((scripting || remind || qd::opensNoWindow(argc, argv)) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!scripting && !remind) {
+    if (std::optional<QString> refusal = qd::refusalWithoutDisplay(argc, argv)) {
+      std::fprintf(stderr, "%s\n", qPrintable(*refusal));
+      return 1;
+    }
+  }
   qd::prepareHTMLRendering();
   qd::LumoApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));

@@ -36,7 +36,7 @@ TEST_F(JSONImportTest, AJsonFileImportsEachDocumentObjectWithItsId) {
   EXPECT_EQ(paper->date(QStringLiteral("importGroupDate")), session->date());
   ASSERT_TRUE(byUid(QStringLiteral("json-doc-2")));
   EXPECT_TRUE(byUid(QStringLiteral("json-doc-2"))->flag(QStringLiteral("confirmed")));
-  EXPECT_EQ(session->importCount(), 0) << "JSON imports are not counted";
+  EXPECT_EQ(session->importCount(), 2) << "each stored object counts, so a command can say how many";
   EXPECT_TRUE(alerts_.isEmpty());
 }
 
