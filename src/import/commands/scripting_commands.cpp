@@ -248,6 +248,8 @@ class HeadlessLibrary {
       opened->library_.reset();
       return nullptr;
     }
+    // No one can undo a command's work; its changes need not be held until it closes.
+    if (VXUndoManager* undo = opened->library_->moc()->undoManager()) undo->disableUndoRegistration();
     // Opening does not fill the duplicate cache yet; an import must know the stored files.
     opened->library_->duplicatesCache().rebuild(*opened->library_->moc());
     UserDefaults::standard().setValue(kLastOpenDocumentUrlKey, Value(url.toString()));
