@@ -20,6 +20,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <unistd.h>
 
 namespace qd {
 
@@ -331,6 +334,23 @@ int reportImport(int64_t imported, const QStringList& refusals, QTextStream& out
   return imported > 0 ? kExitSomeFailed : kExitFailed;
 }
 
+// On a terminal, an import of many files shows how far it got on one line of stderr,
+// rewritten in place; a script reading stderr gets nothing of it. Null otherwise.
+std::unique_ptr<QTimer> progressLine(const VXImportSession& session, size_t total, QTextStream& err) {
+  constexpr size_t kManyFiles = 2;
+  constexpr int kIntervalMs = 250;
+  if (total < kManyFiles || !isatty(STDERR_FILENO)) return nullptr;
+  auto timer = std::make_unique<QTimer>();
+  QObject::connect(timer.get(), &QTimer::timeout, [&session, total, &err] {
+    const qsizetype finished =
+        session.importCount() + session.errorMessages().size() + session.duplicateMessages().size();
+    err << "\r\033[K" << finished << " of " << total << " files done (" << session.importCount() << " imported)"
+        << Qt::flush;
+  });
+  timer->start(kIntervalMs);
+  return timer;
+}
+
 QStringList sessionRefusals(const VXImportSession& session) {
   return session.errorMessages() + session.duplicateMessages();
 }
@@ -421,7 +441,8 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
     items.emplace_back(path);
   }
   // The same expansion as the import's own: a folder outside the home folder gives nothing.
-  if (importCandidates(items).items.empty()) {
+  const size_t candidates = importCandidates(items).items.size();
+  if (candidates == 0) {
     err << "Nothing to import (folders are imported from inside the home folder only)\n";
     return kExitFailed;
   }
@@ -437,12 +458,14 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
   import->kickOffImports();
   QEventLoop loop;
   bool done = false;
+  std::unique_ptr<QTimer> progress = progressLine(*session, candidates, err);
   import->importFiles(items, session, [&] {
     done = true;
     loop.quit();
   });
   if (!done) loop.exec();
   import->importQueue().waitUntilAllOperationsAreFinished();
+  if (progress) err << "\r\033[K" << Qt::flush;  // the result line follows on a clean line
   return reportImport(session->importCount(), sessionRefusals(*session), out, err);
 }
 
