@@ -253,8 +253,6 @@ class HeadlessLibrary {
     }
     // No one can undo a command's work; its changes need not be held until it closes.
     if (VXUndoManager* undo = opened->library_->moc()->undoManager()) undo->disableUndoRegistration();
-    // Opening does not fill the duplicate cache yet; an import must know the stored files.
-    opened->library_->duplicatesCache().rebuild(*opened->library_->moc());
     UserDefaults::standard().setValue(kLastOpenDocumentUrlKey, Value(url.toString()));
     return opened;
   }
@@ -267,10 +265,16 @@ class HeadlessLibrary {
   }
 
   VXLedraLibrary& library() { return *library_; }
-  // Null, said on err, when the library has none.
+  // The library's import module, ready to import; null, said on err, when the library has none.
   std::shared_ptr<VXImport> importModule(QTextStream& err) {
     std::shared_ptr<VXImport> import = VXImport::of(*library_);
-    if (!import) err << "The library has no import module\n";
+    if (!import) {
+      err << "The library has no import module\n";
+      return nullptr;
+    }
+    // Opening does not fill the duplicate cache, and only an import needs to know the stored
+    // files: an export of a large library does not pay for it.
+    library_->duplicatesCache().rebuild(*library_->moc());
     return import;
   }
 
