@@ -1,8 +1,8 @@
 // The record store at library scale: 100 000 documents with 3 KB of text each.
 //
 // The benchmarks run in order over one store file made by the first one: insert, open
-// and first fetch, fetch of all live documents by date, counts per category, and
-// CONTAINS[cd] over the documents' text for a rare and a common word.
+// and first fetch, fetch of all live documents by date, counts per category, CONTAINS[cd]
+// over the documents' text for a rare and a common word, and the filter bar's search forms.
 
 #include "platform/store/context_operations.h"
 #include "platform/store/sqlite_store.h"
@@ -172,6 +172,25 @@ void countContainsWord(benchmark::State& state, const char* word) {
   state.counters["matches"] = static_cast<double>(matches);
 }
 BENCHMARK_CAPTURE(countContainsWord, common, kCommonWord)->Unit(benchmark::kMillisecond);
+
+// The filter bar's forms over the documents' text and titles, each with a rare needle: those of
+// three or more characters are narrowed by the text index, a shorter one reads every row.
+void searchForm(benchmark::State& state, const char* format, const char* needle) {
+  Predicate predicate = Predicate::format(QString::fromUtf8(format), {QString::fromUtf8(needle)});
+  size_t matches = 0;
+  for (auto _ : state) {
+    auto records = qyFetch(openContext(), "DocumentSchema", predicate);
+    matches = records ? records->size() : 0;
+  }
+  state.counters["matches"] = matches;
+}
+BENCHMARK_CAPTURE(searchForm, contains_cd, "content CONTAINS[cd] %@", "QUITTUNGSNUMMER")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchForm, contains_c, "content CONTAINS[c] %@", "QUITTUNGSNUMMER")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchForm, contains_d, "content CONTAINS[d] %@", "Quittungsnummer")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchForm, beginswith_cd, "title BEGINSWITH[cd] %@", "DOCUMENT 9999")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchForm, equal_cd, "title ==[cd] %@", "DOCUMENT 4242")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchForm, contains_cd_short, "title CONTAINS[cd] %@", "T 9")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchForm, contains_cd_two, "title CONTAINS[cd] %@", "t9")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qd

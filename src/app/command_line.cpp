@@ -14,9 +14,38 @@
 
 namespace qd {
 
+namespace {
+
+bool hasArgument(int argc, char** argv, std::initializer_list<const char*> names) {
+  for (int i = 1; i < argc; ++i)
+    for (const char* name : names)
+      if (qstrcmp(argv[i], name) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+bool opensNoWindow(int argc, char** argv) {
+  return hasArgument(argc, argv, {"--help", "-h", "--help-all", "--version", "-v", "--quit"});
+}
+
+std::optional<QString> refusalWithoutDisplay(int argc, char** argv) {
+  const bool display = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+                       !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  if (display || opensNoWindow(argc, argv) || !hasArgument(argc, argv, {"--open"})) return std::nullopt;
+  return QStringLiteral("--open without --quit shows the library in a window and needs a display");
+}
+
+bool wantsVerboseOutput(int argc, char** argv) { return hasArgument(argc, argv, {"--verbose"}); }
+
 int runCommandLine(QCoreApplication& app) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Keeps a library of business documents."));
+  parser.setApplicationDescription(QStringLiteral(
+      "Keeps a library of business documents.\n\n"
+      "Commands:\n"
+      "  quilldesk import [--library PKG] [--type url|path|json|mail|html] VALUE...\n"
+      "  quilldesk export [--library PKG] [filters] [--format FORMAT] [--file FILE | --out PATH]\n"
+      "Each command explains itself with --help, for example: quilldesk import --help"));
   parser.addHelpOption();
   parser.addVersionOption();
   const QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Opens the library package."),
@@ -27,7 +56,8 @@ int runCommandLine(QCoreApplication& app) {
                                        QStringLiteral("Prints the sidebar's nodes and badges as JSON."));
   const QCommandLineOption quit(QStringLiteral("quit"), QStringLiteral("Closes the library and ends."));
   const QCommandLineOption remind(QStringLiteral("remind"), QStringLiteral("Shows the filing reminder now."));
-  parser.addOptions({open, dumpState, dumpSidebar, quit, remind});
+  const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Shows the whole log on stderr."));
+  parser.addOptions({open, dumpState, dumpSidebar, quit, remind, verbose});
   for (const QCommandLineOption& option : sampleCommandOptions()) parser.addOption(option);
   QTextStream err(stderr);
   if (!parser.parse(app.arguments())) {
@@ -47,6 +77,10 @@ int runCommandLine(QCoreApplication& app) {
   }
 
   const QString packagePath = QFileInfo(parser.value(open)).absoluteFilePath();
+  if (!QFileInfo(packagePath).isDir()) {
+    err << "no library at " << parser.value(open) << '\n';
+    return 1;
+  }
   VXImport::registerWithLibraries();
   std::shared_ptr<VXLedraLibrary> library = VXLedraLibrary::create();
   if (std::optional<DocumentReadError> error =

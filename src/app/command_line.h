@@ -6,8 +6,21 @@
 #define QUILLDESK_APP_COMMAND_LINE_H_
 
 #include <QCoreApplication>
+#include <QString>
+
+#include <optional>
 
 namespace qd {
+
+// Whether the arguments name a command that opens no window (help, version, a library opened
+// with --quit), so it runs on a machine without a display.
+bool opensNoWindow(int argc, char** argv);
+// Nothing when the arguments can run here; else the refusal to print. `--open` without
+// `--quit` keeps a window and needs a display: without one the library would only stay locked.
+std::optional<QString> refusalWithoutDisplay(int argc, char** argv);
+
+// Whether the arguments ask for the whole log on stderr (--verbose, with any command).
+bool wantsVerboseOutput(int argc, char** argv);
 
 // The exit code: 0 on success, 1 when the package did not open, 2 for a bad command line.
 int runCommandLine(QCoreApplication& app);

@@ -1,6 +1,8 @@
+#include <cstdio>
 #include <optional>
 
 #include "app/command_line.h"
+#include "platform/kit/log.h"
 #include "app/crash/cocoa_app_delegate.h"
 #include "app/crash/lumo_application.h"
 #include "app/crash/lumo_manager.h"
@@ -39,6 +41,9 @@ int runWindowApp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A command run from a shell says only warnings and errors on stderr; the log file keeps the
+  // rest, and --verbose shows it.
+  if (argc > 1) qd::LumoLog::shared().setStderrLevel(qd::wantsVerboseOutput(argc, argv) ? qd::kLogTrace : qd::kLogWarning);
   // The scripting commands run from shells and scripts, where there may be no display.
   const QStringList first = argc > 1 ? QStringList{QString::fromLocal8Bit(argv[1])} : QStringList{};
   const bool scripting = argc > 1 && (qd::parseScriptingCommand(first).has_value() || qd::isWatchCommand(first) ||
@@ -46,7 +51,14 @@ int main(int argc, char** argv) {
   // So does the reminder command, run by the user's own timer.
   const bool remind = argc > 1 && qstrcmp(argv[1], "--remind") == 0;
   const bool report = argc > 1 && qstrcmp(argv[1], "report") == 0;
-  if ((scripting || remind || report) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if ((scripting || remind || report || qd::opensNoWindow(argc, argv)) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!scripting && !remind && !report) {
+    if (std::optional<QString> refusal = qd::refusalWithoutDisplay(argc, argv)) {
+      std::fprintf(stderr, "%s\n", qPrintable(*refusal));
+      return 1;
+    }
+  }
   qd::prepareHTMLRendering();
   qd::LumoApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));

@@ -37,7 +37,7 @@ TEST_F(JSONImportTest, AJsonFileImportsEachDocumentObjectWithItsId) {
   EXPECT_EQ(paper->date(QStringLiteral("importGroupDate")), session->date());
   ASSERT_TRUE(byUid(QStringLiteral("00000000000000000000000d02")));
   EXPECT_TRUE(byUid(QStringLiteral("00000000000000000000000d02"))->flag(QStringLiteral("confirmed")));
-  EXPECT_EQ(session->importCount(), 0) << "JSON imports are not counted";
+  EXPECT_EQ(session->importCount(), 2) << "each stored object counts, so a command can say how many";
   EXPECT_TRUE(alerts_.isEmpty());
 }
 

@@ -19,17 +19,28 @@ struct ProgramRun {
   QString err;
 };
 
-inline ProgramRun quilldesk(const QStringList& arguments, const QString& timeZone = QString()) {
+// What a run gets besides its arguments: variables set over the test's own environment and
+// the bytes of its standard input.
+struct ProgramInput {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  QByteArray standardInput;
+};
+
+inline ProgramRun quilldesk(const QStringList& arguments, const ProgramInput& input) {
   QProcess process;
-  if (!timeZone.isEmpty()) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TZ"), timeZone);
-    process.setProcessEnvironment(environment);
-  }
+  process.setProcessEnvironment(input.environment);
   process.start(QStringLiteral(QUILLDESK_PROGRAM), arguments);
+  process.write(input.standardInput);
+  process.closeWriteChannel();
   EXPECT_TRUE(process.waitForFinished(240000));
   return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
           QString::fromUtf8(process.readAllStandardError())};
+}
+
+inline ProgramRun quilldesk(const QStringList& arguments, const QString& timeZone = QString()) {
+  ProgramInput input;
+  if (!timeZone.isEmpty()) input.environment.insert(QStringLiteral("TZ"), timeZone);
+  return quilldesk(arguments, input);
 }
 
 }  // namespace qd::test

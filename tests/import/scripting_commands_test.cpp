@@ -4,6 +4,7 @@
 
 #include "foundation/json.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,12 +15,28 @@
 namespace qd {
 namespace {
 
+using test::ProgramInput;
 using test::ProgramRun;
-using test::quilldesk;
 
 class ScriptingCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("config")));
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("runtime")));
+    QFile::setPermissions(dir_.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                          QFileDevice::ExeOwner);
+  }
+  // Runs with settings of its own, so "the library used last" is this test's.
+  ProgramRun quilldesk(const QStringList& arguments, const QByteArray& standardInput = {}) const {
+    ProgramInput input;
+    input.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+    input.environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("runtime")));
+    input.standardInput = standardInput;
+    if (!display_)
+      for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) input.environment.remove(name);
+    return test::quilldesk(arguments, input);
+  }
   QString library() const { return dir_.filePath(QStringLiteral("L.quilldesk")); }
   QString write(const QString& name, const QByteArray& bytes) {
     QFile file(dir_.filePath(name));
@@ -28,13 +45,15 @@ class ScriptingCommandsTest : public ::testing::Test {
     return file.fileName();
   }
   QTemporaryDir dir_;
+  bool display_ = true;  // false: runs as on a machine without a display
 };
 
 TEST_F(ScriptingCommandsTest, ImportThenExportGivesTheRecognisedValues) {
   const QString invoice = write(QStringLiteral("invoice.pdf"), test::invoicePdf());
   const ProgramRun imported = quilldesk({"import", "--library", library(), invoice});
   ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
-  EXPECT_TRUE(imported.out.contains(QStringLiteral("1 document imported")));
+  EXPECT_EQ(imported.out, QStringLiteral("1 document imported\n"));
+  EXPECT_EQ(imported.err, QString()) << "a successful import says nothing on stderr";
 
   const ProgramRun exported = quilldesk({"export", "--library", library(), "--format", "json"});
   ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
@@ -50,8 +69,8 @@ TEST_F(ScriptingCommandsTest, ImportThenExportGivesTheRecognisedValues) {
   EXPECT_FALSE(json->contains(QStringLiteral("type")));
 
   const ProgramRun again = quilldesk({"import", "--library", library(), invoice});
-  EXPECT_EQ(again.exitCode, 0);
-  EXPECT_TRUE(again.out.contains(QStringLiteral("0 documents imported")));
+  EXPECT_EQ(again.exitCode, kExitFailed);
+  EXPECT_EQ(again.out, QStringLiteral("0 documents imported, 1 refused\n"));
   EXPECT_TRUE(again.err.contains(QStringLiteral("invoice.pdf: Already in the library as “invoice.pdf”")))
       << again.err.toStdString();
 }
@@ -79,12 +98,95 @@ TEST_F(ScriptingCommandsTest, JsonImportMakesTheDocumentsAndRefusesTextThatIsNoJ
 TEST_F(ScriptingCommandsTest, FailuresEndNonZeroWithTheirLines) {
   const QString empty = write(QStringLiteral("empty.pdf"), QByteArray());
   const ProgramRun run = quilldesk({"import", "--library", library(), empty});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.err.contains(QStringLiteral("1 entries failed to import.\nempty.pdf: File has no content")))
-      << run.err.toStdString();
+  EXPECT_EQ(run.exitCode, kExitFailed);
+  EXPECT_EQ(run.out, QStringLiteral("0 documents imported, 1 refused\n"));
+  EXPECT_TRUE(run.err.contains(QStringLiteral("empty.pdf: File has no content"))) << run.err.toStdString();
+}
+
+TEST_F(ScriptingCommandsTest, JsonImportCountsWhatItStoredAndRefused) {
+  struct Case {
+    QString json;
+    int exitCode;
+    QString out;
+    QStringList refusals;
+  };
+  const Case cases[] = {
+      {"42", kExitFailed, "0 documents imported, 1 refused\n", {"value 1: not a document object"}},
+      {"[1,2]", kExitFailed, "0 documents imported, 2 refused\n",
+       {"value 1 item 1: not a document object", "value 1 item 2: not a document object"}},
+      {R"([{"id": "doc-x"}, "x"])", kExitSomeFailed, "1 document imported, 1 refused\n",
+       {"value 1 item 2: not a document object"}},
+      {R"([{"id": "doc-x"}, {"id": "doc-y"}])", kExitSomeFailed, "1 document imported, 1 refused\n",
+       {"doc-x: Already in the library"}},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = quilldesk({"import", "--library", library(), "--type", "json", c.json});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.json.toStdString() << run.err.toStdString();
+    EXPECT_EQ(run.out, c.out) << c.json.toStdString();
+    for (const QString& refusal : c.refusals) EXPECT_TRUE(run.err.contains(refusal)) << run.err.toStdString();
+  }
+}
+
+TEST_F(ScriptingCommandsTest, DashReadsStandardInputAndTheLibraryUsedLastServes) {
+  const ProgramRun none = quilldesk({"export", "--format", "json"});
+  EXPECT_EQ(none.exitCode, kExitFailed);
+  EXPECT_TRUE(none.err.contains(QStringLiteral("no library given and none used yet"))) << none.err.toStdString();
+
+  const ProgramRun imported = quilldesk({"import", "--library", library(), "--type", "json", "-"},
+                                        R"({"id": "from-stdin", "title": "Piped"})");
+  ASSERT_EQ(imported.exitCode, kExitDone) << imported.err.toStdString();
+  EXPECT_EQ(imported.out, QStringLiteral("1 document imported\n"));
+
+  const ProgramRun exported = quilldesk({"export", "--format", "json"});
+  ASSERT_EQ(exported.exitCode, kExitDone) << exported.err.toStdString();
+  EXPECT_TRUE(exported.out.contains(QStringLiteral("\"from-stdin\""))) << exported.out.toStdString();
+}
+
+TEST_F(ScriptingCommandsTest, OnlyImportMakesALibrary) {
+  const QString mistyped = dir_.filePath(QStringLiteral("no/such/L.quilldesk"));
+  const ProgramRun exported = quilldesk({"export", "--library", mistyped});
+  EXPECT_EQ(exported.exitCode, kExitFailed);
+  EXPECT_EQ(exported.err.trimmed(), QStringLiteral("no library at ") + mistyped);
+  const ProgramRun opened = quilldesk({"--open", mistyped, "--dump-state", "--quit"});
+  EXPECT_EQ(opened.exitCode, 1);
+  EXPECT_TRUE(opened.err.contains(QStringLiteral("no library at ") + mistyped)) << opened.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("no"))));
+}
+
+TEST_F(ScriptingCommandsTest, CommandsWithoutAWindowNeedNoDisplay) {
+  ASSERT_EQ(quilldesk({"import", "--library", library(), "--type", "json", R"({"id": "a"})"}).exitCode, 0);
+  display_ = false;
+  EXPECT_EQ(quilldesk({"--help"}).exitCode, 0);
+  EXPECT_EQ(quilldesk({"--version"}).exitCode, 0);
+  const ProgramRun dumped = quilldesk({"--open", library(), "--dump-state", "--quit"});
+  EXPECT_EQ(dumped.exitCode, 0) << dumped.err.toStdString();
+  EXPECT_TRUE(dumped.out.contains(QStringLiteral("documents: 1"))) << dumped.out.toStdString();
+  const ProgramRun held = quilldesk({"--open", library()});
+  EXPECT_EQ(held.exitCode, 1);
+  EXPECT_TRUE(held.err.contains(QStringLiteral("needs a display"))) << held.err.toStdString();
+}
+
+TEST_F(ScriptingCommandsTest, EveryCommandHasItsHelp) {
+  struct Case {
+    QStringList arguments;
+    QString start;
+    QString mentions;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage:", "quilldesk import --help"},
+      {{"import", "--help"}, "Usage: quilldesk import", "Exit codes: 0 all imported"},
+      {{"export", "--help"}, "Usage:\n  quilldesk export", "Examples:"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = quilldesk(c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << c.arguments.join(' ').toStdString();
+    EXPECT_TRUE(run.out.startsWith(c.start)) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(c.mentions)) << run.out.toStdString();
+  }
 }
 
 TEST_F(ScriptingCommandsTest, ExportOfTagsIsTypedAndAPlistByDefault) {
+  ASSERT_EQ(quilldesk({"import", "--library", library(), "--type", "json", R"({"id": "a"})"}).exitCode, 0);
   const ProgramRun run = quilldesk({"export", "--library", library(), "--entity", "TagSchema"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_TRUE(run.out.contains(QStringLiteral("<plist version=\"1.0\">")));
@@ -93,10 +195,10 @@ TEST_F(ScriptingCommandsTest, ExportOfTagsIsTypedAndAPlistByDefault) {
 }
 
 TEST_F(ScriptingCommandsTest, ALibraryOpenInAnotherInstanceIsRefused) {
-  ASSERT_EQ(quilldesk({"export", "--library", library()}).exitCode, 0);  // makes the library
+  ASSERT_EQ(quilldesk({"import", "--library", library(), "--type", "json", R"({"id": "a"})"}).exitCode, 0);
   QProcess holder;
   holder.setProcessChannelMode(QProcess::MergedChannels);
-  holder.start(QStringLiteral(QUILLDESK_PROGRAM), {"--open", library()});
+  holder.start(QStringLiteral(QUILLDESK_PROGRAM), {"--open", library(), "--verbose"});
   ASSERT_TRUE(holder.waitForStarted());
   // Opened once its first log line about the finished reading is out.
   QByteArray log;
@@ -106,7 +208,7 @@ TEST_F(ScriptingCommandsTest, ALibraryOpenInAnotherInstanceIsRefused) {
   const ProgramRun run = quilldesk({"import", "--library", library(), invoice});
   holder.kill();
   holder.waitForFinished();
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.exitCode, kExitFailed);
   EXPECT_TRUE(run.err.contains(QStringLiteral("is it open in another Quilldesk?"))) << run.err.toStdString();
 }
 

@@ -93,5 +93,30 @@ TEST_F(LongGroupTest, ANewChangeAfterUndoClearsTheRedoStack) {
   EXPECT_FALSE(undo_.canRedo());
 }
 
+TEST_F(LongGroupTest, TheStackKeepsItsNewestGroupsUpToItsBound) {
+  undo_.setLevelsOfUndo(2);
+  add(1);
+  add(10);
+  add(100);
+  EXPECT_EQ(undo_.undoCount(), 2u);
+  undo_.undo();
+  undo_.undo();
+  EXPECT_FALSE(undo_.canUndo());
+  EXPECT_EQ(value_, 1) << "the oldest change is kept, no longer undoable";
+}
+
+TEST_F(LongGroupTest, DisabledRegistrationKeepsNothing) {
+  undo_.disableUndoRegistration();
+  add(1);
+  undo_.disableUndoRegistration();
+  undo_.enableUndoRegistration();
+  add(10);
+  EXPECT_EQ(undo_.undoCount(), 0u);
+  undo_.enableUndoRegistration();
+  add(100);
+  undo_.undo();
+  EXPECT_EQ(value_, 11);
+}
+
 }  // namespace
 }  // namespace qd

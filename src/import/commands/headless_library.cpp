@@ -2,18 +2,26 @@
 
 #include "library/new_library/create_library.h"
 #include "library/new_library/state_create.h"
+#include "library/vx_library_controller.h"
+#include "platform/kit/user_defaults.h"
+#include "platform/store/undo_manager.h"
 
 #include <QFileInfo>
 
 namespace qd {
 
-std::unique_ptr<HeadlessLibrary> HeadlessLibrary::open(const QString& path, QTextStream& err) {
+std::unique_ptr<HeadlessLibrary> HeadlessLibrary::open(const QString& given, Missing missing, QTextStream& err) {
+  const QString path = given.isEmpty() ? lastUsedLibrary() : given;
   if (path.isEmpty()) {
-    err << "No library given: name one with --library PKG\n";
+    err << "no library given and none used yet: name one with --library PKG\n";
     return nullptr;
   }
   const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
   if (!QFileInfo::exists(url.toLocalFile())) {
+    if (missing == Missing::refuse) {
+      err << "no library at " << path << '\n';
+      return nullptr;
+    }
     StateCreate defaults;
     if (std::optional<QString> failure = createLibraryPackage(url, defaults.currency(), defaults.taxRates())) {
       err << "The library " << path << " could not be made: " << *failure << '\n';
@@ -34,8 +42,9 @@ std::unique_ptr<HeadlessLibrary> HeadlessLibrary::open(const QString& path, QTex
     err << *failure << '\n';
     return nullptr;
   }
-  // Opening does not fill the duplicate cache yet; an import must know the stored files.
-  opened->library_->duplicatesCache().rebuild(*opened->library_->moc());
+  // No one can undo a command's work; its changes need not be held until it closes.
+  if (VXUndoManager* undo = opened->library_->moc()->undoManager()) undo->disableUndoRegistration();
+  UserDefaults::standard().setValue(kLastOpenDocumentUrlKey, Value(url.toString()));
   return opened;
 }
 
@@ -60,8 +69,19 @@ void HeadlessLibrary::close() {
 
 std::shared_ptr<VXImport> HeadlessLibrary::importModule(QTextStream& err) {
   std::shared_ptr<VXImport> import = VXImport::of(*library_);
-  if (!import) err << "The library has no import module\n";
+  if (!import) {
+    err << "The library has no import module\n";
+    return nullptr;
+  }
+  // Opening does not fill the duplicate cache, and only an import needs to know the stored
+  // files: an export of a large library does not pay for it.
+  library_->duplicatesCache().rebuild(*library_->moc());
   return import;
+}
+
+QString HeadlessLibrary::lastUsedLibrary() {
+  const QUrl last(UserDefaults::standard().stringValue(kLastOpenDocumentUrlKey));
+  return last.isLocalFile() && QFileInfo(last.toLocalFile()).isDir() ? last.toLocalFile() : QString();
 }
 
 }  // namespace qd

@@ -1,6 +1,7 @@
 // HeadlessLibrary: a library opened for one command run without a window, and closed (saved
 // and synced) when it goes. A path where no library exists yet gets a new one with the
-// defaults of the user's region; a library another instance holds open is refused. Opening
+// defaults of the user's region when the command may make one (only imports do); without a
+// path the library used last serves. A library another instance holds open is refused. Opening
 // waits for the library's first complete sync run, so what other devices wrote, and the
 // library's currency and settings, are there before the command reads or writes.
 //
@@ -21,8 +22,11 @@ namespace qd {
 
 class HeadlessLibrary {
  public:
+  // Only an import may make a new library: a mistyped path elsewhere must not leave one behind.
+  enum class Missing { refuse, create };
+
   // Null, said on err, when the library cannot be made or opened.
-  static std::unique_ptr<HeadlessLibrary> open(const QString& path, QTextStream& err);
+  static std::unique_ptr<HeadlessLibrary> open(const QString& path, Missing missing, QTextStream& err);
   ~HeadlessLibrary();
 
   // The command's code once the library is closed: 1, said on err, when a change of it did
@@ -30,12 +34,15 @@ class HeadlessLibrary {
   int finish(int code, QTextStream& err);
 
   VXLedraLibrary& library() { return *library_; }
-  // Null, said on err, when the library has none.
+  // The library's import module, ready to import (its duplicate cache filled); null, said on
+  // err, when the library has none.
   std::shared_ptr<VXImport> importModule(QTextStream& err);
 
  private:
   explicit HeadlessLibrary(std::shared_ptr<VXLedraLibrary> library) : library_(std::move(library)) {}
   void close();
+  // The library the window or a command opened last, while it is still there.
+  static QString lastUsedLibrary();
   std::shared_ptr<VXLedraLibrary> library_;
   size_t unwritten_ = 0;
 };

@@ -78,7 +78,7 @@ int runScanCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
     }
     command->settings.device = scanners.front().name;
   }
-  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command->library, err);
+  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command->library, HeadlessLibrary::Missing::create, err);
   if (!opened) return 1;
   std::shared_ptr<VXImport> import = opened->importModule(err);
   if (!import) return 1;

@@ -8,43 +8,91 @@
 #include "library/new_library/create_library.h"
 #include "library/new_library/state_create.h"
 #include "library/property_list.h"
+#include "library/vx_library_controller.h"
 #include "library/vx_ledra_library.h"
 #include "model/document_json.h"
 #include "model/document_schema.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/block_operation.h"
 #include "platform/kit/serial_queue.h"
+#include "platform/kit/user_defaults.h"
 #include "platform/store/context_operations.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <unistd.h>
 
 namespace qd {
 
 namespace {
 
-// Printed after a mistake on the command line: the one description of both commands.
-const char kUsage[] =
+// Each command's own help, printed for --help and after a mistake on its command line.
+const char kImportUsage[] =
+    "Usage: quilldesk import [--library PKG] [--type url|path|json|mail|html] VALUE...\n"
+    "\n"
+    "Imports files, links, document JSON, mail messages or HTML into a library.\n"
+    "\n"
+    "Options:\n"
+    "  --library PKG  the library; without it the library used last. A path where no library\n"
+    "                 exists yet gets a new one.\n"
+    "  --type TYPE    url (default): each VALUE a file, folder or web address;\n"
+    "                 path: each VALUE a file or folder;\n"
+    "                 json: each VALUE JSON text or a file holding it (a document object, an array\n"
+    "                 of them, or an export with its \"items\");\n"
+    "                 mail, html: each VALUE the message or HTML text itself.\n"
+    "                 With json, mail and html, \"-\" reads the value from standard input.\n"
+    "  --verbose      shows the whole log on standard error.\n"
+    "  --help         shows this help.\n"
+    "\n"
+    "Prints \"N documents imported\" (and \", M refused\") on standard output, one line per refused\n"
+    "item with its reason on standard error. Exit codes: 0 all imported, 1 nothing imported or the\n"
+    "library could not be used, 2 a bad command line, 3 some imported and some refused.\n"
+    "\n"
+    "Examples:\n"
+    "  quilldesk import --library ~/Books.quilldesk invoice.pdf receipts/\n"
+    "  quilldesk import --type json export.json\n"
+    "  cat message.eml | quilldesk import --type mail -\n";
+
+const char kExportUsage[] =
     "Usage:\n"
-    "  quilldesk import [--library PKG] [--type url|path|json|mail|html] VALUE...\n"
     "  quilldesk export [--library PKG] [--entity DocumentSchema|CategorySchema|ContactSchema|TagSchema]\n"
     "                   [--paid] [--confirmed] [--mark] [--date-type KEY] [--from DATE] [--to DATE]\n"
     "                   [--format json|plist] [--file FILE]\n"
     "  quilldesk export [--library PKG] [the filters above] --format xlsx|pdf|datev|csv --out PATH\n"
     "                   [--grouped] [--sign] [--stamped] [--duplex] [--paper NAME] [--columns FILE]\n"
+    "  quilldesk export [--library PKG] [the filters above] --format folder|zip --out PATH\n"
+    "                   [--outputs csv,json,xlsx,pdf,originals,datev] [--pdf-mode single|per-document]\n"
+    "                   [the options of xlsx and pdf]\n"
+    "\n"
+    "Writes a library's records; the JSON and property-list exports go to standard output.\n"
+    "\n"
+    "Options:\n"
+    "  --library PKG  an existing library; without it the library used last.\n"
+    "  --entity NAME  the records to export (default DocumentSchema).\n"
+    "  --paid, --confirmed, --mark  documents: only paid, confirmed or starred ones.\n"
+    "  --date-type KEY --from DATE --to DATE  documents: KEY (default date) within the days given,\n"
+    "                 both included, DATE like 2024-03-15.\n"
+    "  --format FMT   json or plist (default) to standard output, also to --file FILE; or:\n"
     "    xlsx: the export columns (--columns: a saved column list for this run), one sheet or one per\n"
     "          category (--grouped), amounts of debits negative with --sign\n"
     "    pdf:  the stored PDFs joined, or stamped copies on paper NAME (A4, Letter, ...) with --stamped;\n"
     "          --duplex makes every document start on an odd page\n"
     "    datev: the DATEV package (ZIP) of the documents with amount, date and stored PDF\n"
     "    csv:  the export columns as a CSV table (--sign, --columns as for xlsx)\n"
-    "  quilldesk export [--library PKG] [the filters above] --format folder|zip --out PATH\n"
-    "                   [--outputs csv,json,xlsx,pdf,originals,datev] [--pdf-mode single|per-document]\n"
-    "                   [the options of xlsx and pdf]\n"
-    "    the batch export into a folder or one ZIP archive; without --outputs the outputs this\n"
-    "    device's export window chose\n";
+    "    folder, zip: the batch export into a folder or one ZIP archive; without --outputs the\n"
+    "          outputs this device's export window chose\n"
+    "  --verbose      shows the whole log on standard error.\n"
+    "  --help         shows this help.\n"
+    "\n"
+    "Exit codes: 0 done, 1 failed (said on standard error), 2 a bad command line.\n"
+    "\n"
+    "Examples:\n"
+    "  quilldesk export --format json --paid --from 2024-01-01 --to 2024-12-31\n"
+    "  quilldesk export --library ~/Books.quilldesk --format xlsx --grouped --out 2024.xlsx\n";
 
 const QStringList kImportTypes{"url", "path", "json", "mail", "html"};
 const QStringList kEntities{"DocumentSchema", "CategorySchema", "ContactSchema", "TagSchema"};
@@ -69,6 +117,8 @@ ScriptingCommand parseImport(const QStringList& args) {
   ImportCommand command;
   for (int i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
+    if (arg == QLatin1String("--help")) return HelpRequest{QString::fromUtf8(kImportUsage)};
+    if (arg == QLatin1String("--verbose")) continue;  // read by main()
     if (arg == QLatin1String("--library") || arg == QLatin1String("--type")) {
       if (i + 1 >= args.size()) return CommandLineError{arg + QStringLiteral(" needs a value")};
       (arg == QLatin1String("--library") ? command.library : command.type) = args[++i];
@@ -88,6 +138,8 @@ ScriptingCommand parseExport(const QStringList& args) {
   ExportCommand command;
   for (int i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
+    if (arg == QLatin1String("--help")) return HelpRequest{QString::fromUtf8(kExportUsage)};
+    if (arg == QLatin1String("--verbose")) continue;  // read by main()
     if (arg == QLatin1String("--paid")) {
       command.paid = true;
     } else if (arg == QLatin1String("--confirmed")) {
@@ -156,30 +208,97 @@ ScriptingCommand parseExport(const QStringList& args) {
   return command;
 }
 
+// A mistake is followed by the help of the command it was made in.
+ScriptingCommand withUsage(ScriptingCommand command, const char* usage) {
+  if (auto* error = std::get_if<CommandLineError>(&command)) error->usage = QString::fromUtf8(usage);
+  return command;
+}
+
 DocumentFileExporter& documentFileExporter() {
   static DocumentFileExporter exporter;
   return exporter;
 }
 
-// The JSON text a value gives: itself when it starts like JSON, else the file it names.
+// All of standard input, for the value "-".
+std::optional<QByteArray> standardInput(QTextStream& err) {
+  QFile input;
+  if (!input.open(stdin, QIODevice::ReadOnly)) {
+    err << "Standard input could not be read\n";
+    return std::nullopt;
+  }
+  return input.readAll();
+}
+
+// The JSON text a value gives: standard input for "-", itself when it is JSON text, else the
+// file it names.
 std::optional<QByteArray> jsonBytes(const QString& value, QTextStream& err) {
+  if (value == QLatin1String("-")) return standardInput(err);
   const QString trimmed = value.trimmed();
-  if (trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('['))) return value.toUtf8();
+  const QString path = QFileInfo(value).absoluteFilePath();
+  const bool looksLikeJSON = trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('['));
+  if (looksLikeJSON || (!QFileInfo(path).isFile() && parseJSON(value.toUtf8()))) return value.toUtf8();
   FileReadError error;
-  std::optional<QByteArray> bytes = readWholeFile(QFileInfo(value).absoluteFilePath(), &error);
+  std::optional<QByteArray> bytes = readWholeFile(path, &error);
   if (!bytes) err << "The file " << value << " could not be read: " << error.message << '\n';
   return bytes;
 }
 
-// Queues the session's imports, lets them run and prints what failed. The exit code.
+// The document objects a JSON value holds, an array's elements in order; anything else is
+// refused with its place ("where", then "item N" inside arrays).
+void collectDocumentObjects(const Value& json, const QString& where, std::vector<Value>& objects,
+                            QStringList& refusals) {
+  if (json.isObject()) {
+    objects.push_back(json);
+  } else if (json.isArray()) {
+    const ValueArray& elements = json.toArray();
+    for (size_t i = 0; i < elements.size(); ++i)
+      collectDocumentObjects(elements[i], QStringLiteral("%1 item %2").arg(where).arg(i + 1), objects, refusals);
+  } else {
+    refusals << QStringLiteral("%1: not a document object").arg(where);
+  }
+}
+
+// Says what an import did: the count stored on out, each refused item with its reason on err.
+// The exit code.
+int reportImport(int64_t imported, const QStringList& refusals, QTextStream& out, QTextStream& err) {
+  out << imported << (imported == 1 ? " document" : " documents") << " imported";
+  if (!refusals.isEmpty()) out << ", " << refusals.size() << " refused";
+  out << '\n';
+  for (const QString& line : refusals) err << line << '\n';
+  if (refusals.isEmpty()) return kExitDone;
+  return imported > 0 ? kExitSomeFailed : kExitFailed;
+}
+
+// On a terminal, an import of many files shows how far it got on one line of stderr,
+// rewritten in place; a script reading stderr gets nothing of it. Null otherwise.
+std::unique_ptr<QTimer> progressLine(const VXImportSession& session, size_t total, QTextStream& err) {
+  constexpr size_t kManyFiles = 2;
+  constexpr int kIntervalMs = 250;
+  if (total < kManyFiles || !isatty(STDERR_FILENO)) return nullptr;
+  auto timer = std::make_unique<QTimer>();
+  QObject::connect(timer.get(), &QTimer::timeout, [&session, total, &err] {
+    const qsizetype finished =
+        session.importCount() + session.errorMessages().size() + session.duplicateMessages().size();
+    err << "\r\033[K" << finished << " of " << total << " files done (" << session.importCount() << " imported)"
+        << Qt::flush;
+  });
+  timer->start(kIntervalMs);
+  return timer;
+}
+
+QStringList sessionRefusals(const VXImportSession& session) {
+  return session.errorMessages() + session.duplicateMessages();
+}
+
+// Queues the session's imports, lets them run and says what they did. The exit code.
 int runSessionImports(const QString& libraryPath, const std::function<void(VXImport&, const VXImportSessionPtr&)>& queue,
-                      QTextStream& err, int* imported = nullptr) {
-  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(libraryPath, err);
-  if (!opened) return 1;
+                      QStringList refusals, QTextStream& out, QTextStream& err) {
+  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(libraryPath, HeadlessLibrary::Missing::create, err);
+  if (!opened) return kExitFailed;
   std::shared_ptr<VXImport> import = opened->importModule(err);
-  if (!import) return 1;
+  if (!import) return kExitFailed;
+  // No notice on the desktop: the count goes to standard output.
   auto session = std::make_shared<VXImportSession>();
-  session->setUserNotify(true);
   std::shared_ptr<Operation> completion = import->defaultCompletionOperation(session);
   session->setCompletionOperation(completion);
   import->configure();
@@ -192,32 +311,31 @@ int runSessionImports(const QString& libraryPath, const std::function<void(VXImp
   import->importQueue().addOperation(completion);
   import->importQueue().addOperation(finished);
   loop.exec();
-  if (imported) *imported = session->importCount();
-  for (const QString& line : session->errorMessages()) err << line << '\n';
-  return opened->finish(session->errorMessages().isEmpty() ? 0 : 1, err);
+  return opened->finish(reportImport(session->importCount(), refusals + sessionRefusals(*session), out, err), err);
 }
 
 // Every value is read before the library opens, so a text that is no JSON stores nothing.
 int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
   std::vector<Value> objects;
-  for (const QString& value : command.values) {
+  QStringList refusals;
+  for (int i = 0; i < command.values.size(); ++i) {
+    const QString& value = command.values[i];
     const std::optional<QByteArray> bytes = jsonBytes(value, err);
-    if (!bytes) return 1;
+    if (!bytes) return kExitFailed;
     JSONParseError error;
     std::optional<Value> json = parseJSON(*bytes, &error);
     if (!json) {
       err << "The JSON could not be read: " << error.message << " at byte " << error.offset << '\n';
-      return 1;
+      return kExitFailed;
     }
     // An export's object carries its documents under "items".
     if (json->isObject() && (*json)[QStringLiteral("items")].isArray()) json = Value((*json)[QStringLiteral("items")]);
-    objects.push_back(std::move(*json));
+    collectDocumentObjects(*json, QStringLiteral("value %1").arg(i + 1), objects, refusals);
   }
-  const int code = runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
+  if (objects.empty()) return reportImport(0, refusals, out, err);
+  return runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
     for (const Value& json : objects) import.addImportWithJSON(json, session);
-  }, err);
-  if (code == 0) out << "Document JSON imported\n";
-  return code;
+  }, refusals, out, err);
 }
 
 // Mail messages and HTML in memory: each value is the text itself, or "-" for standard input.
@@ -229,19 +347,13 @@ int runDataImport(const ImportCommand& command, QTextStream& out, QTextStream& e
       items.push_back(value.toUtf8());
       continue;
     }
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly)) {
-      err << "Standard input could not be read\n";
-      return 1;
-    }
-    items.push_back(input.readAll());
+    std::optional<QByteArray> input = standardInput(err);
+    if (!input) return kExitFailed;
+    items.push_back(std::move(*input));
   }
-  int imported = 0;
-  const int code = runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
+  return runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
     for (const QByteArray& data : items) import.addImportWithData(data, type, session);
-  }, err, &imported);
-  out << imported << (imported == 1 ? " document" : " documents") << " imported\n";
-  return code;
+  }, {}, out, err);
 }
 
 // GrandTotal exports, when every value names one; nothing when any value is something else.
@@ -256,11 +368,9 @@ std::optional<int> runGrandTotalImport(const ImportCommand& command, QTextStream
     if (!records) return std::nullopt;
     exports.push_back(std::move(*records));
   }
-  const int code = runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
+  return runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
     for (const Value& records : exports) importFromGrandTotal(import, records, session);
-  }, err);
-  if (code == 0) out << "GrandTotal invoices imported\n";
-  return code;
+  }, {}, out, err);
 }
 
 int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
@@ -280,43 +390,43 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
     const QString path = url.isLocalFile() ? url.toLocalFile() : QFileInfo(value).absoluteFilePath();
     if (!QFileInfo::exists(path)) {
       err << "No file at " << value << '\n';
-      return 1;
+      return kExitFailed;
     }
     items.emplace_back(path);
   }
   // The same expansion as the import's own: a folder outside the home folder gives nothing.
-  if (importCandidates(items).items.empty()) {
+  const size_t candidates = importCandidates(items).items.size();
+  if (candidates == 0) {
     err << "Nothing to import (folders are imported from inside the home folder only)\n";
-    return 1;
+    return kExitFailed;
   }
-  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, err);
-  if (!opened) return 1;
+  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, HeadlessLibrary::Missing::create, err);
+  if (!opened) return kExitFailed;
   std::shared_ptr<VXImport> import = opened->importModule(err);
-  if (!import) return 1;
-  import->setAlertHandler([&err](const QString& message, const QString& information) {
-    err << message << '\n' << information << '\n';
-  });
+  if (!import) return kExitFailed;
+  // The batch's alert would repeat the refusals reported below.
+  import->setAlertHandler([](const QString&, const QString&) {});
   auto session = std::make_shared<VXImportSession>();
-  session->setUserNotify(true);
   session->setManualMode(true);
   import->configure();
   import->kickOffImports();
   QEventLoop loop;
   bool done = false;
+  std::unique_ptr<QTimer> progress = progressLine(*session, candidates, err);
   import->importFiles(items, session, [&] {
     done = true;
     loop.quit();
   });
   if (!done) loop.exec();
   import->importQueue().waitUntilAllOperationsAreFinished();
-  out << session->importCount() << (session->importCount() == 1 ? " document" : " documents") << " imported\n";
-  return opened->finish(session->errorMessages().isEmpty() ? 0 : 1, err);
+  if (progress) err << "\r\033[K" << Qt::flush;  // the result line follows on a clean line
+  return opened->finish(reportImport(session->importCount(), sessionRefusals(*session), out, err), err);
 }
 
 int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
               const DocumentFileExporter& exporter = documentFileExporter()) {
-  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, err);
-  if (!opened) return 1;
+  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, HeadlessLibrary::Missing::refuse, err);
+  if (!opened) return kExitFailed;
   ObjectContext& moc = *opened->library().moc();
   std::optional<Predicate> predicate;
   if (command.entity == QLatin1String("DocumentSchema")) {
@@ -335,13 +445,13 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
   if (!command.fileFormat.isEmpty()) {
     if (!exporter) {
       err << "Exports of format " << command.fileFormat << " are not available in this program\n";
-      return 1;
+      return kExitFailed;
     }
     std::vector<std::shared_ptr<DocumentSchema>> documents;
     for (const RecordPtr& record : records)
       if (auto document = std::dynamic_pointer_cast<DocumentSchema>(record)) documents.push_back(std::move(document));
     sortForFileExport(documents);
-    return exporter(command, opened->library(), documents, out, err);
+    return opened->finish(exporter(command, opened->library(), documents, out, err), err);
   }
   ValueArray items;
   for (const RecordPtr& record : records) {
@@ -358,11 +468,11 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
   const QByteArray data = command.json ? stableJSONString(result).toUtf8() : writePropertyList(result);
   if (!command.file.isEmpty() && !writeFileAtomically(QFileInfo(command.file).absoluteFilePath(), data)) {
     err << "The export could not be written to " << command.file << '\n';
-    return 1;
+    return kExitFailed;
   }
   out << QString::fromUtf8(data);
   if (!data.endsWith('\n')) out << '\n';
-  return opened->finish(0, err);
+  return opened->finish(kExitDone, err);
 }
 
 }  // namespace
@@ -386,15 +496,19 @@ void setDocumentFileExporter(DocumentFileExporter exporter) { documentFileExport
 
 std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments) {
   if (arguments.isEmpty()) return std::nullopt;
-  if (arguments.first() == QLatin1String("import")) return parseImport(arguments.mid(1));
-  if (arguments.first() == QLatin1String("export")) return parseExport(arguments.mid(1));
+  if (arguments.first() == QLatin1String("import")) return withUsage(parseImport(arguments.mid(1)), kImportUsage);
+  if (arguments.first() == QLatin1String("export")) return withUsage(parseExport(arguments.mid(1)), kExportUsage);
   return std::nullopt;
 }
 
 int runScriptingCommand(const ScriptingCommand& command, QTextStream& out, QTextStream& err) {
   if (const auto* error = std::get_if<CommandLineError>(&command)) {
-    err << error->message << '\n' << kUsage;
-    return 2;
+    err << error->message << '\n' << error->usage;
+    return kExitUsage;
+  }
+  if (const auto* help = std::get_if<HelpRequest>(&command)) {
+    out << help->text;
+    return kExitDone;
   }
   if (const auto* import = std::get_if<ImportCommand>(&command)) return runImport(*import, out, err);
   return runExport(std::get<ExportCommand>(command), out, err);

@@ -10,14 +10,14 @@
 //                    [--outputs csv,json,xlsx,pdf,originals,datev] [--pdf-mode single|per-document]
 //                    [the writers' options above]
 //
-// Each opens the library headless (a path where no library exists yet gets a new one with
-// the defaults of the user's region), does its work, lets the import queue finish and
-// closes it. A library another instance holds open is refused, never opened twice. An
+// Each opens the library headless (without --library the one used last), does its work, lets
+// the import queue finish and closes it. Only an import makes a new library, at a path where
+// none exists yet, with the defaults of the user's region; an export refuses a missing one. A library another instance holds open is refused, never opened twice. An
 // import of type json takes each VALUE as JSON text, or as the name of a file holding it: a
 // document object, an array of them, or an export's object with its "items"; one of type
-// mail or html takes each VALUE as a mail message or HTML text, "-" as standard input. When
-// every VALUE names a GrandTotal export (a property list of invoice records), the invoices
-// are imported from it.
+// mail or html takes each VALUE as a mail message or HTML text; with all three "-" is standard
+// input. When every VALUE names a GrandTotal export (a property list of invoice records), the
+// invoices are imported from it. `import --help` and `export --help` print each command's usage.
 //
 // Main thread, with a running Qt application.
 
@@ -72,9 +72,21 @@ struct ExportCommand {
 
 struct CommandLineError {
   QString message;
+  QString usage;  // the help of the command the mistake was made in
 };
 
-using ScriptingCommand = std::variant<ImportCommand, ExportCommand, CommandLineError>;
+// `import --help` or `export --help`: the command's help, printed on standard output.
+struct HelpRequest {
+  QString text;
+};
+
+using ScriptingCommand = std::variant<ImportCommand, ExportCommand, CommandLineError, HelpRequest>;
+
+// The exit codes of the commands.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;      // nothing done, said on err
+inline constexpr int kExitUsage = 2;       // a bad command line
+inline constexpr int kExitSomeFailed = 3;  // an import that stored some of its items and refused others
 
 class VXLedraLibrary;
 class DocumentSchema;
@@ -95,8 +107,7 @@ int runDocumentFileCommand(const ExportCommand& command, const DocumentFileExpor
 // Nothing when the arguments (without the program name) name no scripting command.
 std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments);
 
-// The exit code: 0 when all went well, 1 when something failed (said on err), 2 for a bad
-// command line. The export's result goes to out.
+// One of the exit codes above. Results go to out, refusals, warnings and errors to err.
 int runScriptingCommand(const ScriptingCommand& command, QTextStream& out, QTextStream& err);
 
 // The entry of main(): nothing when the arguments name no scripting command.

@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -157,8 +156,7 @@ JavascriptApi::JavascriptApi(const QString& name, const std::optional<QString>& 
   const std::optional<QString> source = scriptSource(scriptFolder + QLatin1Char('/') + name + ".bin", &error);
   if (!source) {
     const QString line = QStringLiteral("Error: ") + error;
-    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
+    // A warning only: standard output carries a command's result and nothing else.
     LumoLogger::log().warn(line);
     return;
   }
@@ -226,8 +224,6 @@ std::optional<Value> JavascriptApi::callBlockingReturningObject(const QString& m
     } else {
       slot->failure = std::get<JavascriptError>(outcome);
       const QString line = QStringLiteral("#js Error: ") + slot->failure->description();
-      std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-      std::fflush(stdout);
       LumoLogger::log().warn(line);
     }
     slot->done = true;

@@ -43,8 +43,8 @@ void JSONDocumentImportOperation::main() {
         // The uid is its tombstone's: the import becomes a record of its own.
         id.reset();
       } else {
-        LumoLogger::log().warn(QStringLiteral("A duplicate was identified while JSON import. ID = %1").arg(*id));
-        LumoLogger::log().trace(QStringLiteral("Duplicate data: %1").arg(stableJSONString(object_)));
+        LumoLogger::log().info(QStringLiteral("A duplicate was identified while JSON import. ID = %1").arg(*id));
+        if (session_) session_->addDuplicateMessage(QStringLiteral("%1: Already in the library").arg(*id));
         return;
       }
     }
@@ -59,6 +59,7 @@ void JSONDocumentImportOperation::main() {
   });
   privateMOC.reset();
   if (!imported) return;
+  if (session_) session_->addImported();
   postToMain([library, id = *imported] {
     if (!library->moc()) return;
     auto document = std::dynamic_pointer_cast<DocumentSchema>(library->moc()->existingObject(id));

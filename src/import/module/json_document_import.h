@@ -4,7 +4,8 @@
 // document takes that "id" as its uid and the session's date as its import group date.
 //
 // Runs on the library's import queue in a private child context, which it saves into the
-// main context. It does not count as an imported item of the session and selects nothing.
+// main context. It counts as an imported item of the session (a duplicate among its duplicates)
+// and selects nothing.
 
 #ifndef QUILLDESK_IMPORT_MODULE_JSON_DOCUMENT_IMPORT_H_
 #define QUILLDESK_IMPORT_MODULE_JSON_DOCUMENT_IMPORT_H_

@@ -157,7 +157,16 @@ class Compiler {
       return true;
     }
     switch (op) {
-      case Op::Equal: out.sql += expression + " IS ?"; break;
+      case Op::Equal:
+        // A folded equality reads every row's folded text; the index finds the few that can be equal.
+        if (options != kFoldNone && constant.isString()) {
+          out.sql += '(';
+          if (appendTrigramFilter(attribute, constant.toString(), out)) out.sql += " AND ";
+          out.sql += expression + " IS ?)";
+        } else {
+          out.sql += expression + " IS ?";
+        }
+        break;
       case Op::NotEqual: out.sql += expression + " IS NOT ?"; break;
       case Op::Less:
       case Op::LessOrEqual:
@@ -187,25 +196,36 @@ class Compiler {
       return true;
     }
     QString needle = foldText(constant.toString(), options);
-    if (op == Op::Contains && attribute.searchable && options == kSearchFold &&
-        codePointCount(needle) >= kMinimumSearchLength) {
-      QString phrase = needle;
-      phrase.replace('"', "\"\"");
-      out.sql += QString("\"qd_row\" IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)")
-                     .arg(quotedIdentifier(searchTableName(entity_)));
-      out.bindings.push_back(SqlValue::ofText((attribute.name + " : \"" + phrase + "\"").toUtf8()));
-      return true;
-    }
+    // On the index's own folding the trigram match is the whole answer.
+    if (op == Op::Contains && options == kSearchFold && appendTrigramFilter(attribute, needle, out)) return true;
     QString name = quotedIdentifier(attribute.name);
     QString expression = column(attribute, options);
     qsizetype length = codePointCount(needle);
+    out.sql += '(';
+    if (appendTrigramFilter(attribute, needle, out)) out.sql += " AND ";
     if (op == Op::BeginsWith)
-      out.sql += QString("(%1 IS NOT NULL AND substr(%2, 1, %3) = ?)").arg(name, expression).arg(length);
+      out.sql += QString("%1 IS NOT NULL AND substr(%2, 1, %3) = ?").arg(name, expression).arg(length);
     else if (op == Op::EndsWith)
-      out.sql += QString("(%1 IS NOT NULL AND substr(%2, -%3) = ?)").arg(name, expression).arg(length);
+      out.sql += QString("%1 IS NOT NULL AND substr(%2, -%3) = ?").arg(name, expression).arg(length);
     else
-      out.sql += QString("(%1 IS NOT NULL AND instr(%2, ?) > 0)").arg(name, expression);
+      out.sql += QString("%1 IS NOT NULL AND instr(%2, ?) > 0").arg(name, expression);
+    out.sql += ')';
     out.bindings.push_back(SqlValue::ofText(needle.toUtf8()));
+    return true;
+  }
+
+  // A text that matches the needle under any folding holds it folded as the search index
+  // stores its texts, so the trigram index narrows the rows before the exact comparison reads
+  // and folds them. False, with nothing appended, where the index cannot serve: an attribute
+  // outside it, or a needle shorter than a trigram once folded.
+  bool appendTrigramFilter(const AttributeDescription& attribute, const QString& needle, SqlFragment& out) const {
+    if (!attribute.searchable) return false;
+    QString phrase = foldText(needle, kSearchFold);
+    if (codePointCount(phrase) < kMinimumSearchLength) return false;
+    phrase.replace('"', "\"\"");
+    out.sql += QString("\"qd_row\" IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)")
+                   .arg(quotedIdentifier(searchTableName(entity_)));
+    out.bindings.push_back(SqlValue::ofText((attribute.name + " : \"" + phrase + "\"").toUtf8()));
     return true;
   }
 

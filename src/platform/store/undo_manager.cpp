@@ -25,18 +25,35 @@ void UndoManager::endUndoGrouping() {
   if (checkpoint_ && !undoing_ && !redoing_) checkpoint_();
   if (!open_.actions.empty()) {
     if (!undoing_ && !redoing_) redoStack_.clear();
-    targetStack().push_back(std::move(open_));
+    push(targetStack(), std::move(open_));
   }
   open_ = Group{};
 }
 
 void UndoManager::registerUndo(Action action) {
+  if (disabled_ > 0) return;
   if (groupingLevel_ > 0 || undoing_ || redoing_) {
     open_.actions.push_back(std::move(action));
     return;
   }
   redoStack_.clear();
-  undoStack_.push_back(Group{{std::move(action)}, {}});
+  push(undoStack_, Group{{std::move(action)}, {}});
+}
+
+void UndoManager::push(std::vector<Group>& stack, Group group) {
+  stack.push_back(std::move(group));
+  trim(stack);
+}
+
+void UndoManager::trim(std::vector<Group>& stack) const {
+  if (levelsOfUndo_ > 0 && stack.size() > levelsOfUndo_)
+    stack.erase(stack.begin(), stack.begin() + static_cast<std::ptrdiff_t>(stack.size() - levelsOfUndo_));
+}
+
+void UndoManager::setLevelsOfUndo(size_t levels) {
+  levelsOfUndo_ = levels;
+  trim(undoStack_);
+  trim(redoStack_);
 }
 
 void UndoManager::setActionName(const QString& name) {
@@ -62,7 +79,7 @@ void UndoManager::replay(std::vector<Group>& from, std::vector<Group>& to, bool&
   for (auto it = group.actions.rbegin(); it != group.actions.rend(); ++it) (*it)();
   if (checkpoint_) checkpoint_();
   flag = false;
-  if (!open_.actions.empty()) to.push_back(std::move(open_));
+  if (!open_.actions.empty()) push(to, std::move(open_));
   open_ = Group{};
 }
 

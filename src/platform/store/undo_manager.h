@@ -50,6 +50,20 @@ class UndoManager {
   bool isRedoing() const { return redoing_; }
   size_t undoCount() const { return undoStack_.size(); }
 
+  // The most groups the undo stack keeps; past it the oldest go, so a long session or a large
+  // import does not hold every change it made until the library closes. 0: no bound.
+  void setLevelsOfUndo(size_t levels);
+  size_t levelsOfUndo() const { return levelsOfUndo_; }
+  static constexpr size_t kDefaultLevelsOfUndo = 500;
+
+  // While disabled (calls nest), registrations are dropped: for work no one can undo, such as
+  // a command run from a shell.
+  void disableUndoRegistration() { ++disabled_; }
+  void enableUndoRegistration() {
+    if (disabled_ > 0) --disabled_;
+  }
+  bool isUndoRegistrationEnabled() const { return disabled_ == 0; }
+
   void setCheckpoint(std::function<void()> checkpoint) { checkpoint_ = std::move(checkpoint); }
 
  private:
@@ -60,6 +74,9 @@ class UndoManager {
   // Runs the top group of `from`, collecting what it registers into a group for `to`.
   void replay(std::vector<Group>& from, std::vector<Group>& to, bool& flag);
   std::vector<Group>& targetStack() { return undoing_ ? redoStack_ : undoStack_; }
+  void push(std::vector<Group>& stack, Group group);
+  // Drops the oldest groups past the bound.
+  void trim(std::vector<Group>& stack) const;
 
   std::vector<Group> undoStack_;
   std::vector<Group> redoStack_;
@@ -67,6 +84,8 @@ class UndoManager {
   int groupingLevel_ = 0;
   bool undoing_ = false;
   bool redoing_ = false;
+  size_t levelsOfUndo_ = kDefaultLevelsOfUndo;
+  int disabled_ = 0;
   std::function<void()> checkpoint_;
 };
 
