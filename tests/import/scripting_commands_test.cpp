@@ -114,10 +114,10 @@ TEST_F(ScriptingCommandsTest, JsonImportCountsWhatItStoredAndRefused) {
       {"42", kExitFailed, "0 documents imported, 1 refused\n", {"value 1: not a document object"}},
       {"[1,2]", kExitFailed, "0 documents imported, 2 refused\n",
        {"value 1 item 1: not a document object", "value 1 item 2: not a document object"}},
-      {R"([{"id": "doc-x"}, "x"])", kExitSomeFailed, "1 document imported, 1 refused\n",
+      {R"([{"id": "0000000000000000000000000x"}, "x"])", kExitSomeFailed, "1 document imported, 1 refused\n",
        {"value 1 item 2: not a document object"}},
-      {R"([{"id": "doc-x"}, {"id": "doc-y"}])", kExitSomeFailed, "1 document imported, 1 refused\n",
-       {"doc-x: Already in the library"}},
+      {R"([{"id": "0000000000000000000000000x"}, {"id": "0000000000000000000000000y"}])", kExitSomeFailed,
+       "1 document imported, 1 refused\n", {"0000000000000000000000000x: Already in the library"}},
   };
   for (const Case& c : cases) {
     const ProgramRun run = quilldesk({"import", "--library", library(), "--type", "json", c.json});
@@ -133,13 +133,13 @@ TEST_F(ScriptingCommandsTest, DashReadsStandardInputAndTheLibraryUsedLastServes)
   EXPECT_TRUE(none.err.contains(QStringLiteral("no library given and none used yet"))) << none.err.toStdString();
 
   const ProgramRun imported = quilldesk({"import", "--library", library(), "--type", "json", "-"},
-                                        R"({"id": "from-stdin", "title": "Piped"})");
+                                        R"({"title": "Piped from standard input"})");
   ASSERT_EQ(imported.exitCode, kExitDone) << imported.err.toStdString();
   EXPECT_EQ(imported.out, QStringLiteral("1 document imported\n"));
 
   const ProgramRun exported = quilldesk({"export", "--format", "json"});
   ASSERT_EQ(exported.exitCode, kExitDone) << exported.err.toStdString();
-  EXPECT_TRUE(exported.out.contains(QStringLiteral("\"from-stdin\""))) << exported.out.toStdString();
+  EXPECT_TRUE(exported.out.contains(QStringLiteral("\"Piped from standard input\""))) << exported.out.toStdString();
 }
 
 TEST_F(ScriptingCommandsTest, OnlyImportMakesALibrary) {

@@ -134,7 +134,7 @@ bool isWatchCommand(const QStringList& arguments) {
 int runWatchCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
   const std::optional<WatchCommand> command = parse(arguments.mid(1), err);
   if (!command) return 2;
-  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command->library, HeadlessLibrary::Missing::refuse, err);
+  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command->library, HeadlessLibrary::Missing::create, err);
   if (!opened) return 1;
   if (command->list) {
     listFolders(*opened, out);
