@@ -69,9 +69,9 @@ class BatchExportTest : public ExportLibraryTest {
     return options;
   }
 
-  std::shared_ptr<DocumentSchema> addWithPdf(DocumentSpec spec) {
-    spec.pdf = makePdf({spec.title.isEmpty() ? QStringLiteral("untitled") : spec.title.left(20)});
-    return addDocument(spec);
+  std::shared_ptr<DocumentSchema> addWithPdf(DocumentFields fields) {
+    fields.pdf = makePdf({fields.title.isEmpty() ? QStringLiteral("untitled") : fields.title.left(20)});
+    return addDocument(fields);
   }
 
   static QString trashFolder() {

@@ -129,8 +129,8 @@ TEST_F(ExportColumnsValues, AmountsFollowTheSignFlagAndTheDirection) {
   const ExportLibrary facts = ExportLibrary::of(*library_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DocumentSpec spec{.date = "2024-03-01", .gross = "119.00", .taxLines = {{19, "19.00"}}, .credit = c.credit};
-    const ValueObject row = valuesForDocumentSchema(*addDocument(spec), facts, c.sign);
+    DocumentFields fields{.date = "2024-03-01", .gross = "119.00", .taxLines = {{19, "19.00"}}, .credit = c.credit};
+    const ValueObject row = valuesForDocumentSchema(*addDocument(fields), facts, c.sign);
     EXPECT_EQ(row.at("gross").asDecimal(), Decimal::parse(QString::fromLatin1(c.gross)));
     EXPECT_EQ(row.at("amount").asDecimal(), Decimal::parse(QString::fromLatin1(c.gross)));
     EXPECT_EQ(row.at("tax19").asDecimal(), Decimal::parse(QString::fromLatin1(c.tax19)));

@@ -48,30 +48,30 @@ void ExportLibraryTest::TearDown() {
   library_.reset();
 }
 
-std::shared_ptr<DocumentSchema> ExportLibraryTest::addDocument(const DocumentSpec& spec) {
+std::shared_ptr<DocumentSchema> ExportLibraryTest::addDocument(const DocumentFields& fields) {
   ObjectContext& moc = *library_->moc();
   std::shared_ptr<DocumentSchema> document = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc);
-  if (!spec.uid.isEmpty()) document->setValue(QStringLiteral("uid"), spec.uid);
-  if (!spec.title.isEmpty()) document->setValue(QStringLiteral("title"), spec.title);
-  if (!spec.reference.isEmpty()) document->setValue(QStringLiteral("name"), spec.reference);
-  if (spec.date)
-    document->setValue(QStringLiteral("date"), QDateTime(QDate::fromString(*spec.date, Qt::ISODate), QTime(12, 0)));
-  if (spec.gross) document->setValue(QStringLiteral("gross"), Decimal::parse(*spec.gross));
-  document->setValue(QStringLiteral("currencyCode"), spec.currency);
-  if (spec.credit)
-    document->setValue(QStringLiteral("credit"), *spec.credit);
+  if (!fields.uid.isEmpty()) document->setValue(QStringLiteral("uid"), fields.uid);
+  if (!fields.title.isEmpty()) document->setValue(QStringLiteral("title"), fields.title);
+  if (!fields.reference.isEmpty()) document->setValue(QStringLiteral("name"), fields.reference);
+  if (fields.date)
+    document->setValue(QStringLiteral("date"), QDateTime(QDate::fromString(*fields.date, Qt::ISODate), QTime(12, 0)));
+  if (fields.gross) document->setValue(QStringLiteral("gross"), Decimal::parse(*fields.gross));
+  document->setValue(QStringLiteral("currencyCode"), fields.currency);
+  if (fields.credit)
+    document->setValue(QStringLiteral("credit"), *fields.credit);
   else
     document->setValue(QStringLiteral("credit"), Value());
-  for (const auto& [rate, amount] : spec.taxLines) qySetTaxDetailWithPercent(*document, rate, Decimal::parse(amount));
-  if (!spec.taxLines.empty()) qyTaxUpdateSum(*document);
-  if (!spec.iban.isEmpty()) document->setValue(QStringLiteral("iban"), spec.iban);
-  if (!spec.category.isEmpty())
+  for (const auto& [rate, amount] : fields.taxLines) qySetTaxDetailWithPercent(*document, rate, Decimal::parse(amount));
+  if (!fields.taxLines.empty()) qyTaxUpdateSum(*document);
+  if (!fields.iban.isEmpty()) document->setValue(QStringLiteral("iban"), fields.iban);
+  if (!fields.category.isEmpty())
     document->setValue(QStringLiteral("category"),
-                       document->qyAssignByTitleWithEntityName(QStringLiteral("CategorySchema"), spec.category, std::nullopt)->uid());
-  if (!spec.contact.isEmpty())
+                       document->qyAssignByTitleWithEntityName(QStringLiteral("CategorySchema"), fields.category, std::nullopt)->uid());
+  if (!fields.contact.isEmpty())
     document->setValue(QStringLiteral("contact"),
-                       document->qyAssignByTitleWithEntityName(QStringLiteral("ContactSchema"), spec.contact, std::nullopt)->uid());
-  if (spec.pdf) document->qyAssetSetWithData(*spec.pdf, QStringLiteral("scan.pdf"), QStringLiteral("application/pdf"));
+                       document->qyAssignByTitleWithEntityName(QStringLiteral("ContactSchema"), fields.contact, std::nullopt)->uid());
+  if (fields.pdf) document->qyAssetSetWithData(*fields.pdf, QStringLiteral("scan.pdf"), QStringLiteral("application/pdf"));
   return document;
 }
 

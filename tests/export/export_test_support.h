@@ -28,7 +28,7 @@ QT_END_NAMESPACE
 
 namespace qd::testing {
 
-struct DocumentSpec {
+struct DocumentFields {
   QString uid;
   QString title;
   QString reference;
@@ -49,7 +49,7 @@ class ExportLibraryTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  std::shared_ptr<DocumentSchema> addDocument(const DocumentSpec& spec);
+  std::shared_ptr<DocumentSchema> addDocument(const DocumentFields& fields);
   QString outPath(const QString& name) const { return dir_.filePath(name); }
   // Also copied to artifacts/export/ of the build tree for a person to look at.
   void keepArtifact(const QString& path) const;

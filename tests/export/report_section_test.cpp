@@ -21,10 +21,10 @@ class ReportSectionTest : public ExportLibraryTest {
   ExportDocuments addDocuments(int count, const QString& note = {}) {
     ExportDocuments documents;
     for (int i = 0; i < count; ++i) {
-      DocumentSpec spec{.uid = QStringLiteral("d%1").arg(i), .title = QStringLiteral("Doc %1").arg(i) + note,
+      DocumentFields fields{.uid = QStringLiteral("d%1").arg(i), .title = QStringLiteral("Doc %1").arg(i) + note,
                         .date = QStringLiteral("2024-03-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
                         .gross = QStringLiteral("119.00"), .taxLines = {{19, QStringLiteral("19.00")}}};
-      documents.push_back(addDocument(spec));
+      documents.push_back(addDocument(fields));
     }
     return documents;
   }
@@ -175,9 +175,9 @@ TEST_F(ReportSectionTest, LandscapeTakesThePapersLandscapeSize) {
 
 TEST_F(ReportSectionTest, AttachmentsFollowTheReportAsStoredOrStamped) {
   ExportDocuments documents = addDocuments(1);
-  DocumentSpec spec{.uid = "withpdf", .title = "With PDF", .date = QStringLiteral("2024-04-01"), .gross = "10.00",
+  DocumentFields fields{.uid = "withpdf", .title = "With PDF", .date = QStringLiteral("2024-04-01"), .gross = "10.00",
                     .pdf = makePdf({"storedA", "storedB"})};
-  documents.push_back(addDocument(spec));
+  documents.push_back(addDocument(fields));
   render(documents, visibleColumns({"title"}), {});
   const QString report = outPath("report.pdf");
   document_.writeToFile(report);
