@@ -15,6 +15,8 @@
 
 #include <QTemporaryDir>
 
+#include "bench_stored_documents.h"
+
 #include <benchmark/benchmark.h>
 
 namespace qd {
@@ -25,38 +27,22 @@ constexpr int kDocuments = 100000;
 // The documents of one store, half of them in a foreign currency, each with two tax lines
 // and two tags; made on first use and read back from a reopened store.
 const std::vector<std::shared_ptr<DocumentSchema>>& documents() {
-  static QTemporaryDir dir;
-  static std::unique_ptr<ObjectContext> context;
-  static std::vector<std::shared_ptr<DocumentSchema>> all = [] {
+  static const std::unique_ptr<bench::StoredDocuments> stored = [] {
     installLibraryDocumentServices();
     setDefaultCurrencyCode("EUR");
-    const QString path = dir.filePath("Library.sqlite");
-    {
-      auto writer = createManagedObjectContext(path);
-      for (int i = 0; i < kDocuments; ++i) {
-        auto document = DocumentSchema::qyMakeDocumentSchemaWithMOC(*writer);
-        document->setValue("gross", Decimal::fromParts(10000 + i % 977 * 100 + 19, -2));
-        document->setValue("currencyCode", i % 2 ? QString("USD") : QString("EUR"));
-        document->setValue("exchangeRate", Decimal::fromParts(92, -2));
-        document->setValue("amount", Decimal::fromParts(9200 + i % 977 * 92, -2));
-        qySetTaxDetailWithPercent(*document, 19, Decimal::fromParts(1597, -2));
-        qySetTaxDetailWithPercent(*document, 7, Decimal::fromParts(238, -2));
-        qyTaxUpdateSum(*document);
-        qySetTag(*document, QString("tag%1").arg(i % 40, 23, 10, QChar('0')), true);
-        qySetTag(*document, QString("tag%1").arg(40 + i % 7, 23, 10, QChar('0')), true);
-        if (i % 5000 == 4999) qySaveAndHandleError(*writer);
-      }
-      qySaveAndHandleError(*writer);
-    }
-    context = createManagedObjectContext(path);
-    StoreError error;
-    std::vector<std::shared_ptr<DocumentSchema>> fetched;
-    for (const RecordPtr& record : context->execute(FetchRequest(DocumentSchema::kEntityName), &error)
-                                       .value_or(std::vector<RecordPtr>{}))
-      fetched.push_back(std::static_pointer_cast<DocumentSchema>(record));
-    return fetched;
+    return bench::makeStoredDocuments(kDocuments, 5000, [](DocumentSchema& document, int i) {
+      document.setValue("gross", Decimal::fromParts(10000 + i % 977 * 100 + 19, -2));
+      document.setValue("currencyCode", i % 2 ? QString("USD") : QString("EUR"));
+      document.setValue("exchangeRate", Decimal::fromParts(92, -2));
+      document.setValue("amount", Decimal::fromParts(9200 + i % 977 * 92, -2));
+      qySetTaxDetailWithPercent(document, 19, Decimal::fromParts(1597, -2));
+      qySetTaxDetailWithPercent(document, 7, Decimal::fromParts(238, -2));
+      qyTaxUpdateSum(document);
+      qySetTag(document, QString("tag%1").arg(i % 40, 23, 10, QChar('0')), true);
+      qySetTag(document, QString("tag%1").arg(40 + i % 7, 23, 10, QChar('0')), true);
+    });
   }();
-  return all;
+  return stored->documents;
 }
 
 void signedAmountSumOfAllDocuments(benchmark::State& state) {

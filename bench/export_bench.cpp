@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
+#include "bench_stored_documents.h"
+
 #include <benchmark/benchmark.h>
 
 namespace qd {
@@ -23,46 +25,30 @@ constexpr int kDocuments = 10000;
 // Documents of one store with dates, notes, a category of 20, a contact of 200, two tax lines
 // and a tag; read back from the reopened store as an export reads them.
 const std::vector<std::shared_ptr<DocumentSchema>>& documents() {
-  static QTemporaryDir dir;
-  static std::unique_ptr<ObjectContext> context;
-  static std::vector<std::shared_ptr<DocumentSchema>> all = [] {
+  static const std::unique_ptr<bench::StoredDocuments> stored = [] {
     installLibraryDocumentServices();
     setDefaultCurrencyCode("EUR");
-    const QString path = dir.filePath("Library.sqlite");
-    {
-      auto writer = createManagedObjectContext(path);
-      for (int i = 0; i < kDocuments; ++i) {
-        auto document = DocumentSchema::qyMakeDocumentSchemaWithMOC(*writer);
-        document->setValue("title", QString("Invoice %1").arg(i));
-        document->setValue("name", QString("RE-%1").arg(i, 6, 10, QChar('0')));
-        document->setValue("notes", QString("Delivery of parts, order %1").arg(i * 7));
-        document->setValue("date", QDateTime(QDate(2024, 1, 1).addDays(i % 365), QTime(12, 0)));
-        document->setValue("gross", Decimal::fromParts(10000 + i % 977 * 100 + 19, -2));
-        document->setValue("currencyCode", QString("EUR"));
-        document->setValue("credit", i % 3 == 0);
-        qySetTaxDetailWithPercent(*document, 19, Decimal::fromParts(1597, -2));
-        qySetTaxDetailWithPercent(*document, 7, Decimal::fromParts(238, -2));
-        qyTaxUpdateSum(*document);
-        qyTagsSetByString(*document, {QString("Tag %1").arg(i % 40)});
-        document->setValue("category",
-                           document->qyAssignByTitleWithEntityName("CategorySchema", QString("Category %1").arg(i % 20),
-                                                                   std::nullopt)->uid());
-        document->setValue("contact",
-                           document->qyAssignByTitleWithEntityName("ContactSchema", QString("Supplier %1").arg(i % 200),
-                                                                   std::nullopt)->uid());
-        if (i % 2000 == 1999) qySaveAndHandleError(*writer);
-      }
-      qySaveAndHandleError(*writer);
-    }
-    context = createManagedObjectContext(path);
-    StoreError error;
-    std::vector<std::shared_ptr<DocumentSchema>> fetched;
-    for (const RecordPtr& record : context->execute(FetchRequest(DocumentSchema::kEntityName), &error)
-                                       .value_or(std::vector<RecordPtr>{}))
-      fetched.push_back(std::static_pointer_cast<DocumentSchema>(record));
-    return fetched;
+    return bench::makeStoredDocuments(kDocuments, 2000, [](DocumentSchema& document, int i) {
+      document.setValue("title", QString("Invoice %1").arg(i));
+      document.setValue("name", QString("RE-%1").arg(i, 6, 10, QChar('0')));
+      document.setValue("notes", QString("Delivery of parts, order %1").arg(i * 7));
+      document.setValue("date", QDateTime(QDate(2024, 1, 1).addDays(i % 365), QTime(12, 0)));
+      document.setValue("gross", Decimal::fromParts(10000 + i % 977 * 100 + 19, -2));
+      document.setValue("currencyCode", QString("EUR"));
+      document.setValue("credit", i % 3 == 0);
+      qySetTaxDetailWithPercent(document, 19, Decimal::fromParts(1597, -2));
+      qySetTaxDetailWithPercent(document, 7, Decimal::fromParts(238, -2));
+      qyTaxUpdateSum(document);
+      qyTagsSetByString(document, {QString("Tag %1").arg(i % 40)});
+      document.setValue("category",
+                         document.qyAssignByTitleWithEntityName("CategorySchema", QString("Category %1").arg(i % 20),
+                                                                 std::nullopt)->uid());
+      document.setValue("contact",
+                         document.qyAssignByTitleWithEntityName("ContactSchema", QString("Supplier %1").arg(i % 200),
+                                                                 std::nullopt)->uid());
+    });
   }();
-  return all;
+  return stored->documents;
 }
 
 void xlsxExport(benchmark::State& state) {
