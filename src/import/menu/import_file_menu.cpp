@@ -6,7 +6,7 @@
 #include "import/sources/vx_settings_tracked_folders.h"
 #include "import/sources/vx_sources.h"
 #include "library/vx_ledra_library.h"
-#include "library/window/file_menu_extensions.h"
+#include "library/window/file_menu_commands.h"
 #include "platform/kit/user_defaults.h"
 #include "uikit/localize.h"
 
@@ -85,7 +85,9 @@ void addImportCommands(QMenu* file, const std::shared_ptr<VXLedraLibrary>& libra
 void installImportFileMenu() {
   static const bool installed = [] {
     VXImport::registerWithLibraries();
-    addFileMenuExtension(addImportCommands);
+    registerFileMenuCommand([](QMenu& file, QWidget* window, const std::shared_ptr<VXLedraLibrary>& library) {
+      addImportCommands(&file, library, window);
+    });
     return true;
   }();
   (void)installed;

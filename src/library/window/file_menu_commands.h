@@ -1,5 +1,6 @@
 // Commands that subsystems above the library window add to its File menu (the report, the
-// export), each registered once at start and added to every library window's menu.
+// import's watched folders and scanner), each registered once at start and added, in the
+// order registered, to every library window's menu; this subsystem cannot reach them itself.
 // Main thread.
 
 #ifndef QUILLDESK_LIBRARY_WINDOW_FILE_MENU_COMMANDS_H_

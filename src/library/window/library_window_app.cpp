@@ -14,7 +14,6 @@
 #include "library/new_library/new_library_panel.h"
 #include "library/new_library/state_create.h"
 #include "library/window/file_menu_commands.h"
-#include "library/window/file_menu_extensions.h"
 #include "library/window/library_sync_menu.h"
 #include "library/window/vx_ledra_window_controller.h"
 #include "library/window/vx_library_window.h"
@@ -148,7 +147,6 @@ void LibraryWindowApp::addMenus() {
   addSyncCommands(file, document_->library());
   file->addSeparator();
   addFileMenuCommands(*file, window, document_->library());
-  extendFileMenu(file, document_->library(), window);
   file->addSeparator();
   QAction* close = file->addAction(localize(QStringLiteral("Close")));
   close->setShortcut(QKeySequence::Close);
