@@ -25,7 +25,7 @@ qsizetype codePointCount(const QString& text) { return text.toUcs4().size(); }
 
 class Compiler {
  public:
-  explicit Compiler(const EntityDescription& entity) : entity_(entity) {}
+  Compiler(const EntityDescription& entity, TitleKeys titleKeys) : entity_(entity), titleKeys_(titleKeys) {}
 
   // Appends SQL for the predicate and returns true, or returns false (and leaves `out`
   // unusable) when some part cannot compile.
@@ -111,6 +111,7 @@ class Compiler {
 
   bool compileComparison(const Predicate& p, SqlFragment& out) {
     if (std::optional<bool> compiled = compileKeyList(p, out)) return *compiled;
+    if (std::optional<bool> compiled = compileTitleKey(p, out)) return *compiled;
     int index = -1;
     Op op = p.comparisonOperator();
     const AttributeDescription* attribute = storedAttribute(p.left(), &index);
@@ -252,7 +253,62 @@ class Compiler {
     return true;
   }
 
+  // "titleKey op constant". Nullopt when the left side is no title key.
+  std::optional<bool> compileTitleKey(const Predicate& p, SqlFragment& out) {
+    const TitleKey* key = p.left().isKeyPath() && !p.left().isCount() ? entity_.titleKey(p.left().keyPath()) : nullptr;
+    if (!key) return std::nullopt;
+    if (titleKeys_ == TitleKeys::InMemory || p.right().isKeyPath()) return false;
+    const Op op = p.comparisonOperator();
+    const Value& constant = p.right().constantValue();
+    const QString source = quotedIdentifier(entity_.attribute(key->source).name);
+    if (key->kind == TitleKey::Kind::KeyList) return compileTitleList(*key, op, constant, p.options(), out);
+    // The documents whose live target record's title compares so. An unset title and a missing
+    // record both read as nil, so where nil matches the condition is the negation of the
+    // documents whose title fails it.
+    const Predicate title = Predicate::compare(QStringLiteral("title"), op, constant, p.options());
+    const bool nilMatches = compareValues(Value(), op, constant, p.options());
+    Compiler target(*key->target, TitleKeys::InSql);
+    out.sql += QString("%1(%2 IS NOT NULL AND %2 IN (SELECT \"uid\" FROM %3 WHERE \"uid\" IS NOT NULL AND ")
+                   .arg(nilMatches ? "NOT " : "", source, quotedIdentifier(key->target->name()));
+    if (!target.compile(livePredicate().andWith(nilMatches ? Predicate::notPredicate(title) : title), out))
+      return false;
+    out.sql += "))";
+    return true;
+  }
+
+  // The joined titles depend only on the stored key list's text: they are made once for each
+  // distinct text in the table, and the rows are matched by their text.
+  bool compileTitleList(const TitleKey& key, Op op, const Value& constant, int options, SqlFragment& out) {
+    const QString source = quotedIdentifier(entity_.attribute(key.source).name);
+    const QString target = quotedIdentifier(key.target->name());
+    const QString text = "\"qd_k\"";
+    SqlFragment live;
+    if (!Compiler(*key.target, TitleKeys::InSql).compile(livePredicate(), live)) return false;
+    AttributeDescription joined;
+    joined.name = QStringLiteral("qd_j");
+    const bool emptyMatches = compareValues(Value(QString()), op, constant, options);
+    out.sql += QString("(CASE WHEN %1 IS NULL THEN %2 ELSE CAST(%1 AS TEXT) IN (SELECT %3 FROM (SELECT %3, "
+                       "(CASE WHEN json_valid(%3) AND json_type(%3) = 'object' AND (SELECT total(type NOT IN "
+                       "('true', 'false')) FROM json_each(%3)) = 0 THEN (SELECT coalesce(group_concat(\"title\", ', '), "
+                       "'') FROM (SELECT \"title\" FROM %4 WHERE \"uid\" IN (SELECT key FROM json_each(%3) WHERE "
+                       "type = 'true') AND \"title\" IS NOT NULL AND %5 ORDER BY \"title\" COLLATE qd_localized_ci)) "
+                       "ELSE '' END) AS \"qd_j\" FROM (SELECT DISTINCT CAST(%1 AS TEXT) AS %3 FROM %6 WHERE %1 IS "
+                       "NOT NULL)) WHERE ")
+                   .arg(source, emptyMatches ? "1" : "0", text, target, live.sql, quotedIdentifier(entity_.name()));
+    out.bindings.insert(out.bindings.end(), live.bindings.begin(), live.bindings.end());
+    if (!compileAttribute(joined, op, constant, options, out)) return false;
+    out.sql += ") END)";
+    return true;
+  }
+
+  // The records a title key shows.
+  static const Predicate& livePredicate() {
+    static const Predicate live = Predicate::compare(QStringLiteral("deleted_"), Op::NotEqual, Value(true));
+    return live;
+  }
+
   const EntityDescription& entity_;
+  TitleKeys titleKeys_;
 };
 
 }  // namespace
@@ -269,7 +325,8 @@ QString searchableText(const Value& value) {
   return value.isString() ? foldText(value.toString(), kSearchFold) : QString();
 }
 
-CompiledPredicate compilePredicate(const std::optional<Predicate>& predicate, const EntityDescription& entity) {
+CompiledPredicate compilePredicate(const std::optional<Predicate>& predicate, const EntityDescription& entity,
+                                   TitleKeys titleKeys) {
   CompiledPredicate result;
   result.where.sql = "1";
   if (!predicate) return result;
@@ -277,7 +334,7 @@ CompiledPredicate compilePredicate(const std::optional<Predicate>& predicate, co
       predicate->kind() == Predicate::Kind::And ? predicate->children() : std::vector<Predicate>{*predicate};
   std::vector<Predicate> compiled, remaining;
   SqlFragment where;
-  Compiler compiler(entity);
+  Compiler compiler(entity, titleKeys);
   for (const Predicate& conjunct : conjuncts) {
     SqlFragment part;
     if (compiler.compile(conjunct, part)) {
