@@ -53,7 +53,7 @@ const char* const kContactTitles[] = {"Firma Müller GmbH", "Acme Corp", "Bäcke
                                       "Hausverwaltung Groß", "Telekom", "#x Versand", "Müller & Söhne"};
 const char* const kCategoryTitles[] = {"Fuel", "Reisekosten", "Büromaterial", "Miete",
                                        "Bewirtung", "Software", "Porto", "Versicherung"};
-const char* const kTagTitles[] = {"Rent", "Miete", "2024 Q1", "Steuer", "privat", "Öl", "rental", "Projekt Ä"};
+const char* const kTagTitles[] = {"Rent", "Miete", "2024 Q1", "Steuer", "Tagung", "Öl", "rental", "Projekt Ä"};
 const char* const kWords[] = {"Rechnung", "Invoice", "Miete", "rent", "Gebühr", "Tankstelle", "Büro", "Straße",
                               "Müller", "café", "Zahlung", "Quittung", "12,50", "100", "abc", "Kaffee", "Office",
                               "MÜLLER", "fuel", "Rentner", "0", "2024"};

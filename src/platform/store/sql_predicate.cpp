@@ -277,28 +277,59 @@ class Compiler {
   }
 
   // The joined titles depend only on the stored key list's text: they are made once for each
-  // distinct text in the table, and the rows are matched by their text.
+  // distinct text in the table, and the rows are matched by their text. Joining is the costly
+  // part, so a text search first asks for a tag that can hold the match (candidateTags).
   bool compileTitleList(const TitleKey& key, Op op, const Value& constant, int options, SqlFragment& out) {
     const QString source = quotedIdentifier(entity_.attribute(key.source).name);
-    const QString target = quotedIdentifier(key.target->name());
-    const QString text = "\"qd_k\"";
-    SqlFragment live;
-    if (!Compiler(*key.target, TitleKeys::InSql).compile(livePredicate(), live)) return false;
+    const QString text = QStringLiteral("\"qd_k\"");
+    Compiler target(*key.target, TitleKeys::InSql);
+    SqlFragment live, candidates, condition;
+    if (!target.compile(livePredicate(), live)) return false;
     AttributeDescription joined;
     joined.name = QStringLiteral("qd_j");
-    const bool emptyMatches = compareValues(Value(QString()), op, constant, options);
-    out.sql += QString("(CASE WHEN %1 IS NULL THEN %2 ELSE CAST(%1 AS TEXT) IN (SELECT %3 FROM (SELECT %3, "
-                       "(CASE WHEN json_valid(%3) AND json_type(%3) = 'object' AND (SELECT total(type NOT IN "
-                       "('true', 'false')) FROM json_each(%3)) = 0 THEN (SELECT coalesce(group_concat(\"title\", ', '), "
-                       "'') FROM (SELECT \"title\" FROM %4 WHERE \"uid\" IN (SELECT key FROM json_each(%3) WHERE "
-                       "type = 'true') AND \"title\" IS NOT NULL AND %5 ORDER BY \"title\" COLLATE qd_localized_ci)) "
-                       "ELSE '' END) AS \"qd_j\" FROM (SELECT DISTINCT CAST(%1 AS TEXT) AS %3 FROM %6 WHERE %1 IS "
-                       "NOT NULL)) WHERE ")
-                   .arg(source, emptyMatches ? "1" : "0", text, target, live.sql, quotedIdentifier(entity_.name()));
+    if (!compileAttribute(joined, op, constant, options, condition)) return false;
+    const std::optional<Predicate> candidate = candidateTags(op, constant, options);
+    if (candidate && !target.compile(livePredicate().andWith(*candidate), candidates)) return false;
+    const QString emptyMatches = compareValues(Value(QString()), op, constant, options) ? "1" : "0";
+    const QString table = quotedIdentifier(key.target->name());
+    out.sql += QString("(CASE WHEN %1 IS NULL THEN %2 ELSE CAST(%1 AS TEXT) IN (SELECT %3 FROM (SELECT DISTINCT "
+                       "CAST(%1 AS TEXT) AS %3 FROM %4 WHERE %1 IS NOT NULL) WHERE ")
+                   .arg(source, emptyMatches, text, quotedIdentifier(entity_.name()));
+    if (candidate) {
+      // Without escapes in the text a key is there only where its uid is.
+      out.sql += QString("(instr(%1, '\\') > 0 OR EXISTS (SELECT 1 FROM %2 WHERE \"uid\" IS NOT NULL AND "
+                         "instr(%1, \"uid\") > 0 AND %3)) AND ")
+                     .arg(text, table, candidates.sql);
+      out.bindings.insert(out.bindings.end(), candidates.bindings.begin(), candidates.bindings.end());
+    }
+    out.sql += QString("CASE WHEN json_valid(%1) AND json_type(%1) = 'object' AND (SELECT total(type NOT IN "
+                       "('true', 'false')) FROM json_each(%1)) = 0 THEN ")
+                   .arg(text);
+    out.sql += QString("(SELECT %1 FROM (SELECT (SELECT coalesce(group_concat(\"title\", ', '), '') FROM (SELECT "
+                       "\"title\" FROM %2 WHERE \"uid\" IN (SELECT key FROM json_each(%3) WHERE type = 'true') AND "
+                       "\"title\" IS NOT NULL AND %4 ORDER BY \"title\" COLLATE qd_localized_ci)) AS \"qd_j\")) ELSE %5 "
+                       "END) END)")
+                   .arg(condition.sql, table, text, live.sql, emptyMatches);
+    // In the order of their places: the condition on the joined text comes before the join.
+    out.bindings.insert(out.bindings.end(), condition.bindings.begin(), condition.bindings.end());
     out.bindings.insert(out.bindings.end(), live.bindings.begin(), live.bindings.end());
-    if (!compileAttribute(joined, op, constant, options, out)) return false;
-    out.sql += ") END)";
     return true;
+  }
+
+  // A condition on single titles that some title of a joined list meets whenever the list
+  // begins with or contains the text; none when there is no such shortcut. Without a comma the
+  // text cannot reach over a separator ", ", except as its blank followed by a title's start.
+  static std::optional<Predicate> candidateTags(Op op, const Value& constant, int options) {
+    if ((op != Op::BeginsWith && op != Op::Contains) || !constant.isString()) return std::nullopt;
+    const QString needle = foldText(constant.toString(), options);
+    if (needle.isEmpty() || needle.contains(QLatin1Char(','))) return std::nullopt;
+    const QString title = QStringLiteral("title");
+    Predicate within = Predicate::compare(title, op, constant, options);
+    if (op == Op::Contains && needle.startsWith(QLatin1Char(' ')) && needle.size() > 1)
+      within = within.orWith(Predicate::compare(title, Op::BeginsWith, Value(needle.mid(1)), options));
+    else if (op == Op::Contains && needle == QStringLiteral(" "))
+      within = Predicate::truePredicate();
+    return within;
   }
 
   // The records a title key shows.
