@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QFile>
 #include <QTest>
+
+#include <zlib.h>
 
 namespace qd::test {
 namespace {
@@ -82,6 +85,22 @@ QRectF inkBounds(const QImage& image, const QRect& logicalRegion) {
   }
   if (right < 0) return {};
   return QRectF(left / ratio, top / ratio, (right - left + 1) / ratio, (bottom - top + 1) / ratio);
+}
+
+void writeScript(const QString& folder, const QString& name, const QByteArray& source) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  QByteArray packed(static_cast<int>(deflateBound(&stream, source.size())), Qt::Uninitialized);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(source.data()));
+  stream.avail_in = static_cast<uInt>(source.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(packed.size());
+  deflate(&stream, Z_FINISH);
+  packed.resize(static_cast<int>(stream.total_out));
+  deflateEnd(&stream);
+  QFile file(folder + QLatin1Char('/') + name + QStringLiteral(".bin"));
+  file.open(QIODevice::WriteOnly);
+  file.write(packed);
 }
 
 }  // namespace qd::test

@@ -40,6 +40,10 @@ QImage grabViewport(VXPDFView& view, double devicePixelRatio);
 // pixels; null without any.
 QRectF inkBounds(const QImage& image, const QRect& logicalRegion);
 
+// Writes the script as the resource "<name>.bin" of the folder, gzip-packed as the build
+// packs the shipped ones.
+void writeScript(const QString& folder, const QString& name, const QByteArray& source);
+
 }  // namespace qd::test
 
 #endif  // QUILLDESK_TESTS_INSPECTOR_PDF_VIEW_SUPPORT_H_

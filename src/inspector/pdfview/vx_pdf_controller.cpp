@@ -34,7 +34,8 @@ bool sameCents(const std::optional<Decimal>& a, const Decimal& b) { return a && 
 
 }  // namespace
 
-VXPDFController::VXPDFController(QObject* parent) : VXViewController(parent) {}
+VXPDFController::VXPDFController(QObject* parent, QString scriptFolder)
+    : VXViewController(parent), scriptFolder_(std::move(scriptFolder)) {}
 
 VXPDFController::~VXPDFController() {
   if (document_) {
@@ -130,7 +131,10 @@ std::vector<VXPDFButton*> VXPDFController::overlays() {
 
 void VXPDFController::render() {
   if (!document_ || !pdfDoc_ || !isViewLoaded()) return;
-  if (!script_) script_ = std::make_unique<JavascriptFeaturesAPI>();
+  if (!script_) {
+    script_ = std::make_unique<JavascriptFeaturesAPI>(scriptFolder_.isEmpty() ? JavascriptApi::defaultScriptFolder()
+                                                                              : scriptFolder_);
+  }
   std::optional<FeatureLibrarySettings> settings;
   if (std::shared_ptr<VXLedraLibrary> own = library()) settings = featureSettings(*own);
   std::vector<Decimal> taxAmounts;

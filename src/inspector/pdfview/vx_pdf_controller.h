@@ -46,7 +46,8 @@ class VXPDFController : public VXViewController {
   // Pages whose values get overlays, from the first.
   static constexpr int kOverlayPages = 3;
 
-  explicit VXPDFController(QObject* parent = nullptr);
+  // The feature script is read from the folder (the shipped one unless a test names another).
+  explicit VXPDFController(QObject* parent = nullptr, QString scriptFolder = {});
   ~VXPDFController() override;
 
   VXPDFView* pdfView();
@@ -80,6 +81,7 @@ class VXPDFController : public VXViewController {
   QPointer<PdfOverlayHover> delegate_;
   std::optional<QUrl> pdfFileUrl_;
   std::unique_ptr<SmartPDFDocument> pdfDoc_;
+  QString scriptFolder_;
   std::unique_ptr<JavascriptFeaturesAPI> script_;  // made on first use, kept for the view's life
   ObjectContext* observedContext_ = nullptr;
   int changeObserver_ = -1;
