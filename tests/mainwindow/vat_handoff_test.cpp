@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -168,6 +169,27 @@ TEST_F(VatHandoffTest, AFailedWriteIsReported) {
   EXPECT_EQ(VatHandoff::run(nullptr, {revenue()}), VatHandoff::Outcome::WriteFailed);
   EXPECT_TRUE(shownBox(QStringLiteral("steuerAppFailureAlert")));
   EXPECT_FALSE(QFile::exists(received_));
+}
+
+}  // namespace
+}  // namespace qd::testing
+
+namespace qd::testing {
+namespace {
+
+TEST(SteuerimportMimeTypeTest, TheShippedTypeClaimsItsFileNames) {
+  QTemporaryDir data;
+  const QString packages = data.filePath(QStringLiteral("mime/packages"));
+  ASSERT_TRUE(QDir().mkpath(packages));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLDESK_TEST_DATA "/../../resources/mime/quilldesk-steuerimport.xml"),
+                          packages + QStringLiteral("/quilldesk-steuerimport.xml")));
+  QProcess update;
+  update.start(QStringLiteral("update-mime-database"), {data.filePath(QStringLiteral("mime"))});
+  ASSERT_TRUE(update.waitForFinished(30000));
+  ASSERT_EQ(update.exitCode(), 0) << update.readAllStandardError().toStdString();
+  QFile globs(data.filePath(QStringLiteral("mime/globs2")));
+  ASSERT_TRUE(globs.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(globs.readAll().contains("application/x-steuerimport:*.steuerimport"));
 }
 
 }  // namespace
