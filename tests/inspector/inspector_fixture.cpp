@@ -27,6 +27,8 @@ void InspectorFixture::SetUp() {
             std::nullopt);
   library_ = VXLedraLibrary::create();
   ASSERT_EQ(library_->read(url), std::nullopt);
+  // The package's own records (the settings with their tax rates) arrive with the first run.
+  ASSERT_EQ(library_->waitForCompleteSync(std::chrono::seconds(20)), std::nullopt);
   setCurrentLibrarySource([library = library_] { return library; });
   setDefaultCurrencyCode(QStringLiteral("EUR"));
   setAllShowSettings(true);

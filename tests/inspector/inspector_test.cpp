@@ -93,7 +93,7 @@ TEST_F(InspectorTest, NotesFocusIsCarriedToTheNextDocumentAndTagZeroIsNot) {
   ASSERT_EQ(QApplication::focusWidget(), panel<VXInfoNotes>()->textView());
 
   inspector_->setDocument(second);
-  QTRY_VERIFY(panel<VXInfoNotes>() && QApplication::focusWidget() == panel<VXInfoNotes>()->textView());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel<VXInfoNotes>() && QApplication::focusWidget() == panel<VXInfoNotes>()->textView(); }));
   EXPECT_EQ(panel<VXInfoNotes>()->document(), second);
 
   // A segment button has tag 0: the focus is not restored to it.

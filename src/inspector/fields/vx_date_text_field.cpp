@@ -4,8 +4,10 @@
 #include "foundation/main_thread.h"
 #include "inspector/binding/record_binding.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace qd {
 
@@ -81,9 +83,18 @@ void VXDateTextField::keyPressEvent(QKeyEvent* event) {
   VXTextField::keyPressEvent(event);
 }
 
+void VXDateTextField::focusInEvent(QFocusEvent* event) {
+  // The focus of a click arrives before the click itself.
+  focusedByClick_ = event->reason() == Qt::MouseFocusReason;
+  VXTextField::focusInEvent(event);
+}
+
 void VXDateTextField::mousePressEvent(QMouseEvent* event) {
-  if (!hasFocus()) showPopover();
+  const bool wasEditing = hasFocus() && !focusedByClick_;
+  focusedByClick_ = false;
   VXTextField::mousePressEvent(event);
+  // Once the click is over: an open popup takes every mouse event, the click's release too.
+  if (!wasEditing) QTimer::singleShot(0, this, &VXDateTextField::didClickToStartEditing);
 }
 
 }  // namespace qd

@@ -29,11 +29,15 @@ class VXDateTextField : public VXTextField {
 
  protected:
   bool event(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // A click into the field while it was not being edited: shows the popover.
+  virtual void didClickToStartEditing() { showPopover(); }
 
  private:
   QPointer<QWidget> popover_;
+  bool focusedByClick_ = false;
 };
 
 }  // namespace qd

@@ -4,13 +4,11 @@
 #include "inspector/fields/date_popover.h"
 #include "ui_vx_info_payment.h"
 
-#include <QMouseEvent>
 
 namespace qd {
 
-void VXInfoPaymentDateTextField::mousePressEvent(QMouseEvent* event) {
-  if (!hasFocus() && openDatePopover_) openDatePopover_();
-  VXDateTextField::mousePressEvent(event);
+void VXInfoPaymentDateTextField::didClickToStartEditing() {
+  if (openDatePopover_) openDatePopover_();
 }
 
 VXInfoPayment::VXInfoPayment(QObject* parent) : VXInfoPanel(parent) {}

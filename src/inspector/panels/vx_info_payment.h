@@ -35,7 +35,7 @@ class VXInfoPaymentDateTextField : public VXDateTextField {
   void setDelegatePopover(std::function<void()> openDatePopover) { openDatePopover_ = std::move(openDatePopover); }
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
+  void didClickToStartEditing() override;
 
  private:
   std::function<void()> openDatePopover_;
