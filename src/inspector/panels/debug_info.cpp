@@ -37,7 +37,9 @@ Value shownValue(const Value& stored, Form form) {
     case Form::Date:
       return stored.isDate() ? Value(descriptionDate(stored.toDate())) : Value::null();
     case Form::Json: {
-      const std::optional<Value> parsed = stored.isString() ? parseJSON(stored.toString()) : std::nullopt;
+      const std::optional<Value> parsed = stored.isBytes()    ? parseJSON(stored.toBytes())
+                                          : stored.isString() ? parseJSON(stored.toString())
+                                                              : std::nullopt;
       return parsed && parsed->isObject() ? *parsed : Value::null();
     }
   }
