@@ -12,9 +12,11 @@
 #define QUILLDESK_INSPECTOR_PDFVIEW_VX_PDF_VIEW_H_
 
 #include "inspector/pdfview/page_bitmap_cache.h"
+#include "inspector/pdfview/pdf_page_edits.h"
 #include "inspector/pdfview/page_transform.h"
 #include "platform/pdfkit/pdf_document.h"
 #include "platform/pdfkit/pdf_word.h"
+#include "model/document_schema.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
@@ -22,13 +24,16 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QMenu;
 class QContextMenuEvent;
+class QFileDialog;
+class QMenu;
+class QMessageBox;
 
 namespace qd {
 
@@ -139,6 +144,29 @@ class VXPDFView : public QAbstractScrollArea {
   std::unique_ptr<QMenu> menuForEvent(const QPoint& viewportPoint);
   // The page the context menu was opened on last; -1 when none was under it.
   int currentPageIndex() const { return currentPageIndex_; }
+  // The menu's actions on the hover state's document. Value actions take its current
+  // element; selection actions need a selection with text; page actions work on the page
+  // of the last menu.
+  void doSetAmount();
+  // With a rate: that rate's line becomes the amount and the tax their sum; without: the
+  // amount is the tax, without lines.
+  void doSetTax(std::optional<double> rate);
+  void doSetDate();
+  void doCreateContact();
+  void doCreateReference();
+  void doCreateTitle();
+  void doCreateIBAN();
+  void doCreateNote();
+  void doCreatePayment();
+  void doPDFPageRotate(Turn turn);
+  void doPDFPageRemove();
+  // A window-modal file dialog; the chosen file's pages are appended.
+  void doPDFAppend();
+  // Asks first (window-modal); confirmed, the document loses its file and its original.
+  void doPDFRemove();
+  // The append dialog and the alert (confirmation or failure) while they are open.
+  QFileDialog* appendDialog() const;
+  QMessageBox* alert() const;
 
  Q_SIGNALS:
   void documentChanged();
@@ -188,6 +216,10 @@ class VXPDFView : public QAbstractScrollArea {
   // False when the page was drawn from a stand-in or not at all.
   bool paintPage(QPainter& painter, int index, double deviceScale, std::vector<PageBitmapKey>& wanted);
   QString currentSearchText() const;
+  std::shared_ptr<DocumentSchema> shownDocument() const;
+  std::vector<double> taxRates() const;
+  void withSelection(const std::function<void(DocumentSchema&, const QString&)>& action);
+  void showAlert(const QString& message);
 
   QByteArray data_;
   std::shared_ptr<PdfDocument> document_;
@@ -216,6 +248,8 @@ class VXPDFView : public QAbstractScrollArea {
   std::vector<Highlight> highlights_;
   std::function<QString()> searchTextSource_;
   int currentPageIndex_ = -1;
+  QPointer<QFileDialog> appendDialog_;
+  QPointer<QMessageBox> alert_;
 };
 
 }  // namespace qd
