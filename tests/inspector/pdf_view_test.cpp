@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "inspector/pdfview/page_transform.h"
+#include "inspector/pdfview/vx_pdf_drop_target_view.h"
 #include "inspector/pdfview/vx_pdf_view.h"
 #include "pdf_view_support.h"
 #include "platform/kit/user_defaults.h"
 
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QTest>
 #include <QtMath>
@@ -204,6 +207,26 @@ TEST_F(PdfViewTest, UnreadableBytesShowAShortTextInsteadOfPages) {
   EXPECT_FALSE(view.emptyText().isEmpty());
   view.resize(300, 300);
   EXPECT_FALSE(view.grab().isNull());
+}
+
+TEST_F(PdfViewTest, DropAreaHandsFileDropsToItsDelegate) {
+  VXPDFDropTargetView area;
+  int handed = 0;
+  area.setDelegate([&handed](const QMimeData&) { return ++handed > 0; });
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/scan.pdf"))});
+  QMimeData text;
+  text.setText(QStringLiteral("no file"));
+  for (QMimeData* data : {&files, &text}) {
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&area, &enter);
+    EXPECT_EQ(enter.isAccepted(), data == &files);
+    if (data == &files) EXPECT_EQ(enter.dropAction(), Qt::LinkAction);
+  }
+  QDropEvent drop(QPointF(5, 5), Qt::LinkAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&area, &drop);
+  EXPECT_EQ(handed, 1);
+  EXPECT_TRUE(drop.isAccepted());
 }
 
 }  // namespace
