@@ -3,6 +3,7 @@
 #include "inspector/pdfview/page_transform.h"
 #include "inspector/pdfview/vx_pdf_drop_target_view.h"
 #include "inspector/pdfview/vx_pdf_view.h"
+#include "library/window/vx_library_window.h"
 #include "pdf_view_support.h"
 #include "platform/kit/user_defaults.h"
 
@@ -207,6 +208,17 @@ TEST_F(PdfViewTest, UnreadableBytesShowAShortTextInsteadOfPages) {
   EXPECT_FALSE(view.emptyText().isEmpty());
   view.resize(300, 300);
   EXPECT_FALSE(view.grab().isNull());
+}
+
+TEST_F(PdfViewTest, ShownInALibraryWindowTheViewTakesItsActions) {
+  VXLibraryWindow window;
+  auto* view = new VXPDFView(&window);
+  window.show();
+  EXPECT_EQ(window.supplementalTargetForAction("doPDFPageRotateLeft", nullptr), view);
+  EXPECT_EQ(window.supplementalTargetForAction("doCreateNote", nullptr), view);
+  view->setParent(nullptr);  // taken out of the window
+  EXPECT_EQ(window.supplementalTargetForAction("doPDFPageRotateLeft", nullptr), nullptr);
+  delete view;
 }
 
 TEST_F(PdfViewTest, DropAreaHandsFileDropsToItsDelegate) {

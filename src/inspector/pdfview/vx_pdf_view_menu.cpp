@@ -9,6 +9,7 @@
 #include "inspector/pdfview/pdf_overlay_hover.h"
 #include "inspector/pdfview/pdf_page_edits.h"
 #include "library/vx_ledra_library.h"
+#include "library/window/vx_library_window.h"
 #include "model/document_display_values.h"
 #include "model/settings_schema.h"
 #include "model/smart_assignment.h"
@@ -36,11 +37,43 @@ QAction* addItem(QMenu& menu, const char* title, std::function<void()> action) {
   return addItem(menu, localize(QString::fromUtf8(title)), std::move(action));
 }
 
+// An item that sends the action to the view with itself as sender.
+QAction* addViewAction(QMenu& menu, const QString& title, VXPDFView* view, void (VXPDFView::*action)(QObject*)) {
+  QAction* item = menu.addAction(title);
+  QObject::connect(item, &QAction::triggered, view, [view, action, item] { (view->*action)(item); });
+  return item;
+}
+
+QAction* addViewAction(QMenu& menu, const char* title, VXPDFView* view, void (VXPDFView::*action)(QObject*)) {
+  return addViewAction(menu, localize(QString::fromUtf8(title)), view, action);
+}
+
 void save(DocumentSchema& document) {
   if (ObjectContext* context = document.context()) qySaveAndHandleError(*context);
 }
 
 }  // namespace
+
+void VXPDFView::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  if (targetWindow_ == window()) return;
+  if (auto* old = qobject_cast<VXLibraryWindow*>(targetWindow_.data())) old->unregisterSupplementalTarget(this);
+  targetWindow_ = nullptr;
+  if (auto* libraryWindow = qobject_cast<VXLibraryWindow*>(window())) {
+    libraryWindow->registerSupplementalTarget(this);
+    targetWindow_ = libraryWindow;
+  }
+}
+
+void VXPDFView::hideEvent(QHideEvent* event) {
+  QAbstractScrollArea::hideEvent(event);
+  // Hidden with its window, the view stays registered; taken out of it, it leaves.
+  if (window() == targetWindow_ && !isHidden()) return;
+  if (auto* libraryWindow = qobject_cast<VXLibraryWindow*>(targetWindow_.data())) {
+    libraryWindow->unregisterSupplementalTarget(this);
+  }
+  targetWindow_ = nullptr;
+}
 
 std::shared_ptr<DocumentSchema> VXPDFView::shownDocument() const { return hover_ ? hover_->document() : nullptr; }
 
@@ -60,36 +93,36 @@ std::unique_ptr<QMenu> VXPDFView::menuForEvent(const QPoint& viewportPoint) {
     const std::shared_ptr<VXFoundElement> element = hover_->currentElement();
     if (element && document) {
       if (std::dynamic_pointer_cast<VXFoundNumber>(element)) {
-        addItem(*menu, "Set Amount", [this] { doSetAmount(); });
+        addViewAction(*menu, "Set Amount", this, &VXPDFView::doSetAmount);
         for (double rate : taxRates()) {
           const QString title = localize(QStringLiteral("Set Tax as %@%%"))
                                     .replace(QStringLiteral("%@"), QString::number(rate))
                                     .replace(QStringLiteral("%%"), QStringLiteral("%"));
-          addItem(*menu, title, [this, rate] { doSetTax(rate); })->setData(rate);
+          addViewAction(*menu, title, this, &VXPDFView::doSetTax)->setData(rate);
         }
       } else if (std::dynamic_pointer_cast<VXFoundDate>(element)) {
-        addItem(*menu, "Set Date", [this] { doSetDate(); });
+        addViewAction(*menu, "Set Date", this, &VXPDFView::doSetDate);
       }
     }
     menu->addSeparator();
   }
 
   const bool selected = !isCurrentSelectionEmpty();
-  addItem(*menu, "Set selection as contact", [this] { doCreateContact(); })->setEnabled(selected);
-  addItem(*menu, "Set selection as reference", [this] { doCreateReference(); })->setEnabled(selected);
-  addItem(*menu, "Set selection as title", [this] { doCreateTitle(); })->setEnabled(selected);
-  addItem(*menu, "Add selection to note", [this] { doCreateNote(); })->setEnabled(selected);
+  addViewAction(*menu, "Set selection as contact", this, &VXPDFView::doCreateContact)->setEnabled(selected);
+  addViewAction(*menu, "Set selection as reference", this, &VXPDFView::doCreateReference)->setEnabled(selected);
+  addViewAction(*menu, "Set selection as title", this, &VXPDFView::doCreateTitle)->setEnabled(selected);
+  addViewAction(*menu, "Add selection to note", this, &VXPDFView::doCreateNote)->setEnabled(selected);
   if (document && hasBankPaymentData(*document) && hasSelection()) {
-    addItem(*menu, "Payment with purpose", [this] { doCreatePayment(); });
+    addViewAction(*menu, "Payment with purpose", this, &VXPDFView::doCreatePayment);
   }
   menu->addSeparator();
   QMenu* pdf = menu->addMenu(localize(QStringLiteral("PDF Document")));
-  addItem(*pdf, "Rotate page to the left", [this] { doPDFPageRotate(Turn::Left); });
-  addItem(*pdf, "Rotate page to the right", [this] { doPDFPageRotate(Turn::Right); });
-  addItem(*pdf, "Remove page", [this] { doPDFPageRemove(); });
+  addViewAction(*pdf, "Rotate page to the left", this, &VXPDFView::doPDFPageRotateLeft);
+  addViewAction(*pdf, "Rotate page to the right", this, &VXPDFView::doPDFPageRotateRight);
+  addViewAction(*pdf, "Remove page", this, &VXPDFView::doPDFPageRemove);
   pdf->addSeparator();
-  addItem(*pdf, "Append PDF document...", [this] { doPDFAppend(); });
-  addItem(*pdf, "Remove PDF document", [this] { doPDFRemove(); });
+  addViewAction(*pdf, "Append PDF document...", this, &VXPDFView::doPDFAppend);
+  addViewAction(*pdf, "Remove PDF document", this, &VXPDFView::doPDFRemove);
   menu->addSeparator();
 
   addItem(*menu, "Copy", [this] { copy(); })->setEnabled(hasSelection());
@@ -116,7 +149,7 @@ std::unique_ptr<QMenu> VXPDFView::menuForEvent(const QPoint& viewportPoint) {
   return menu;
 }
 
-void VXPDFView::doSetAmount() {
+void VXPDFView::doSetAmount(QObject*) {
   const std::shared_ptr<DocumentSchema> document = shownDocument();
   auto amount = hover_ ? std::dynamic_pointer_cast<VXFoundNumber>(hover_->currentElement()) : nullptr;
   if (!document || !amount) return;
@@ -124,10 +157,12 @@ void VXPDFView::doSetAmount() {
   save(*document);
 }
 
-void VXPDFView::doSetTax(std::optional<double> rate) {
+void VXPDFView::doSetTax(QObject* sender) {
   const std::shared_ptr<DocumentSchema> document = shownDocument();
   auto amount = hover_ ? std::dynamic_pointer_cast<VXFoundNumber>(hover_->currentElement()) : nullptr;
   if (!document || !amount) return;
+  const auto* item = qobject_cast<const QAction*>(sender);
+  const std::optional<double> rate = item && item->data().isValid() ? std::optional(item->data().toDouble()) : std::nullopt;
   if (rate) {
     qySetTaxDetailWithPercent(*document, *rate, amount->decimalNumber());
     qyTaxUpdateSum(*document);
@@ -138,7 +173,7 @@ void VXPDFView::doSetTax(std::optional<double> rate) {
   save(*document);
 }
 
-void VXPDFView::doSetDate() {
+void VXPDFView::doSetDate(QObject*) {
   const std::shared_ptr<DocumentSchema> document = shownDocument();
   auto date = hover_ ? std::dynamic_pointer_cast<VXFoundDate>(hover_->currentElement()) : nullptr;
   if (!document || !date) return;
@@ -152,29 +187,29 @@ void VXPDFView::withSelection(const std::function<void(DocumentSchema&, const QS
   if (document && !text.isEmpty()) action(*document, text);
 }
 
-void VXPDFView::doCreateContact() {
+void VXPDFView::doCreateContact(QObject*) {
   withSelection([](DocumentSchema& document, const QString& text) { qyAssignContactWithTitle(document, text); });
 }
 
-void VXPDFView::doCreateReference() {
+void VXPDFView::doCreateReference(QObject*) {
   withSelection([](DocumentSchema& document, const QString& text) { document.setValue(QStringLiteral("name"), text); });
 }
 
-void VXPDFView::doCreateTitle() {
+void VXPDFView::doCreateTitle(QObject*) {
   withSelection([](DocumentSchema& document, const QString& text) { document.setValue(QStringLiteral("title"), text); });
 }
 
-void VXPDFView::doCreateIBAN() {
+void VXPDFView::doCreateIBAN(QObject*) {
   withSelection([](DocumentSchema& document, const QString& text) { document.setValue(QStringLiteral("iban"), text); });
 }
 
-void VXPDFView::doCreateNote() {
+void VXPDFView::doCreateNote(QObject*) {
   withSelection([](DocumentSchema& document, const QString& text) {
     document.setValue(QStringLiteral("notes"), document.text(QStringLiteral("notes")).value_or(QString()) + text);
   });
 }
 
-void VXPDFView::doCreatePayment() {
+void VXPDFView::doCreatePayment(QObject*) {
   withSelection([](DocumentSchema& document, const QString& text) {
     if (!hasBankPaymentData(document)) return;
     NotificationCenter::defaultCenter().post(kShouldPerformPaymentNotification, nullptr,
@@ -182,17 +217,21 @@ void VXPDFView::doCreatePayment() {
   });
 }
 
-void VXPDFView::doPDFPageRotate(Turn turn) {
+void VXPDFView::doPDFPageRotateLeft(QObject*) { rotateCurrentPage(Turn::Left); }
+
+void VXPDFView::doPDFPageRotateRight(QObject*) { rotateCurrentPage(Turn::Right); }
+
+void VXPDFView::rotateCurrentPage(Turn turn) {
   const std::shared_ptr<DocumentSchema> document = shownDocument();
   if (document && currentPageIndex_ >= 0) rotatePage(*document, data_, currentPageIndex_, turn);
 }
 
-void VXPDFView::doPDFPageRemove() {
+void VXPDFView::doPDFPageRemove(QObject*) {
   const std::shared_ptr<DocumentSchema> document = shownDocument();
   if (document && currentPageIndex_ >= 0) removePage(*document, data_, currentPageIndex_);
 }
 
-void VXPDFView::doPDFAppend() {
+void VXPDFView::doPDFAppend(QObject*) {
   if (!shownDocument()) return;
   auto* dialog = new QFileDialog(window(), localize(QStringLiteral("Append PDF document...")));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -212,7 +251,7 @@ void VXPDFView::doPDFAppend() {
   dialog->open();
 }
 
-void VXPDFView::doPDFRemove() {
+void VXPDFView::doPDFRemove(QObject*) {
   if (!shownDocument()) return;
   // Asked first: the file and the original are gone from the document once confirmed.
   auto* alert = new QMessageBox(QMessageBox::Warning, QString(), localize(QStringLiteral("Remove the PDF document?")),
