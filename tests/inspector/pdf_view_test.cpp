@@ -4,6 +4,7 @@
 #include "inspector/pdfview/vx_pdf_drop_target_view.h"
 #include "inspector/pdfview/vx_pdf_view.h"
 #include "library/window/vx_library_window.h"
+#include "../pdf/test_pdfs.h"
 #include "pdf_view_support.h"
 #include "platform/kit/user_defaults.h"
 
@@ -202,12 +203,25 @@ TEST_F(PdfViewTest, SearchTextIsHighlightedOnEveryPageIgnoringCase) {
 }
 
 TEST_F(PdfViewTest, UnreadableBytesShowAShortTextInsteadOfPages) {
-  VXPDFView view;
-  EXPECT_FALSE(view.setDocument("%PDF-1.4 nothing else"));
-  EXPECT_EQ(view.pageCount(), 0);
-  EXPECT_FALSE(view.emptyText().isEmpty());
-  view.resize(300, 300);
-  EXPECT_FALSE(view.grab().isNull());
+  int exitCode = -1;
+  const QByteArray encrypted =
+      test::runOnPdf(threePages(), QStringLiteral("qpdf"),
+                     {QStringLiteral("--encrypt"), QStringLiteral("user"), QStringLiteral("owner"), QStringLiteral("256"),
+                      QStringLiteral("--"), QStringLiteral("{}"), QStringLiteral("-")},
+                     &exitCode);
+  ASSERT_EQ(exitCode, 0);
+  const std::pair<QByteArray, QString> cases[] = {
+      {"%PDF-1.4 nothing else", QStringLiteral("This PDF cannot be read.")},
+      {encrypted, QStringLiteral("This PDF is locked with a password.")},
+  };
+  for (const auto& [bytes, text] : cases) {
+    VXPDFView view;
+    EXPECT_FALSE(view.setDocument(bytes));
+    EXPECT_EQ(view.pageCount(), 0);
+    EXPECT_EQ(view.emptyText(), text);
+    view.resize(300, 300);
+    EXPECT_FALSE(view.grab().isNull());
+  }
 }
 
 TEST_F(PdfViewTest, ShownInALibraryWindowTheViewTakesItsActions) {
