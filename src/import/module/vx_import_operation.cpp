@@ -249,7 +249,7 @@ std::optional<QString> VXImportOperation::mainImport(Run& run) {
   inContext(run, [&] { run.doc->setValue(QStringLiteral("busy"), false); });
   if (isCancelled()) return std::nullopt;
 
-  if (session_ && session_->deleteAfterImport() && !run.assetOriginal.isEmpty())
+  if (session_ && !run.assetOriginal.isEmpty() && session_->removesAfterImport(run.assetOriginal))
     scheduleSourceFileRemoval(run.assetOriginal);
   return std::nullopt;
 }
