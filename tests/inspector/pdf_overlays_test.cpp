@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <set>
+#include <thread>
 
 namespace qd {
 namespace {
@@ -191,6 +192,16 @@ TEST_F(PdfOverlaysTest, RepaintingNeverCallsTheScript) {
   const int calls = controller_->scriptCalls();
   for (int i = 0; i < 100; ++i) controller_->pdfView()->viewport()->repaint();
   EXPECT_EQ(controller_->scriptCalls(), calls);
+}
+
+TEST_F(PdfOverlaysTest, RenderFromAnotherThreadRebuildsOnTheMainThread) {
+  show(document(invoice(1)));
+  const int calls = controller_->scriptCalls();
+  const size_t overlays = controller_->overlays().size();
+  std::thread([this] { hover_.render(); }).join();
+  EXPECT_EQ(controller_->scriptCalls(), calls);  // not there yet: it waits for the main thread
+  EXPECT_TRUE(QTest::qWaitFor([&] { return controller_->scriptCalls() > calls; }));
+  EXPECT_EQ(controller_->overlays().size(), overlays);  // rebuilt, not added to
 }
 
 TEST_F(PdfOverlaysTest, OverlappingOverlaysCountEntriesAndExits) {

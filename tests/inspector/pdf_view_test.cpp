@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "inspector/pdfview/page_transform.h"
+#include "inspector/pdfview/vx_pdf_drop_target_view.h"
 #include "inspector/pdfview/vx_pdf_view.h"
+#include "library/window/vx_library_window.h"
+#include "../pdf/test_pdfs.h"
 #include "pdf_view_support.h"
 #include "platform/kit/user_defaults.h"
 
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QTest>
 #include <QtMath>
@@ -198,12 +203,56 @@ TEST_F(PdfViewTest, SearchTextIsHighlightedOnEveryPageIgnoringCase) {
 }
 
 TEST_F(PdfViewTest, UnreadableBytesShowAShortTextInsteadOfPages) {
-  VXPDFView view;
-  EXPECT_FALSE(view.setDocument("%PDF-1.4 nothing else"));
-  EXPECT_EQ(view.pageCount(), 0);
-  EXPECT_FALSE(view.emptyText().isEmpty());
-  view.resize(300, 300);
-  EXPECT_FALSE(view.grab().isNull());
+  int exitCode = -1;
+  const QByteArray encrypted =
+      test::runOnPdf(threePages(), QStringLiteral("qpdf"),
+                     {QStringLiteral("--encrypt"), QStringLiteral("user"), QStringLiteral("owner"), QStringLiteral("256"),
+                      QStringLiteral("--"), QStringLiteral("{}"), QStringLiteral("-")},
+                     &exitCode);
+  ASSERT_EQ(exitCode, 0);
+  const std::pair<QByteArray, QString> cases[] = {
+      {"%PDF-1.4 nothing else", QStringLiteral("This PDF cannot be read.")},
+      {encrypted, QStringLiteral("This PDF is locked with a password.")},
+  };
+  for (const auto& [bytes, text] : cases) {
+    VXPDFView view;
+    EXPECT_FALSE(view.setDocument(bytes));
+    EXPECT_EQ(view.pageCount(), 0);
+    EXPECT_EQ(view.emptyText(), text);
+    view.resize(300, 300);
+    EXPECT_FALSE(view.grab().isNull());
+  }
+}
+
+TEST_F(PdfViewTest, ShownInALibraryWindowTheViewTakesItsActions) {
+  VXLibraryWindow window;
+  auto* view = new VXPDFView(&window);
+  window.show();
+  EXPECT_EQ(window.supplementalTargetForAction("doPDFPageRotateLeft", nullptr), view);
+  EXPECT_EQ(window.supplementalTargetForAction("doCreateNote", nullptr), view);
+  view->setParent(nullptr);  // taken out of the window
+  EXPECT_EQ(window.supplementalTargetForAction("doPDFPageRotateLeft", nullptr), nullptr);
+  delete view;
+}
+
+TEST_F(PdfViewTest, DropAreaHandsFileDropsToItsDelegate) {
+  VXPDFDropTargetView area;
+  int handed = 0;
+  area.setDelegate([&handed](const QMimeData&) { return ++handed > 0; });
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/scan.pdf"))});
+  QMimeData text;
+  text.setText(QStringLiteral("no file"));
+  for (QMimeData* data : {&files, &text}) {
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&area, &enter);
+    EXPECT_EQ(enter.isAccepted(), data == &files);
+    if (data == &files) EXPECT_EQ(enter.dropAction(), Qt::LinkAction);
+  }
+  QDropEvent drop(QPointF(5, 5), Qt::LinkAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&area, &drop);
+  EXPECT_EQ(handed, 1);
+  EXPECT_TRUE(drop.isAccepted());
 }
 
 }  // namespace
