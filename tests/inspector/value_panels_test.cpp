@@ -14,6 +14,7 @@
 #include "inspector/panels/vx_info_tax_values.h"
 #include "inspector/panels/vx_info_view_controller.h"
 #include "inspector/panels/vx_view_controllers_listed_view.h"
+#include "foundation/tax_rate.h"
 #include "model/tax_details.h"
 #include "model/tokens/standard_tokens.h"
 #include "uikit/localize.h"
@@ -300,6 +301,17 @@ TEST_F(TaxPanelTest, ValuePanelsTaxRowsPerListedRateWithTheirHeight) {
   EXPECT_TRUE(panel->rows().empty());
   EXPECT_EQ(panel->view()->height(), 63);
   EXPECT_TRUE(panel->sumLabel()->isHidden());
+  panel->setDocument(nullptr);
+}
+
+TEST_F(TaxPanelTest, ValuePanelsTaxRowsStopAtAHundredAndTheHeightCountsAll) {
+  TaxRateMap rates;
+  for (int step = 1; step <= 101; ++step) rates.emplace(qyKeyForTaxRate(step * 0.5), TaxRate{step * 0.5});
+  settings()->setQyTaxRates(rates);
+  moc().save();
+  const auto panel = showPanel<VXInfoTaxValues>(booking("10"));
+  EXPECT_EQ(panel->rows().size(), size_t(100));
+  EXPECT_EQ(panel->view()->height(), 101 * panel->rowHeight() + 63);
   panel->setDocument(nullptr);
 }
 
