@@ -340,7 +340,11 @@ TEST_F(TaxPanelTest, ValuePanelsQuickSetAndTypedRates) {
   window_.endEditing();
   EXPECT_EQ(qyTaxDetailsObject(*document), lines({{"7", "7"}}));
   EXPECT_EQ(document->decimal(QStringLiteral("tax")), Decimal::parse(u"7"));
+
+  // A row typed in when the panel turns to another document is written to this one.
+  typeInto(panel->rows()[1].field, QStringLiteral("1.50"));
   panel->setDocument(nullptr);
+  EXPECT_EQ(qyTaxDetailsObject(*document), lines({{"7", "7"}, {"19", "1.5"}}));
 }
 
 TEST_F(TaxPanelTest, ValuePanelsQuickSetWithoutGrossChangesNothing) {

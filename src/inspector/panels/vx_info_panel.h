@@ -37,6 +37,9 @@ class VXInfoPanel : public VXViewController {
  protected:
   // Binds the form's controls; subclasses that override it call the base.
   void viewDidLoad() override;
+  // Around a change of document: what the user typed into controls without binding is
+  // written to the document shown so far before it goes.
+  virtual void documentWillChange() {}
   virtual void documentDidChange() {}
   // A view made from the panel's form (uic's class), finished and localised.
   template <class Form>
