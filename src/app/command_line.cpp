@@ -9,6 +9,7 @@
 #include "foundation/json.h"
 #include "library/vx_ledra_library.h"
 #include "window/sidebar_dump.h"
+#include "window/dashboard/dashboard_dump.h"
 #include "import/module/vx_import.h"
 #include "platform/kit/quit_on_signals.h"
 
@@ -54,10 +55,15 @@ int runCommandLine(QCoreApplication& app) {
                                      QStringLiteral("Prints the library's currency and document count."));
   const QCommandLineOption dumpSidebar(QStringLiteral("dump-sidebar"),
                                        QStringLiteral("Prints the sidebar's nodes and badges as JSON."));
+  const QCommandLineOption dumpDashboard(QStringLiteral("dump-dashboard"),
+                                         QStringLiteral("Prints the dashboard's figures of all documents as JSON."));
+  const QCommandLineOption dumpVat(QStringLiteral("dump-vat"),
+                                   QStringLiteral("Prints the VAT hand-off of all documents as a property list."));
   const QCommandLineOption quit(QStringLiteral("quit"), QStringLiteral("Closes the library and ends."));
   const QCommandLineOption remind(QStringLiteral("remind"), QStringLiteral("Shows the filing reminder now."));
   const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Shows the whole log on stderr."));
   parser.addOptions({open, dumpState, dumpSidebar, quit, remind, verbose});
+  parser.addOptions({dumpDashboard, dumpVat});
   for (const QCommandLineOption& option : sampleCommandOptions()) parser.addOption(option);
   QTextStream err(stderr);
   if (!parser.parse(app.arguments())) {
@@ -106,6 +112,8 @@ int runCommandLine(QCoreApplication& app) {
   }
   if (parser.isSet(dumpSidebar))
     QTextStream(stdout) << stableJSONString(sidebarDumpValue(sidebarContentWithBadges(*library))) << '\n';
+  if (parser.isSet(dumpDashboard)) QTextStream(stdout) << dashboardDumpJSON(*library) << '\n';
+  if (parser.isSet(dumpVat)) QTextStream(stdout) << vatDumpPropertyList(*library);
   if (parser.isSet(quit)) {
     library->close();
     return 0;
