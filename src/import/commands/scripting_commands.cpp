@@ -334,7 +334,7 @@ int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& e
   }
   if (objects.empty()) return reportImport(0, refusals, out, err);
   return runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
-    for (const Value& json : objects) import.addImportWithJSON(json, session);
+    import.addImportWithJSON(Value(ValueArray(objects.begin(), objects.end())), session);
   }, refusals, out, err);
 }
 
