@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtMath>
 
 namespace qd {
@@ -102,6 +103,17 @@ TEST_F(PdfViewTest, ZoomKeysAndActualSizeLeaveAutomaticScaling) {
   EXPECT_NEAR(view->scaleFactor(), fitted, 1e-9);
   QTest::keyClick(view.get(), Qt::Key_0, Qt::ControlModifier);
   EXPECT_DOUBLE_EQ(view->scaleFactor(), 1.0);
+
+  // Ctrl and the wheel zoom about the pointer: the content under it stays there (vertically;
+  // pages narrower than the view stay centred).
+  const QPointF pointer(200, 300);
+  const QPointF before = pointer + QPointF(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+  QWheelEvent wheel(pointer, view->viewport()->mapToGlobal(pointer), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(view->viewport(), &wheel);
+  EXPECT_DOUBLE_EQ(view->scaleFactor(), 1.25);
+  const QPointF after = pointer + QPointF(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+  EXPECT_NEAR(after.y(), before.y() * 1.25, 1.0);
 }
 
 // Boxes of found content land on their ink whatever the page's rotation, crop box and media

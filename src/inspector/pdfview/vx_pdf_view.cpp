@@ -88,7 +88,6 @@ bool VXPDFView::setDocument(const QByteArray& pdf) {
                                                                    : localize(QStringLiteral("This PDF cannot be read."));
     }
   }
-  paintedSharp_.assign(pages_.size(), false);
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
   relayout();
@@ -373,10 +372,6 @@ bool VXPDFView::paintPage(QPainter& painter, int index, double deviceScale, std:
     // Drawn pixel for pixel: the page's origin is on a device pixel.
     painter.drawImage(QRectF(rect.topLeft() + QPointF(drawn.part.topLeft()) / ratio, QSizeF(image->size()) / ratio),
                       *image);
-    if (!paintedSharp_[index]) {
-      paintedSharp_[index] = true;
-      Q_EMIT pagePaintedSharp(index);
-    }
     return true;
   }
   if (const QImage* standIn = cache_.standIn(index, &drawn)) {
