@@ -431,7 +431,9 @@ void VXPDFView::paintEvent(QPaintEvent*) {
       QRect needed;
       const QRectF rect = viewportRectFromDisplayRect(index, QRectF(QPointF(0, 0), pages_[index].displayedSize()));
       const PageBitmapKey key = wantedKey(index, deviceScale, rect, &needed);
-      if (key.part == QRect(0, 0, key.part.width(), key.part.height()) && !cache_.covering(index, key.pixelWidth, needed, nullptr) &&
+      // Whole pages only: at high zoom the part a neighbour will show is not known yet.
+      const bool whole = needed == key.part;
+      if (whole && !cache_.covering(index, key.pixelWidth, needed, nullptr) &&
           std::find(failed_.begin(), failed_.end(), key) == failed_.end()) {
         wanted.push_back(key);
       }
