@@ -6,9 +6,13 @@
 // to the sidebar's controller and its outline on the main thread, as a forced update does.
 // BM_SearchRefilter reads the search text anew and fetches the live documents it selects,
 // newest first, as the list does after every change of the search text.
+// The dashboard's two benchmarks are at the end.
 
+#include "foundation/json.h"
 #include "library_generator.h"
+#include "model/document_schema.h"
 #include "platform/store/context_operations.h"
+#include "window/dashboard/dashboard_statistics.h"
 #include "window/sidebar/outline_view.h"
 #include "window/sidebar/sidebar_model.h"
 #include "window/sidebar/tree_controller.h"
@@ -114,6 +118,48 @@ void BM_SearchRefilter(benchmark::State& state) {
   state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_SearchRefilter)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qd
+
+namespace qd {
+namespace {
+
+// The dashboard of "all" over the same library: BM_DashboardCapture copies the values of the
+// 100 000 listed documents out of their records on the main thread, as a render starts;
+// BM_DashboardCompute makes the statistics object and its JSON text from them, the render
+// queue's work.
+std::vector<std::shared_ptr<DocumentSchema>> listedDocuments() {
+  std::vector<std::shared_ptr<DocumentSchema>> documents;
+  for (const RecordPtr& record :
+       qyFetch(library(), DocumentSchema::kEntityName, std::nullopt).value_or(std::vector<RecordPtr>{}))
+    documents.push_back(std::static_pointer_cast<DocumentSchema>(record));
+  documents.resize(std::min<size_t>(documents.size(), 100000));
+  return documents;
+}
+
+void BM_DashboardCapture(benchmark::State& state) {
+  const std::vector<std::shared_ptr<DocumentSchema>> documents = listedDocuments();
+  size_t captured = 0;
+  for (auto _ : state) captured = captureDashboardDocuments(documents, library(), false).size();
+  state.counters["listed"] = double(documents.size());
+  state.counters["counted"] = double(captured);
+}
+BENCHMARK(BM_DashboardCapture)->Unit(benchmark::kMillisecond);
+
+void BM_DashboardCompute(benchmark::State& state) {
+  DashboardInput input;
+  input.currency = QStringLiteral("EUR");
+  input.locale = QStringLiteral("en_US");
+  input.labels = DashboardLabels::localized();
+  input.documents = captureDashboardDocuments(listedDocuments(), library(), false);
+  input.tags = captureDashboardTags(library());
+  size_t length = 0;
+  for (auto _ : state) length = stableJSONString(dashboardStatistics(input).value_or(Value())).size();
+  state.counters["counted"] = double(input.documents.size());
+  state.counters["json_chars"] = double(length);
+}
+BENCHMARK(BM_DashboardCompute)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qd

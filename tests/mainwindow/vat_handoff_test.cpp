@@ -54,7 +54,7 @@ DashboardDocument revenue() {
   document.significantDate = document.periodDate = dateWithYear(2024, 2, 10);
   document.net = Decimal(100);
   document.tax = Decimal(19);
-  document.taxDetails = {{QStringLiteral("19"), Decimal(19)}};
+  document.taxDetailsJson = Value(QStringLiteral("{\"19\":19}"));
   return document;
 }
 
