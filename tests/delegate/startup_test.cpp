@@ -17,6 +17,8 @@
 #include "app/delegate/choose_library_window.h"
 #include "app/delegate/recent_libraries.h"
 #include "delegate_fixture.h"
+#include "foundation/interface_notifications.h"
+#include "platform/kit/notification_center.h"
 #include "library/window/vx_ledra_window_controller.h"
 #include "library/window/vx_library_window.h"
 #include "library/vx_ledra_library.h"
@@ -120,6 +122,27 @@ TEST_F(Startup, ALibraryOpenedBeforeSetUpIsTheOnlyOneOpened) {
   ASSERT_TRUE(waitUntil([&] { return delegate.currentLibrary() != nullptr; }));
   QTest::qWait(300);
   EXPECT_EQ(QFileInfo(delegate.currentLibrary()->fileURL().toLocalFile()).fileName(), QStringLiteral("Given.quilldesk"));
+}
+
+TEST_F(Startup, TheOpenLibraryOpenedAgainStaysOpenAndGetsTheOtherItems) {
+  std::shared_ptr<VXLedraLibrary> library = launchOnLibrary();
+  ASSERT_TRUE(library);
+  const QString file = writeFile(QStringLiteral("again.pdf"), qd::test::textPdf({QStringLiteral("Again")}));
+  delegate_->openItems({library_, QUrl::fromLocalFile(file)}, true);
+  ASSERT_TRUE(waitUntil([&] { return documentTitles(*library).size() == 1; }));
+  EXPECT_EQ(delegate_->currentLibrary(), library);
+}
+
+TEST_F(Startup, LosingActivationAsksTheOpenLibraryToSave) {
+  int saves = 0;
+  const NotificationCenter::ObserverId observer = NotificationCenter::defaultCenter().addObserver(
+      kShouldSaveDocumentNotification, nullptr, [&](const Notification&) { ++saves; });
+  startDelegate();
+  Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+  EXPECT_EQ(saves, 0);
+  Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+  EXPECT_EQ(saves, 1);
+  NotificationCenter::defaultCenter().removeObserver(observer);
 }
 
 // Two requests over the bus before set-up: each answered at once, handled after it, in order.

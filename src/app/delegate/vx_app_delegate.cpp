@@ -17,7 +17,7 @@
 #include "app/delegate/open_items_import.h"
 #include "app/delegate/recent_libraries.h"
 #include "app/delegate/settings_window.h"
-#include "app/shell/remind_command.h"
+#include "app/shell/reminders.h"
 #include "app/shell/shell_services.h"
 #include "app/shell/updater.h"
 #include "foundation/interface_notifications.h"
@@ -28,6 +28,7 @@
 #include "library/window/vx_library_window.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/notification_center.h"
+#include "platform/kit/notifier.h"
 #include "platform/kit/private_temp_folder.h"
 #include "platform/kit/user_defaults.h"
 #include "uikit/localize.h"
@@ -185,7 +186,7 @@ void VXAppDelegate::activate() {
 void VXAppDelegate::activateAction(const QString& name) {
   whenSetUp([name] {
     if (name == QLatin1String("remind"))
-      runRemindCommand();
+      Reminders::showReminder(Notifier::shared(), {});
     else
       LumoLogger::log().warn(QStringLiteral("Unknown action %1").arg(name));
   });
@@ -230,6 +231,13 @@ void VXAppDelegate::openDefaultDocumentAndDisplay(bool display, std::function<vo
 }
 
 void VXAppDelegate::openLibrary(const QUrl& url, bool display, std::function<void()> then) {
+  // The open library asked for again is only shown (when asked), not read a second time.
+  if (std::shared_ptr<VXLedraLibrary> open = currentLibrary(); open && !opening_ &&
+      QFileInfo(open->fileURL().toLocalFile()).canonicalFilePath() == QFileInfo(url.toLocalFile()).canonicalFilePath()) {
+    if (display) libraries_.showWindow();
+    if (then) then();
+    return;
+  }
   if (then) waitingForLibrary_.push_back(std::move(then));
   displayWhenOpened_ = display;
   opening_ = true;
