@@ -133,6 +133,29 @@ TEST_F(Startup, TheOpenLibraryOpenedAgainStaysOpenAndGetsTheOtherItems) {
   EXPECT_EQ(delegate_->currentLibrary(), library);
 }
 
+// Activate over the bus, as a later `quilldesk` without items sends it: with "activate" false
+// the hidden library stays hidden, without it its window comes up.
+TEST_F(Startup, ActivateShowsTheLibraryUnlessAskedNotTo) {
+  VXAppDelegate& delegate = startDelegate(false);
+  ApplicationService service(delegate);
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  ASSERT_TRUE(service.registerOn(bus));
+  delegate.applicationDidFinishLaunching(false, false);
+  ASSERT_TRUE(waitUntil([&] { return delegate.currentLibrary() != nullptr; }));
+  QWidget* window = delegate.libraries().document()->windowController()->libraryWindow();
+  QDBusConnection launcher = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("activator"));
+  for (const bool activate : {false, true}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(bus.baseService(), kApplicationPath,
+                                                       kFreedesktopApplicationInterface, QStringLiteral("Activate"));
+    call << QVariantMap{{QStringLiteral("activate"), activate}};
+    QDBusPendingCall pending = launcher.asyncCall(call);
+    ASSERT_TRUE(waitUntil([&] { return pending.isFinished(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(window->isVisible(), activate);
+  }
+  bus.unregisterObject(kApplicationPath);
+}
+
 TEST_F(Startup, LosingActivationAsksTheOpenLibraryToSave) {
   int saves = 0;
   const NotificationCenter::ObserverId observer = NotificationCenter::defaultCenter().addObserver(

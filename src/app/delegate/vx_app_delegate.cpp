@@ -179,13 +179,8 @@ void VXAppDelegate::handleLink(const QUrl& link) {
   importLinkPDF(*library, *pdf);
 }
 
-void VXAppDelegate::activate() {
-  whenSetUp([this] {
-    if (currentLibrary())
-      libraries_.showWindow();
-    else
-      openDefaultDocument();
-  });
+void VXAppDelegate::activate(bool display) {
+  whenSetUp([this, display] { openDefaultDocumentAndDisplay(display); });
 }
 
 void VXAppDelegate::activateAction(const QString& name) {
