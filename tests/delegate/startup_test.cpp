@@ -82,8 +82,6 @@ TEST_F(Startup, WithoutRecentOrStoredLibraryTheChooseLibraryWindowShows) {
   ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
   EXPECT_FALSE(delegate.currentLibrary());
   EXPECT_EQ(window->recentList()->count(), 0);
-  QDir().mkpath(QStringLiteral(QUILLDESK_ARTIFACTS));
-  EXPECT_TRUE(window->grab().save(QStringLiteral(QUILLDESK_ARTIFACTS "/choose-library.png")));
 }
 
 TEST_F(Startup, TheChooseLibraryWindowListsTheRecentLibrariesAndOpensOne) {
@@ -95,6 +93,9 @@ TEST_F(Startup, TheChooseLibraryWindowListsTheRecentLibrariesAndOpensOne) {
   QUrl asked;
   QObject::connect(&window, &ChooseLibraryWindow::openRequested, [&](const QUrl& url) { asked = url; });
   ASSERT_EQ(window.recentList()->count(), 1);
+  window.show();
+  QDir().mkpath(QStringLiteral(QUILLDESK_ARTIFACTS));
+  EXPECT_TRUE(window.grab().save(QStringLiteral(QUILLDESK_ARTIFACTS "/choose-library.png")));
   window.findChild<QPushButton*>(QStringLiteral("openRecent"))->click();
   EXPECT_EQ(asked, other);
 }
