@@ -186,8 +186,9 @@ TEST_F(Startup, OpenCallsBeforeSetUpAreHandledAfterItInOrder) {
                                                        kFreedesktopApplicationInterface, QStringLiteral("Open"));
     open << QStringList{item.toString()} << QVariantMap{};
     calls.push_back(launcher.asyncCall(open));
+    // The second is sent once the first is answered, so the order they arrive in is known.
+    ASSERT_TRUE(waitUntil([&] { return calls.back().isFinished(); }));
   }
-  ASSERT_TRUE(waitUntil([&] { return calls[0].isFinished() && calls[1].isFinished(); }));
   EXPECT_FALSE(calls[0].isError() || calls[1].isError());
   EXPECT_FALSE(delegate.isSetupDone());
   EXPECT_FALSE(delegate.currentLibrary());
