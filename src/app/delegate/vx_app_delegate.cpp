@@ -41,6 +41,7 @@ namespace qd {
 namespace {
 
 constexpr qint64 kDiskCacheBytes = 20971520;
+constexpr qsizetype kLoggedItemCharacters = 300;
 // How long quitting waits for cancelled imports to end.
 constexpr int kImportDrainMs = 10000;
 const QString kDesktopFile = QStringLiteral("org.quilldesk.Quilldesk.desktop");
@@ -69,7 +70,7 @@ VXAppDelegate::VXAppDelegate(LumoManager& manager, QObject* parent)
     LumoLogger::log().error(message);
     libraryFailed();
   });
-  // Closing the library's window ends the program, unless the choose-library window is up.
+  // The user closing the library's window ends the program.
   connect(&libraries_, &LibraryWindowApp::lastWindowClosed, this, [] { QCoreApplication::quit(); });
   connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
     LibraryWindowDocument* document = libraries_.document();
@@ -141,7 +142,10 @@ void VXAppDelegate::whenSetUp(std::function<void()> request) {
 
 void VXAppDelegate::openItems(const QList<QUrl>& urls, bool activate) {
   whenSetUp([this, urls, activate] {
-    LumoLogger::log().info(QStringLiteral("FILENAMES %1").arg(QUrl::toStringList(urls).join(QStringLiteral(", "))));
+    // An import link carries a whole PDF: the log gets its start only.
+    QStringList names;
+    for (const QUrl& url : urls) names.append(url.toString().left(kLoggedItemCharacters));
+    LumoLogger::log().info(QStringLiteral("FILENAMES %1").arg(names.join(QStringLiteral(", "))));
     const OpenItemsPlan plan = planOpenItems(urls);
     if (plan.link) {
       handleLink(*plan.link);
