@@ -23,6 +23,7 @@
 #include "library/window/library_window_app.h"
 #include "settings/setup_defaults.h"
 #include "settings/tokens/template_transformers.h"
+#include "window/list/vx_document_list_view_controller.h"
 #include "window/main_view_controller.h"
 
 namespace {
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   qd::installSampleLibraryCommand();
   qd::installPasteboardReader();
   qd::VXMainViewController::install();
+  qd::VXDocumentListViewController::install();
   // Without arguments the application starts on the default library in its window.
   if (argc <= 1) return runWindowApp();
   if (std::optional<int> code = qd::runReportCommandLine(app.arguments().mid(1))) return *code;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "export/vx_export.h"
 #include "foundation/app_info.h"
 #include "import/module/vx_import.h"
 #include "library/library_sync_engine.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral("0.0"));
   qd::installLibrarySyncEngine();
   qd::VXImport::registerWithLibraries();
+  qd::VXExport::registerWithLibraries();  // the list prints through the exporter
   qd::VXMainViewController::install();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
