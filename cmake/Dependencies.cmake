@@ -19,3 +19,7 @@ pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0>=3.2)
 # Payment QR codes: libqrencode draws them, zxing-cpp reads them back in tests.
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode>=4.1)
 find_package(ZXing 1.4 CONFIG REQUIRED)
+# The dashboard's page shows in a web view; the VAT hand-off asks the desktop (GIO) for the
+# application registered for its file type.
+find_package(Qt6 6.4 REQUIRED COMPONENTS WebEngineWidgets)
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)

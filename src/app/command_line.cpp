@@ -10,6 +10,7 @@
 #include "library/vx_ledra_library.h"
 #include "window/list/list_dump.h"
 #include "window/sidebar_dump.h"
+#include "window/dashboard/dashboard_dump.h"
 #include "import/module/vx_import.h"
 #include "platform/kit/quit_on_signals.h"
 
@@ -59,10 +60,16 @@ int runCommandLine(QCoreApplication& app) {
                                     QStringLiteral("Prints the uids of the node's document list, one a line."));
   const QCommandLineOption node(QStringLiteral("node"), QStringLiteral("The sidebar node of --dump-list (all)."),
                                 QStringLiteral("uid"), QStringLiteral("all"));
+  const QCommandLineOption dumpDashboard(QStringLiteral("dump-dashboard"),
+                                         QStringLiteral("Prints the dashboard's figures of all documents as JSON."));
+  const QCommandLineOption dumpVat(QStringLiteral("dump-vat"),
+                                   QStringLiteral("Prints the VAT hand-off of all documents as a property list."));
   const QCommandLineOption quit(QStringLiteral("quit"), QStringLiteral("Closes the library and ends."));
   const QCommandLineOption remind(QStringLiteral("remind"), QStringLiteral("Shows the filing reminder now."));
   const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Shows the whole log on stderr."));
-  parser.addOptions({open, dumpState, dumpSidebar, dumpList, node, quit, remind, verbose});
+  parser.addOptions({open, dumpState, dumpSidebar, quit, remind, verbose});
+  parser.addOptions({dumpDashboard, dumpVat});
+  parser.addOptions({dumpList, node});
   for (const QCommandLineOption& option : sampleCommandOptions()) parser.addOption(option);
   QTextStream err(stderr);
   if (!parser.parse(app.arguments())) {
@@ -122,6 +129,8 @@ int runCommandLine(QCoreApplication& app) {
     QTextStream out(stdout);
     for (const QString& uid : *uids) out << uid << '\n';
   }
+  if (parser.isSet(dumpDashboard)) QTextStream(stdout) << dashboardDumpJSON(*library) << '\n';
+  if (parser.isSet(dumpVat)) QTextStream(stdout) << vatDumpPropertyList(*library);
   if (parser.isSet(quit)) {
     library->close();
     return 0;

@@ -14,9 +14,14 @@
 #include "platform/kit/user_defaults.h"
 #include "platform/store/context_operations.h"
 #include "window/list/vx_document_table_view_controller.h"
+#include "uikit/localize.h"
+#include "window/list/share_menu.h"
 #include "window/sidebar/tree_controller.h"
+#include "import/pasteboard/pasteboard_types.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -265,6 +270,45 @@ TEST_F(DocumentListCommandsTest, TheTableVariantTitlesItsColumnsWithTheCurrencyA
   EXPECT_EQ(listedUids(), (QStringList{"new", "old"}));
   EXPECT_EQ(UserDefaults::standard().stringValue(kSortByFieldDefaultsKey), "date");
   UserDefaults::standard().remove(kViewModeDefaultsKey);
+}
+
+TEST_F(DocumentListCommandsTest, WithoutStoredFilesTheShareMenuHoldsOnlyTheFixedItems) {
+  addDocument("x", {{"date", Value(kDay)}});
+  open();
+  std::unique_ptr<QMenu> menu(list()->shareMenu());
+  ASSERT_TRUE(menu);
+  QStringList titles;
+  for (QAction* action : menu->actions()) titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  const QStringList fixed{"Export...", "Report...", "-", "Print Documents...", "Print Documents Formatted...", "-"};
+  QStringList expected;
+  for (const QString& title : fixed) expected << (title == "-" ? title : localize(title));
+  EXPECT_EQ(titles, expected);
+}
+
+TEST(ShareMenu, ExecLinesBecomeArgumentsWithoutAShell) {
+  const QList<QUrl> files{QUrl::fromLocalFile("/tmp/a b.pdf"), QUrl::fromLocalFile("/tmp/c;rm.pdf")};
+  EXPECT_EQ(execArguments("viewer --new %F", files), (QStringList{"viewer", "--new", "/tmp/a b.pdf", "/tmp/c;rm.pdf"}));
+  EXPECT_EQ(execArguments("viewer %f %i %%", files), (QStringList{"viewer", "/tmp/a b.pdf", "%"}));
+  EXPECT_EQ(execArguments("\"my viewer\" %U", files).first(), "my viewer");
+}
+
+TEST_F(DocumentListCommandsTest, CopyWritesTheSelectionAndADragRowItsDocumentAlone) {
+  addDocument("p", {{"date", Value(kDay)}});
+  addDocument("q", {{"date", Value(kDay.addDays(-1))}});
+  open();
+  const auto itemUids = [](const QMimeData* data) {
+    QStringList uids;
+    const std::optional<Value> item = decodeOwnItem(data->data(kOwnPasteboardType3));
+    if (item)
+      for (const Value& document : (*item)[QStringLiteral("items")].toArray()) uids << document[QStringLiteral("id")].toString();
+    return uids;
+  };
+  selectRows({0, 1});
+  list()->copy(nullptr);
+  EXPECT_EQ(itemUids(QGuiApplication::clipboard()->mimeData()), (QStringList{"p", "q"}));
+  std::unique_ptr<QMimeData> dragged = array()->pasteboardWriterForRow(1);
+  ASSERT_TRUE(dragged);
+  EXPECT_EQ(itemUids(dragged.get()), QStringList{"q"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/store/collation.h"
 #include "platform/kit/user_defaults.h"
 #include "platform/store/context_operations.h"
+#include "window/list/list_dashboard.h"
 #include "window/list/list_predicate.h"
 #include "window/list/list_sorting.h"
 #include "window/sidebar/tree_object.h"
@@ -65,6 +66,27 @@ TEST_F(DocumentListSwitchTest, TheDetailAreaFollowsTheSelectionInTheStepOrder) {
   EXPECT_EQ(hosted(), array()->dashboardViewController());
   EXPECT_EQ(array()->currentDocuments().size(), 3u);
   EXPECT_EQ(array()->dashboardViewController()->representedObject().value<VXDocumentListArrayController*>(), array());
+}
+
+TEST_F(DocumentListSwitchTest, TheDashboardShowsTheListsCurrentDocumentsUnderTheNodesTitle) {
+  addThree();
+  open(tree_uid::kStarred);
+  addDocument("s2", {{"date", day(0)}, {"star", Value(true)}});
+  array()->rearrangeObjects();
+  ListDashboardViewController dashboard;
+  dashboard.setRepresentedObject(QVariant::fromValue(array()));
+  ASSERT_TRUE(dashboard.hasSource());
+  const auto uids = [&] {
+    QStringList listed;
+    for (const DocumentPtr& document : dashboard.selectedObjects()) listed << document->uid();
+    return listed;
+  };
+  EXPECT_EQ(uids(), (QStringList{"c", "s2"})) << "nothing selected: every listed document";
+  selectRows({1});
+  EXPECT_EQ(uids(), QStringList{"s2"});
+  EXPECT_EQ(array()->title(), list()->treeObject()->title().value_or(QString()));
+  dashboard.setRepresentedObject(QVariant());
+  EXPECT_FALSE(dashboard.hasSource());
 }
 
 TEST_F(DocumentListSwitchTest, AnEmptyListShowsThePlaceholderWithNothingHandedOn) {

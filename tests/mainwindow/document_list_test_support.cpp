@@ -53,8 +53,7 @@ void DocumentListTest::TearDown() {
   window_.reset();
   VXDocumentListArrayController::registerDetailViewController(VXDocumentListArrayController::DetailRole::Document,
                                                               nullptr);
-  VXDocumentListArrayController::registerDetailViewController(VXDocumentListArrayController::DetailRole::Dashboard,
-                                                              nullptr);
+  VXDocumentListViewController::install();  // the real dashboard again
   SidebarLibraryTest::TearDown();
 }
 

@@ -57,7 +57,12 @@ QUrl defaultLibraryUrl() {
 
 void setLibraryExportCommand(LibraryExportCommand command) { libraryExportCommand() = std::move(command); }
 
-LibraryWindowApp::LibraryWindowApp() {
+LibraryWindowApp::LibraryWindowApp()
+    : ownController_(std::make_unique<VXLibraryController>()), controller_(*ownController_) {
+  installLibraryOpener([this](const QUrl& url) { openLibrary(url); });
+}
+
+LibraryWindowApp::LibraryWindowApp(VXLibraryController& controller) : controller_(controller) {
   installLibraryOpener([this](const QUrl& url) { openLibrary(url); });
 }
 
@@ -77,10 +82,10 @@ void LibraryWindowApp::openDefaultLibrary() {
   openLibrary(url);
 }
 
-void LibraryWindowApp::openLibrary(const QUrl& url) {
+void LibraryWindowApp::openLibrary(const QUrl& url, bool display) {
   QPointer<LibraryWindowApp> self(this);
   controller_.openDocumentWithContentsOfURL(
-      url, [self, url](std::shared_ptr<VXLedraLibrary> library, std::optional<DocumentReadError> error) {
+      url, [self, url, display](std::shared_ptr<VXLedraLibrary> library, std::optional<DocumentReadError> error) {
         if (!self) return;
         // An old-format library went to the migration prompt, which carries on from here.
         if (error == DocumentReadError::shouldNotOpen) return;
@@ -88,16 +93,20 @@ void LibraryWindowApp::openLibrary(const QUrl& url) {
           Q_EMIT self->openFailed(openFailureMessage(url, error.value_or(DocumentReadError::invalidFormat)));
           return;
         }
-        self->show(std::move(library));
+        self->show(std::move(library), display);
       });
 }
 
-void LibraryWindowApp::show(std::shared_ptr<VXLedraLibrary> library) {
+void LibraryWindowApp::showWindow() {
+  if (document_) document_->showWindow();
+}
+
+void LibraryWindowApp::show(std::shared_ptr<VXLedraLibrary> library, bool display) {
   if (document_) {
     disconnect(document_.get(), nullptr, this, nullptr);
     document_.reset();
   }
-  document_ = LibraryWindowDocument::show(std::move(library));
+  document_ = LibraryWindowDocument::show(std::move(library), display);
   connect(document_.get(), &LibraryWindowDocument::closed, this, &LibraryWindowApp::lastWindowClosed);
   // A library closing by itself is opened again (or reports why not); its document goes on the
   // next turn, after its signal, unless an opening has replaced it by then.

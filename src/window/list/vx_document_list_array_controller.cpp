@@ -147,10 +147,12 @@ void VXDocumentListArrayController::setSelectedObjects(const std::vector<ObjectI
   setSelectionIndexes(rows);
 }
 
-const DocumentList& VXDocumentListArrayController::updateCurrentDocuments() {
-  currentDocuments_ = selectedObjects();
-  if (currentDocuments_.empty()) currentDocuments_ = arrangedObjects();
-  return currentDocuments_;
+const DocumentList& VXDocumentListArrayController::currentDocuments() const {
+  if (!currentDocuments_) {
+    currentDocuments_ = selectedObjects();
+    if (currentDocuments_->empty()) currentDocuments_ = arrangedObjects();
+  }
+  return *currentDocuments_;
 }
 
 void VXDocumentListArrayController::updateSelection() {

@@ -53,6 +53,10 @@ class VXDocumentListArrayController : public QObject {
   VXView* destinationView() const { return destinationView_; }
   void setDestinationView(VXView* view) { destinationView_ = view; }
 
+  // The title of the node listed, which the dashboard shows.
+  const QString& title() const { return title_; }
+  void setTitle(const QString& title) { title_ = title; }
+
   bool selectFirstEntry() const { return selectFirstEntry_; }
   void setSelectFirstEntry(bool on) { selectFirstEntry_ = on; }
 
@@ -73,9 +77,10 @@ class VXDocumentListArrayController : public QObject {
   DocumentList arrangedObjects() const { return model_->allDocuments(); }
   int arrangedCount() const { return model_->rowCount(); }
 
-  // The selected documents, else every arranged one; kept until the next update.
-  const DocumentList& currentDocuments() const { return currentDocuments_; }
-  const DocumentList& updateCurrentDocuments();
+  // The selected documents, else every arranged one; kept until the next update. Read on
+  // first use: a list of every document is only made for a reader that wants it.
+  const DocumentList& currentDocuments() const;
+  void updateCurrentDocuments() { currentDocuments_.reset(); }
   void updateSelection();
   void showSelectedViewController();
   void setDestinationViewController(VXViewController* controller);
@@ -102,9 +107,10 @@ class VXDocumentListArrayController : public QObject {
   std::unique_ptr<VXViewController> detail_;
   std::unique_ptr<VXViewController> dashboard_;
   std::unique_ptr<VXViewController> placeholder_;
-  DocumentList currentDocuments_;
+  mutable std::optional<DocumentList> currentDocuments_;
   NotificationObservers observers_;
   bool selectFirstEntry_ = false;
+  QString title_;
   bool rearranging_ = false;  // the selection is put back; one detail update at the end
 };
 

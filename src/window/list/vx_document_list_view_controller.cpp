@@ -11,6 +11,7 @@
 #include "uikit/modifier_keys.h"
 #include "uikit/view_visibility.h"
 #include "window/list/list_context_menu.h"
+#include "window/list/list_dashboard.h"
 #include "window/list/list_predicate.h"
 #include "window/list/vx_document_table_cell_view.h"
 #include "window/list/vx_document_table_view_controller.h"
@@ -70,6 +71,8 @@ void VXDocumentListViewController::setSearchPredicateMaker(SearchPredicateMaker 
 void VXDocumentListViewController::registerFilterBar(FilterBar bar) { filterBarClass() = std::move(bar); }
 
 void VXDocumentListViewController::install() {
+  VXDocumentListArrayController::registerDetailViewController(
+      VXDocumentListArrayController::DetailRole::Dashboard, [] { return std::make_unique<ListDashboardViewController>(); });
   VXTreeController::registerDocumentListClasses([] { return new VXDocumentListViewController(); },
                                                 [] { return new VXDocumentTableViewController(); });
 }
@@ -207,6 +210,7 @@ void VXDocumentListViewController::showNode(const TreeObjectPtr& node) {
   if (filterBar_) filterBar_->setRepresentedObject(node ? QVariant::fromValue(node) : QVariant());
   if (!node) return;
   LumoLogger::log().log(QStringLiteral("Showing %1").arg(node->uid().value_or(QString())), kLogInfo);
+  arrayController_->setTitle(node->title().value_or(QString()));
   const bool firstEntry = node->uid() == tree_uid::kInbox || node->uid() == tree_uid::kRecent;
   arrayController_->setSelectFirstEntry(firstEntry);
   if (isLeftSide()) arrayController_->model()->setSortDescriptors(sortDescriptors());
