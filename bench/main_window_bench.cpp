@@ -8,6 +8,8 @@
 // has laid out its first 50 rows; BM_NodeSwitch shows all, a contact, a period and all again,
 // each until its first rows are drawn; BM_SortByContact sorts the list by contact title,
 // ascending and descending in turn.
+// BM_SearchRefilter reads the search text anew and fetches the live documents it selects,
+// newest first, as the list does after every change of the search text.
 
 #include "library/new_library/create_library.h"
 #include "library/new_library/state_create.h"
@@ -21,6 +23,7 @@
 #include "window/sidebar/outline_view.h"
 #include "window/sidebar/sidebar_model.h"
 #include "window/sidebar/tree_controller.h"
+#include "window/search/vx_data_search_predicate.h"
 #include "window/sidebar/tree_factory.h"
 
 #include <QApplication>
@@ -43,7 +46,7 @@ VXLedraLibrary& benchLibrary() {
     std::shared_ptr<VXLedraLibrary> opened = VXLedraLibrary::create();
     if (opened->read(url)) qFatal("the benchmark library did not open");
     testing::generateLibrary(*opened->moc(), {.seed = 42, .documents = 100000, .contacts = 300, .categories = 40,
-                                              .tags = 60, .years = 5});
+                                              .tags = 60, .years = 5, .varied = true});
     opened->handleDocumentsCount();
     return opened;
   }();
@@ -189,6 +192,24 @@ void BM_SortByContact(benchmark::State& state) {
   list->doSortDescending(nullptr);
 }
 BENCHMARK(BM_SortByContact)->Unit(benchmark::kMillisecond);
+
+const char* const kSearches[] = {"rent", "#tag", ">=100", "@firma", "müller 12,50"};
+
+void BM_SearchRefilter(benchmark::State& state) {
+  ObjectContext& main = library();
+  const QString search = QString::fromUtf8(kSearches[state.range(0)]);
+  size_t rows = 0;
+  for (auto _ : state) {
+    FetchRequest request(QStringLiteral("DocumentSchema"));
+    request.predicate = Predicate::format(QStringLiteral("(deleted_ <> TRUE AND archived <> TRUE)"))
+                            .andWith(*VXDataSearchPredicate().predicateFromSearchString(search));
+    request.sortDescriptors = {{QStringLiteral("date"), false}};
+    rows = qyFetchRequest(main, request).value_or(std::vector<RecordPtr>{}).size();
+  }
+  state.SetLabel(search.toStdString());
+  state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_SearchRefilter)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qd

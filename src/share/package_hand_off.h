@@ -10,6 +10,8 @@
 #include <QDBusConnection>
 #include <QString>
 
+#include <optional>
+
 namespace qd {
 
 // program: the quilldesk program to start as the last resort. Nothing on success, else what

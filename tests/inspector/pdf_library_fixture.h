@@ -24,7 +24,6 @@ class PdfLibraryTest : public ::testing::Test {
   ObjectContext& moc() const { return *library_->moc(); }
   // A saved booking whose file is the PDF.
   std::shared_ptr<DocumentSchema> document(const QByteArray& pdf);
-  void setTaxRates(const std::vector<double>& rates);
 
   QTemporaryDir dir_;
   std::shared_ptr<VXLedraLibrary> library_;

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <set>
+#include <thread>
 
 namespace qd {
 namespace {
@@ -193,6 +194,16 @@ TEST_F(PdfOverlaysTest, RepaintingNeverCallsTheScript) {
   EXPECT_EQ(controller_->scriptCalls(), calls);
 }
 
+TEST_F(PdfOverlaysTest, RenderFromAnotherThreadRebuildsOnTheMainThread) {
+  show(document(invoice(1)));
+  const int calls = controller_->scriptCalls();
+  const size_t overlays = controller_->overlays().size();
+  std::thread([this] { hover_.render(); }).join();
+  EXPECT_EQ(controller_->scriptCalls(), calls);  // not there yet: it waits for the main thread
+  EXPECT_TRUE(QTest::qWaitFor([&] { return controller_->scriptCalls() > calls; }));
+  EXPECT_EQ(controller_->overlays().size(), overlays);  // rebuilt, not added to
+}
+
 TEST_F(PdfOverlaysTest, OverlappingOverlaysCountEntriesAndExits) {
   auto a = std::make_shared<VXFoundNumber>(1000000, 2);
   auto b = std::make_shared<VXFoundNumber>(2000000, 2);
@@ -204,6 +215,17 @@ TEST_F(PdfOverlaysTest, OverlappingOverlaysCountEntriesAndExits) {
   hover_.didMouseExit(b);
   EXPECT_EQ(hover_.isPointerInsideOfButton(), 0);
   EXPECT_EQ(hover_.currentElement(), nullptr);
+}
+
+TEST_F(PdfOverlaysTest, ThePointerIsAHandOverOverlays) {
+  show(document(invoice(1)));
+  QWidget* viewport = controller_->pdfView()->viewport();
+  EXPECT_EQ(viewport->cursor().shape(), Qt::IBeamCursor);
+  hover_.didMouseEnter(controller_->overlays().front()->representedObject());
+  EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
+  hover_.didMouseExit(controller_->overlays().front()->representedObject());
+  EXPECT_EQ(viewport->cursor().shape(), Qt::IBeamCursor);
+  EXPECT_EQ(controller_->overlays().front()->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(PdfOverlaysTest, MissingAndBrokenFilesLeaveAnEmptyViewWithAText) {

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "inspector/pdfview/page_transform.h"
+#include "inspector/pdfview/vx_pdf_drop_target_view.h"
 #include "inspector/pdfview/vx_pdf_view.h"
+#include "library/window/vx_library_window.h"
+#include "../pdf/test_pdfs.h"
 #include "pdf_view_support.h"
 #include "platform/kit/user_defaults.h"
 
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtMath>
 
 namespace qd {
@@ -96,6 +103,17 @@ TEST_F(PdfViewTest, ZoomKeysAndActualSizeLeaveAutomaticScaling) {
   EXPECT_NEAR(view->scaleFactor(), fitted, 1e-9);
   QTest::keyClick(view.get(), Qt::Key_0, Qt::ControlModifier);
   EXPECT_DOUBLE_EQ(view->scaleFactor(), 1.0);
+
+  // Ctrl and the wheel zoom about the pointer: the content under it stays there (vertically;
+  // pages narrower than the view stay centred).
+  const QPointF pointer(200, 300);
+  const QPointF before = pointer + QPointF(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+  QWheelEvent wheel(pointer, view->viewport()->mapToGlobal(pointer), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(view->viewport(), &wheel);
+  EXPECT_DOUBLE_EQ(view->scaleFactor(), 1.25);
+  const QPointF after = pointer + QPointF(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+  EXPECT_NEAR(after.y(), before.y() * 1.25, 1.0);
 }
 
 // Boxes of found content land on their ink whatever the page's rotation, crop box and media
@@ -143,6 +161,37 @@ TEST_F(PdfViewTest, FoundBoxesMeetTheirInkOnTurnedAndCroppedPages) {
       EXPECT_NEAR(pagePoint.y(), page.square.center().y(), 1.5 / zoom);
     }
   }
+}
+
+TEST_F(PdfViewTest, AtHighZoomOnlyThePartAroundTheViewportIsRendered) {
+  std::unique_ptr<VXPDFView> view = shown(threePages());
+  view->setScaleFactor(8.0);
+  ASSERT_TRUE(test::waitUntilSharp(*view));
+  PageBitmapKey rendered;
+  ASSERT_NE(view->bitmapCache().standIn(view->visiblePages().front(), &rendered), nullptr);
+  EXPECT_EQ(rendered.pixelWidth, qCeil(595 * 8.0 - 1e-6));
+  EXPECT_LT(rendered.part.width(), rendered.pixelWidth);
+  EXPECT_TRUE(rendered.part.contains(QRect(QPoint(0, 0), view->viewport()->size()).translated(
+      view->horizontalScrollBar()->value() - 8, view->verticalScrollBar()->value() - 8)));
+}
+
+TEST(PdfViewCacheTest, LeastRecentlyUsedBitmapsGoFirstPastTheCap) {
+  const QImage image(100, 100, QImage::Format_ARGB32);  // 40 000 bytes
+  PageBitmapCache cache(100000);
+  cache.insert({0, 100, image.rect()}, image);
+  cache.insert({1, 100, image.rect()}, image);
+  ASSERT_NE(cache.covering(0, 100, QRect(10, 10, 5, 5), nullptr), nullptr);  // 0 is used now
+  cache.insert({2, 100, image.rect()}, image);
+  EXPECT_EQ(cache.bytes(), 80000);
+  EXPECT_NE(cache.covering(0, 100, image.rect(), nullptr), nullptr);
+  EXPECT_EQ(cache.covering(1, 100, image.rect(), nullptr), nullptr);
+  EXPECT_EQ(cache.covering(2, 100, QRect(0, 0, 101, 1), nullptr), nullptr);  // not covered
+  EXPECT_EQ(cache.peakBytes(), 80000);
+  // A bitmap bigger than the cap stays until the next one.
+  const QImage big(200, 200, QImage::Format_ARGB32);
+  cache.insert({3, 200, big.rect()}, big);
+  EXPECT_EQ(cache.bytes(), 160000);
+  EXPECT_EQ(cache.covering(0, 100, image.rect(), nullptr), nullptr);
 }
 
 TEST_F(PdfViewTest, TransformTurnsFoundBoxesClockwise) {
@@ -198,12 +247,56 @@ TEST_F(PdfViewTest, SearchTextIsHighlightedOnEveryPageIgnoringCase) {
 }
 
 TEST_F(PdfViewTest, UnreadableBytesShowAShortTextInsteadOfPages) {
-  VXPDFView view;
-  EXPECT_FALSE(view.setDocument("%PDF-1.4 nothing else"));
-  EXPECT_EQ(view.pageCount(), 0);
-  EXPECT_FALSE(view.emptyText().isEmpty());
-  view.resize(300, 300);
-  EXPECT_FALSE(view.grab().isNull());
+  int exitCode = -1;
+  const QByteArray encrypted =
+      test::runOnPdf(threePages(), QStringLiteral("qpdf"),
+                     {QStringLiteral("--encrypt"), QStringLiteral("user"), QStringLiteral("owner"), QStringLiteral("256"),
+                      QStringLiteral("--"), QStringLiteral("{}"), QStringLiteral("-")},
+                     &exitCode);
+  ASSERT_EQ(exitCode, 0);
+  const std::pair<QByteArray, QString> cases[] = {
+      {"%PDF-1.4 nothing else", QStringLiteral("This PDF cannot be read.")},
+      {encrypted, QStringLiteral("This PDF is locked with a password.")},
+  };
+  for (const auto& [bytes, text] : cases) {
+    VXPDFView view;
+    EXPECT_FALSE(view.setDocument(bytes));
+    EXPECT_EQ(view.pageCount(), 0);
+    EXPECT_EQ(view.emptyText(), text);
+    view.resize(300, 300);
+    EXPECT_FALSE(view.grab().isNull());
+  }
+}
+
+TEST_F(PdfViewTest, ShownInALibraryWindowTheViewTakesItsActions) {
+  VXLibraryWindow window;
+  auto* view = new VXPDFView(&window);
+  window.show();
+  EXPECT_EQ(window.supplementalTargetForAction("doPDFPageRotateLeft", nullptr), view);
+  EXPECT_EQ(window.supplementalTargetForAction("doCreateNote", nullptr), view);
+  view->setParent(nullptr);  // taken out of the window
+  EXPECT_EQ(window.supplementalTargetForAction("doPDFPageRotateLeft", nullptr), nullptr);
+  delete view;
+}
+
+TEST_F(PdfViewTest, DropAreaHandsFileDropsToItsDelegate) {
+  VXPDFDropTargetView area;
+  int handed = 0;
+  area.setDelegate([&handed](const QMimeData&) { return ++handed > 0; });
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/scan.pdf"))});
+  QMimeData text;
+  text.setText(QStringLiteral("no file"));
+  for (QMimeData* data : {&files, &text}) {
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&area, &enter);
+    EXPECT_EQ(enter.isAccepted(), data == &files);
+    if (data == &files) EXPECT_EQ(enter.dropAction(), Qt::LinkAction);
+  }
+  QDropEvent drop(QPointF(5, 5), Qt::LinkAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&area, &drop);
+  EXPECT_EQ(handed, 1);
+  EXPECT_TRUE(drop.isAccepted());
 }
 
 }  // namespace

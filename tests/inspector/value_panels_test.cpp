@@ -14,6 +14,7 @@
 #include "inspector/panels/vx_info_tax_values.h"
 #include "inspector/panels/vx_info_view_controller.h"
 #include "inspector/panels/vx_view_controllers_listed_view.h"
+#include "foundation/tax_rate.h"
 #include "model/tax_details.h"
 #include "model/tokens/standard_tokens.h"
 #include "uikit/localize.h"
@@ -303,6 +304,17 @@ TEST_F(TaxPanelTest, ValuePanelsTaxRowsPerListedRateWithTheirHeight) {
   panel->setDocument(nullptr);
 }
 
+TEST_F(TaxPanelTest, ValuePanelsTaxRowsStopAtAHundredAndTheHeightCountsAll) {
+  TaxRateMap rates;
+  for (int step = 1; step <= 101; ++step) rates.emplace(qyKeyForTaxRate(step * 0.5), TaxRate{step * 0.5});
+  settings()->setQyTaxRates(rates);
+  moc().save();
+  const auto panel = showPanel<VXInfoTaxValues>(booking("10"));
+  EXPECT_EQ(panel->rows().size(), size_t(100));
+  EXPECT_EQ(panel->view()->height(), 101 * panel->rowHeight() + 63);
+  panel->setDocument(nullptr);
+}
+
 TEST_F(TaxPanelTest, ValuePanelsQuickSetAndTypedRates) {
   const auto document = booking("119");
   setQyTaxDetailsObject(*document, lines({{"7", "3.00"}}));
@@ -328,7 +340,11 @@ TEST_F(TaxPanelTest, ValuePanelsQuickSetAndTypedRates) {
   window_.endEditing();
   EXPECT_EQ(qyTaxDetailsObject(*document), lines({{"7", "7"}}));
   EXPECT_EQ(document->decimal(QStringLiteral("tax")), Decimal::parse(u"7"));
+
+  // A row typed in when the panel turns to another document is written to this one.
+  typeInto(panel->rows()[1].field, QStringLiteral("1.50"));
   panel->setDocument(nullptr);
+  EXPECT_EQ(qyTaxDetailsObject(*document), lines({{"7", "7"}, {"19", "1.5"}}));
 }
 
 TEST_F(TaxPanelTest, ValuePanelsQuickSetWithoutGrossChangesNothing) {

@@ -28,7 +28,12 @@ QHash<QString, InfoPanelClass>& registry() {
     builtIn.insert(QStringLiteral("VXInfoPayment"), infoPanelClassOf<VXInfoPayment>());
     builtIn.insert(QStringLiteral("VXInfoDebug"), infoPanelClassOf<VXInfoDebug>());
     builtIn.insert(QStringLiteral("VXInfoBank"),
-                   {[] { return std::make_unique<VXInfoBank>(); },
+                   {[] {
+                      auto panel = std::make_unique<VXInfoBank>();
+                      // Built in code without a form: its height is what its layout needs.
+                      panel->view()->resize(panel->view()->width(), panel->view()->sizeHint().height());
+                      return panel;
+                    },
                     [](VXViewController& panel, const std::shared_ptr<DocumentSchema>& document) {
                       static_cast<VXInfoBank&>(panel).setDocument(document);
                     }});

@@ -12,6 +12,7 @@ void VXInfoPanel::viewDidLoad() { bindings_ = RecordBinding::bindForm(view()); }
 
 void VXInfoPanel::setDocument(std::shared_ptr<DocumentSchema> document) {
   view();
+  if (document != document_) documentWillChange();
   document_ = std::move(document);
   for (RecordBinding* binding : bindings_) binding->setDocument(document_);
   documentDidChange();

@@ -12,7 +12,7 @@
 
 #include "inspector/binding/record_binding.h"
 #include "model/document_schema.h"
-#include "uikit/form_loading.h"
+#include "inspector/form_view.h"
 #include "uikit/vx_view_controller.h"
 
 #include <memory>
@@ -37,15 +37,13 @@ class VXInfoPanel : public VXViewController {
  protected:
   // Binds the form's controls; subclasses that override it call the base.
   void viewDidLoad() override;
+  // Around a change of document: what the user typed into controls without binding is
+  // written to the document shown so far before it goes.
+  virtual void documentWillChange() {}
   virtual void documentDidChange() {}
-  // A view made from the panel's form (uic's class), finished and localised.
   template <class Form>
   static QWidget* loadForm(std::unique_ptr<Form>& form) {
-    auto* view = new QWidget;
-    form = std::make_unique<Form>();
-    form->setupUi(view);
-    finishFormLoad(view);
-    return view;
+    return loadFormView(form);
   }
   // Logs the stack's invariant when a document is still set (the date and amount panels).
   void checkReleasedDocument() const;

@@ -55,6 +55,10 @@ int VXInfoTaxValues::rowHeight() const {
   return height;
 }
 
+void VXInfoTaxValues::documentWillChange() {
+  for (size_t index = 0; index < rows_.size(); ++index) doRefreshTaxes(index);
+}
+
 void VXInfoTaxValues::documentDidChange() {
   removeRows();
   observer_.setDocument(document());

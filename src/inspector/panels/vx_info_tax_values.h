@@ -72,6 +72,7 @@ class VXInfoTaxValues : public VXInfoPanel {
  protected:
   QWidget* loadView() override;
   void viewDidLoad() override;
+  void documentWillChange() override;
   void documentDidChange() override;
 
  private:

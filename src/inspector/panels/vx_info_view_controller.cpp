@@ -2,6 +2,7 @@
 
 #include "foundation/logger.h"
 #include "foundation/main_thread.h"
+#include "inspector/form_view.h"
 #include "inspector/panels/info_panel_names.h"
 #include "inspector/panels/view_tags.h"
 #include "inspector/panels/vx_view_controllers_listed_view.h"
@@ -9,7 +10,6 @@
 #include "platform/kit/user_defaults.h"
 #include "platform/kit/value_text.h"
 #include "ui_vx_info_view_controller.h"
-#include "uikit/form_loading.h"
 #include "uikit/localize.h"
 #include "uikit/modifier_keys.h"
 
@@ -23,13 +23,7 @@ VXInfoViewController::VXInfoViewController(QObject* parent) : VXViewController(p
 
 VXInfoViewController::~VXInfoViewController() { observers_.removeAll(); }
 
-QWidget* VXInfoViewController::loadView() {
-  auto* view = new QWidget;
-  ui_ = std::make_unique<Ui::VXInfoViewController>();
-  ui_->setupUi(view);
-  finishFormLoad(view);
-  return view;
-}
+QWidget* VXInfoViewController::loadView() { return loadFormView(ui_); }
 
 VXViewControllersListedView* VXInfoViewController::listViewController() const {
   return ui_ ? ui_->listViewController : nullptr;

@@ -12,9 +12,11 @@
 #define QUILLDESK_INSPECTOR_PDFVIEW_VX_PDF_VIEW_H_
 
 #include "inspector/pdfview/page_bitmap_cache.h"
+#include "inspector/pdfview/pdf_page_edits.h"
 #include "inspector/pdfview/page_transform.h"
 #include "platform/pdfkit/pdf_document.h"
 #include "platform/pdfkit/pdf_word.h"
+#include "model/document_schema.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
@@ -22,13 +24,16 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QMenu;
 class QContextMenuEvent;
+class QFileDialog;
+class QMenu;
+class QMessageBox;
 
 namespace qd {
 
@@ -139,6 +144,33 @@ class VXPDFView : public QAbstractScrollArea {
   std::unique_ptr<QMenu> menuForEvent(const QPoint& viewportPoint);
   // The page the context menu was opened on last; -1 when none was under it.
   int currentPageIndex() const { return currentPageIndex_; }
+  // The append dialog and the alert (confirmation or failure) while they are open.
+  QFileDialog* appendDialog() const;
+  QMessageBox* alert() const;
+
+ public Q_SLOTS:
+  // The menu's actions on the hover state's document, also offered to the library window as
+  // a supplemental target while the view is shown there. Value actions take the hover
+  // state's current element; selection actions need a selection with text; page actions
+  // work on the page of the last menu.
+  void doSetAmount(QObject* sender);
+  // From a menu item whose data is a rate: that rate's line becomes the amount and the tax
+  // their sum. From anything else: the amount is the tax, without lines.
+  void doSetTax(QObject* sender);
+  void doSetDate(QObject* sender);
+  void doCreateContact(QObject* sender);
+  void doCreateReference(QObject* sender);
+  void doCreateTitle(QObject* sender);
+  void doCreateIBAN(QObject* sender);
+  void doCreateNote(QObject* sender);
+  void doCreatePayment(QObject* sender);
+  void doPDFPageRotateLeft(QObject* sender);
+  void doPDFPageRotateRight(QObject* sender);
+  void doPDFPageRemove(QObject* sender);
+  // A window-modal file dialog; the chosen file's pages are appended.
+  void doPDFAppend(QObject* sender);
+  // Asks first (window-modal); confirmed, the document loses its file and its original.
+  void doPDFRemove(QObject* sender);
 
  Q_SIGNALS:
   void documentChanged();
@@ -146,8 +178,6 @@ class VXPDFView : public QAbstractScrollArea {
   void visiblePagesChanged();
   void scaleChanged();
   void selectionChanged();
-  // A page was painted from a bitmap of its scale for the first time.
-  void pagePaintedSharp(int index);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -160,6 +190,8 @@ class VXPDFView : public QAbstractScrollArea {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
@@ -188,6 +220,11 @@ class VXPDFView : public QAbstractScrollArea {
   // False when the page was drawn from a stand-in or not at all.
   bool paintPage(QPainter& painter, int index, double deviceScale, std::vector<PageBitmapKey>& wanted);
   QString currentSearchText() const;
+  std::shared_ptr<DocumentSchema> shownDocument() const;
+  std::vector<double> taxRates() const;
+  void withSelection(const std::function<void(DocumentSchema&, const QString&)>& action);
+  void showAlert(const QString& message);
+  void rotateCurrentPage(Turn turn);
 
   QByteArray data_;
   std::shared_ptr<PdfDocument> document_;
@@ -195,7 +232,6 @@ class VXPDFView : public QAbstractScrollArea {
   std::unique_ptr<PageRenderer> renderer_;
   PageBitmapCache cache_{kCacheBytes};
   std::vector<PageBitmapKey> failed_;
-  std::vector<bool> paintedSharp_;
   bool lastPaintSharp_ = false;
   QString emptyText_;
 
@@ -216,6 +252,9 @@ class VXPDFView : public QAbstractScrollArea {
   std::vector<Highlight> highlights_;
   std::function<QString()> searchTextSource_;
   int currentPageIndex_ = -1;
+  QPointer<QWidget> targetWindow_;  // the library window the view is a supplemental target of
+  QPointer<QFileDialog> appendDialog_;
+  QPointer<QMessageBox> alert_;
 };
 
 }  // namespace qd

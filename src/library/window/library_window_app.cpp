@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -163,32 +162,6 @@ void LibraryWindowApp::addMenus() {
   close->setShortcut(QKeySequence::Close);
   connect(close, &QAction::triggered, window, &QWidget::close);
   addEditMenu(window, document_->library());
-}
-
-int runLibraryWindowApp(std::function<void()> whenWindowOpen) {
-  // The library's window closes and opens again when its local copy is rebuilt; the
-  // application ends when the user closes it (lastWindowClosed below).
-  QApplication::setQuitOnLastWindowClosed(false);
-  LibraryWindowApp libraries;
-  QObject::connect(
-      &libraries, &LibraryWindowApp::openFailed, qApp,
-      [&libraries](const QString& message) {
-        LumoLogger::log().error(message);
-        QMessageBox::critical(nullptr, QStringLiteral("Quilldesk"), message);
-        // Without a library there is nothing to show, unless another one is open.
-        if (!libraries.document()) QCoreApplication::exit(1);
-      },
-      Qt::QueuedConnection);  // a failure before the loop runs ends it as soon as it starts
-  QObject::connect(&libraries, &LibraryWindowApp::lastWindowClosed, qApp, &QCoreApplication::quit);
-  if (whenWindowOpen) {
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(&libraries, &LibraryWindowApp::opened, qApp, [once, whenWindowOpen] {
-      QObject::disconnect(*once);
-      whenWindowOpen();
-    });
-  }
-  libraries.openDefaultLibrary();
-  return QApplication::exec();
 }
 
 }  // namespace qd

@@ -70,11 +70,6 @@ class LibraryWindowApp : public QObject {
   std::unique_ptr<LibraryWindowDocument> document_;
 };
 
-// Starts the application on the default library and runs it until its window is closed; the
-// program's exit code (1 when the library did not open). whenWindowOpen runs once, when the
-// first library's window is shown.
-int runLibraryWindowApp(std::function<void()> whenWindowOpen = {});
-
 }  // namespace qd
 
 #endif  // QUILLDESK_LIBRARY_WINDOW_LIBRARY_WINDOW_APP_H_

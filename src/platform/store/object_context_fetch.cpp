@@ -377,13 +377,14 @@ std::optional<std::vector<RecordPtr>> ObjectContext::execute(const FetchRequest&
   checkQueue(__func__);
   const EntityDescription* entity = entityOrError(model(), request.entityName, error);
   if (!entity) return std::nullopt;
-  CompiledPredicate compiled = compilePredicate(request.predicate, *entity);
+  CompiledPredicate compiled;
   std::optional<QString> order = compileSortOrder(request.sortDescriptors, *entity, model());
   std::vector<StoredRow> rows;
   bool overlaid = false;
   bool windowInSql = false;
   {
     ChainLock lock(*this);
+    compiled = compilePredicate(request.predicate, *entity, titleKeysFor(*entity));
     OverlayPass overlay = overlayPass(*entity, compiled.sqlPart);
     overlaid = overlay.any;
     windowInSql = !overlaid && !compiled.remainder && order;
@@ -419,49 +420,53 @@ std::optional<std::vector<ObjectId>> ObjectContext::fetchObjectIds(const FetchRe
   const EntityDescription* entity = entityOrError(model(), request.entityName, error);
   if (!entity) return std::nullopt;
   const std::vector<SortDescriptor>& sort = request.sortDescriptors;
-  CompiledPredicate compiled = compilePredicate(request.predicate, *entity);
   const std::optional<QString> order = compileSortOrder(sort, *entity, model());
+  std::vector<int> columns;
+  for (const SortDescriptor& descriptor : sort) columns.push_back(entity->indexOf(descriptor.key));
   std::vector<ObjectId> ids;
-  if (compiled.remainder || !order) {
+  std::vector<std::pair<std::vector<Value>, ObjectId>> rows;  // sort values, then the id
+  bool inMemory = !order;
+  {
+    ChainLock lock(*this);
+    const CompiledPredicate compiled = compilePredicate(request.predicate, *entity, titleKeysFor(*entity));
+    inMemory = inMemory || compiled.remainder.has_value();
+    if (!inMemory) {
+      OverlayPass overlay = overlayPass(*entity, compiled.sqlPart);
+      const bool referencePending = std::any_of(sort.begin(), sort.end(), [&](const SortDescriptor& descriptor) {
+        return !descriptor.referencedEntity.isEmpty() && chainHoldsRowsOf(descriptor.referencedEntity);
+      });
+      if (!overlay.any && !referencePending) {
+        auto stored = store_->selectRowIds(*entity, compiled.where, error, *order);
+        if (!stored) return std::nullopt;
+        ids.reserve(stored->size());
+        for (int64_t row : *stored) ids.push_back(ObjectId{entity->index(), row});
+        applyWindow(ids, request.fetchOffset, request.fetchLimit);
+        return ids;
+      }
+      // Unsaved rows may sort elsewhere than stored: read every row's sort values and order here.
+      auto stored = store_->selectRowValues(*entity, compiled.where, columns, error);
+      if (!stored) return std::nullopt;
+      rows.reserve(stored->size() + overlay.matched.size());
+      for (auto& [row, values] : *stored) {
+        const ObjectId id{entity->index(), row};
+        if (overlay.decided.count(id)) continue;
+        if (std::optional<PendingRow> pending = mergedOverlayRow(id))
+          for (size_t i = 0; i < columns.size(); ++i)
+            if (pending->changed[columns[i]]) values[i] = pending->values[columns[i]];
+        rows.emplace_back(std::move(values), id);
+      }
+      for (const StoredRow& row : overlay.matched) {
+        std::vector<Value> values;
+        for (int column : columns) values.push_back(row.values[column]);
+        rows.emplace_back(std::move(values), row.id);
+      }
+    }
+  }
+  if (inMemory) {
     auto records = execute(request, error);
     if (!records) return std::nullopt;
     for (const RecordPtr& record : *records) ids.push_back(record->objectId());
     return ids;
-  }
-  std::vector<int> columns;
-  for (const SortDescriptor& descriptor : sort) columns.push_back(entity->indexOf(descriptor.key));
-  std::vector<std::pair<std::vector<Value>, ObjectId>> rows;  // sort values, then the id
-  {
-    ChainLock lock(*this);
-    OverlayPass overlay = overlayPass(*entity, compiled.sqlPart);
-    const bool referencePending = std::any_of(sort.begin(), sort.end(), [&](const SortDescriptor& descriptor) {
-      return !descriptor.referencedEntity.isEmpty() && chainHoldsRowsOf(descriptor.referencedEntity);
-    });
-    if (!overlay.any && !referencePending) {
-      auto stored = store_->selectRowIds(*entity, compiled.where, error, *order);
-      if (!stored) return std::nullopt;
-      ids.reserve(stored->size());
-      for (int64_t row : *stored) ids.push_back(ObjectId{entity->index(), row});
-      applyWindow(ids, request.fetchOffset, request.fetchLimit);
-      return ids;
-    }
-    // Unsaved rows may sort elsewhere than stored: read every row's sort values and order here.
-    auto stored = store_->selectRowValues(*entity, compiled.where, columns, error);
-    if (!stored) return std::nullopt;
-    rows.reserve(stored->size() + overlay.matched.size());
-    for (auto& [row, values] : *stored) {
-      const ObjectId id{entity->index(), row};
-      if (overlay.decided.count(id)) continue;
-      if (std::optional<PendingRow> pending = mergedOverlayRow(id))
-        for (size_t i = 0; i < columns.size(); ++i)
-          if (pending->changed[columns[i]]) values[i] = pending->values[columns[i]];
-      rows.emplace_back(std::move(values), id);
-    }
-    for (const StoredRow& row : overlay.matched) {
-      std::vector<Value> values;
-      for (int column : columns) values.push_back(row.values[column]);
-      rows.emplace_back(std::move(values), row.id);
-    }
   }
   std::vector<QHash<QString, Value>> referenced;
   for (const SortDescriptor& descriptor : sort) referenced.push_back(referencedValues(descriptor));
@@ -479,19 +484,16 @@ std::optional<int64_t> ObjectContext::count(const FetchRequest& request, StoreEr
   checkQueue(__func__);
   const EntityDescription* entity = entityOrError(model(), request.entityName, error);
   if (!entity) return std::nullopt;
-  CompiledPredicate compiled = compilePredicate(request.predicate, *entity);
-  if (compiled.remainder) {
-    FetchRequest unsorted = request;
-    unsorted.sortDescriptors.clear();
-    auto records = execute(unsorted, error);
-    if (!records) return std::nullopt;
-    return static_cast<int64_t>(records->size());
-  }
   int64_t n = 0;
+  bool inMemory = false;
   {
     ChainLock lock(*this);
-    const OverlayPass overlay = overlayPass(*entity, compiled.sqlPart);
-    if (!overlay.any) {
+    CompiledPredicate compiled = compilePredicate(request.predicate, *entity, titleKeysFor(*entity));
+    inMemory = compiled.remainder.has_value();
+    const OverlayPass overlay = inMemory ? OverlayPass{} : overlayPass(*entity, compiled.sqlPart);
+    if (inMemory) {
+      // counted below, by a fetch that takes the locks itself
+    } else if (!overlay.any) {
       auto stored = store_->count(*entity, compiled.where, error);
       if (!stored) return std::nullopt;
       n = *stored;
@@ -503,9 +505,34 @@ std::optional<int64_t> ObjectContext::count(const FetchRequest& request, StoreEr
       n += static_cast<int64_t>(overlay.matched.size());
     }
   }
+  if (inMemory) return countInMemory(request, error);
   n = std::max<int64_t>(0, n - request.fetchOffset);
   if (request.fetchLimit > 0) n = std::min<int64_t>(n, request.fetchLimit);
   return n;
+}
+
+std::optional<int64_t> ObjectContext::countInMemory(const FetchRequest& request, StoreError* error) {
+  FetchRequest unsorted = request;
+  unsorted.sortDescriptors.clear();
+  auto records = execute(unsorted, error);
+  if (!records) return std::nullopt;
+  return static_cast<int64_t>(records->size());
+}
+
+TitleKeys ObjectContext::titleKeysFor(const EntityDescription& entity) const {
+  if (entity.titleKeys().isEmpty()) return TitleKeys::InSql;
+  std::vector<int> read = {entity.index()};
+  for (const TitleKey& key : entity.titleKeys()) read.push_back(key.target->index());
+  for (const ObjectContext* c = this; c; c = c->parent_) {
+    for (int index : read) {
+      const auto indexed = c->overlayIndex_.find(index);
+      if (indexed == c->overlayIndex_.end()) continue;
+      const std::vector<ObjectId>& ids = indexed->second.all;
+      if (std::any_of(ids.begin(), ids.end(), [c](ObjectId id) { return c->overlay_.count(id) > 0; }))
+        return TitleKeys::InMemory;
+    }
+  }
+  return TitleKeys::InSql;
 }
 
 std::optional<std::vector<Value>> ObjectContext::execute(const GroupedCountRequest& request, StoreError* error) {

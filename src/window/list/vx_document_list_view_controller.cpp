@@ -10,11 +10,13 @@
 #include "uikit/end_editing.h"
 #include "uikit/modifier_keys.h"
 #include "uikit/view_visibility.h"
+#include "window/filter/vx_filter_view_controller.h"
 #include "window/list/list_context_menu.h"
 #include "window/list/list_dashboard.h"
 #include "window/list/list_predicate.h"
 #include "window/list/vx_document_table_cell_view.h"
 #include "window/list/vx_document_table_view_controller.h"
+#include "window/search/vx_data_search_predicate.h"
 #include "window/sidebar/outline_view.h"
 #include "window/sidebar/tree_controller.h"
 #include "window/sidebar/vx_state.h"
@@ -71,6 +73,18 @@ void VXDocumentListViewController::setSearchPredicateMaker(SearchPredicateMaker 
 void VXDocumentListViewController::registerFilterBar(FilterBar bar) { filterBarClass() = std::move(bar); }
 
 void VXDocumentListViewController::install() {
+  setSearchPredicateMaker([](const QString& text) { return VXDataSearchPredicate().predicateFromSearchString(text); });
+  registerFilterBar({.make = [] { return std::make_unique<VXFilterViewController>(); },
+                     .predicate = [](VXViewController& bar) { return static_cast<VXFilterViewController&>(bar).predicate(); },
+                     // A node given again resets every filter to "All".
+                     .clear =
+                         [](VXViewController& bar) {
+                           auto& filters = static_cast<VXFilterViewController&>(bar);
+                           filters.setRepresentedObject(filters.representedNode());
+                         },
+                     .show = [](VXViewController& bar, const TreeObjectPtr& node) {
+                       static_cast<VXFilterViewController&>(bar).setRepresentedObject(node);
+                     }});
   VXDocumentListArrayController::registerDetailViewController(
       VXDocumentListArrayController::DetailRole::Dashboard, [] { return std::make_unique<ListDashboardViewController>(); });
   VXTreeController::registerDocumentListClasses([] { return new VXDocumentListViewController(); },
@@ -207,7 +221,8 @@ void VXDocumentListViewController::showNode(const TreeObjectPtr& node) {
   if (library)
     if (std::shared_ptr<VXState> state = VXState::of(*library)) state->setCurrentTreeObject(node);
   VXViewController::setRepresentedObject(node ? QVariant::fromValue(node) : QVariant());
-  if (filterBar_) filterBar_->setRepresentedObject(node ? QVariant::fromValue(node) : QVariant());
+  if (filterBar_ && filterBarClass().show) filterBarClass().show(*filterBar_, node);
+  else if (filterBar_) filterBar_->setRepresentedObject(node ? QVariant::fromValue(node) : QVariant());
   if (!node) return;
   LumoLogger::log().log(QStringLiteral("Showing %1").arg(node->uid().value_or(QString())), kLogInfo);
   arrayController_->setTitle(node->title().value_or(QString()));

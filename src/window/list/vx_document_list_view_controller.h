@@ -47,9 +47,12 @@ class VXDocumentListViewController : public VXViewController, public VXMenuDeleg
     std::function<std::unique_ptr<VXViewController>()> make;
     std::function<std::optional<Predicate>(VXViewController& bar)> predicate;
     std::function<void(VXViewController& bar)> clear;
+    // Hands the bar the node shown (nothing: its represented object is set).
+    std::function<void(VXViewController& bar, const TreeObjectPtr& node)> show;
   };
   static void registerFilterBar(FilterBar bar);
-  // Makes the list and table classes the tree controller shows. Main thread, at start.
+  // Makes the list and table classes the tree controller shows, with the search syntax, the
+  // filter bar and the dashboard. Main thread, at start.
   static void install();
 
   explicit VXDocumentListViewController(QObject* parent = nullptr);
