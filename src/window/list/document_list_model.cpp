@@ -79,9 +79,15 @@ DocumentPtr DocumentListModel::documentAt(int row) const {
 
 DocumentList DocumentListModel::allDocuments() const {
   DocumentList documents;
-  documents.reserve(ids_.size());
-  for (int row = 0; row < static_cast<int>(ids_.size()); ++row)
-    if (DocumentPtr document = documentAt(row)) documents.push_back(std::move(document));
+  if (!context_) return documents;
+  // One statement for all of them: read row by row, a long list would cost a query per row.
+  FetchRequest request(QStringLiteral("DocumentSchema"));
+  request.predicate = predicate_;
+  request.sortDescriptors = sortDescriptors_;
+  std::optional<std::vector<RecordPtr>> records = context_->execute(request, nullptr);
+  documents.reserve(records ? records->size() : 0);
+  for (const RecordPtr& record : records.value_or(std::vector<RecordPtr>{}))
+    if (auto document = std::dynamic_pointer_cast<DocumentSchema>(record)) documents.push_back(std::move(document));
   return documents;
 }
 

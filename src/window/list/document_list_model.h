@@ -66,7 +66,7 @@ class DocumentListModel : public QAbstractTableModel {
   int rowOfObject(ObjectId id) const;
   // Nothing for a row out of range or a record that has gone.
   DocumentPtr documentAt(int row) const;
-  // Every listed document (each read, in order); for the few callers that act on all of them.
+  // Every listed document, in order, read by one fetch; for the few callers that act on all.
   DocumentList allDocuments() const;
   // The row of the record repaints (its values changed).
   void updateRowOfObject(ObjectId id);
