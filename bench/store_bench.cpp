@@ -129,7 +129,7 @@ void storeRowsLiveByDate(benchmark::State& state) {
   const EntityDescription& entity = *store->model().entity(u"DocumentSchema");
   CompiledPredicate compiled =
       compilePredicate(Predicate::format("(deleted_ <> TRUE AND archived <> TRUE)"), entity);
-  QString order = compileSortOrder({{"date", true}}, entity).value();
+  QString order = compileSortOrder({{"date", true}}, entity, store->model()).value();
   size_t rows = 0;
   for (auto _ : state) {
     std::lock_guard lock(store->mutex());

@@ -23,6 +23,11 @@ struct SortDescriptor {
   QString key;
   bool ascending = true;
   Comparison comparison = Comparison::Plain;
+  // Set to order by a value of another record: `key` then holds that record's uid, and the
+  // referenced entity's `referencedKey` of the record with that uid is compared (a document's
+  // contact by the contact's title). A uid that names no record sorts as an unset value.
+  QString referencedEntity;
+  QString referencedKey;
 };
 
 struct FetchRequest {

@@ -422,14 +422,35 @@ CompiledPredicate compilePredicate(const std::optional<Predicate>& predicate, co
   return result;
 }
 
-std::optional<QString> compileSortOrder(const std::vector<SortDescriptor>& sort,
-                                        const EntityDescription& entity) {
+namespace {
+
+// The column, or the subquery giving the referenced record's value, and its type.
+std::optional<std::pair<QString, AttributeType>> sortTerm(const SortDescriptor& descriptor,
+                                                          const EntityDescription& entity, const ObjectModel& model) {
+  const int index = entity.indexOf(descriptor.key);
+  if (index < 0) return std::nullopt;
+  if (descriptor.referencedEntity.isEmpty())
+    return std::pair{quotedIdentifier(descriptor.key), entity.attribute(index).type};
+  const EntityDescription* referenced = model.entity(descriptor.referencedEntity);
+  const int value = referenced ? referenced->indexOf(descriptor.referencedKey) : -1;
+  if (value < 0 || referenced->indexOf(u"uid") < 0) return std::nullopt;
+  // uid is unique, so the subquery gives one value at most.
+  const QString term = QString("(SELECT r.%1 FROM %2 AS r WHERE r.\"uid\" = %3.%4)")
+                           .arg(quotedIdentifier(descriptor.referencedKey), quotedIdentifier(referenced->name()),
+                                quotedIdentifier(entity.name()), quotedIdentifier(descriptor.key));
+  return std::pair{term, referenced->attribute(value).type};
+}
+
+}  // namespace
+
+std::optional<QString> compileSortOrder(const std::vector<SortDescriptor>& sort, const EntityDescription& entity,
+                                        const ObjectModel& model) {
   QStringList terms;
   for (const SortDescriptor& descriptor : sort) {
-    int index = entity.indexOf(descriptor.key);
-    if (index < 0) return std::nullopt;
-    QString term = quotedIdentifier(descriptor.key);
-    if (entity.attribute(index).type == AttributeType::String) {
+    std::optional<std::pair<QString, AttributeType>> column = sortTerm(descriptor, entity, model);
+    if (!column) return std::nullopt;
+    QString term = column->first;
+    if (column->second == AttributeType::String) {
       if (descriptor.comparison == SortDescriptor::Comparison::Localized) term += " COLLATE qd_localized";
       if (descriptor.comparison == SortDescriptor::Comparison::LocalizedCaseInsensitive)
         term += " COLLATE qd_localized_ci";

@@ -403,9 +403,11 @@ std::optional<std::vector<StoredRow>> SqliteStore::selectRows(const EntityDescri
 }
 
 std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescription& entity,
-                                                              const SqlFragment& where, StoreError* error) {
-  sqlite3_stmt* statement =
-      prepare(QString("SELECT \"qd_row\" FROM %1 WHERE %2").arg(tableExpression(entity, where.sql), where.sql), error);
+                                                              const SqlFragment& where, StoreError* error,
+                                                              const QString& order) {
+  const QString sql = QString("SELECT \"qd_row\" FROM %1 WHERE %2").arg(tableExpression(entity, where.sql + order), where.sql) +
+                      (order.isEmpty() ? QString() : " ORDER BY " + order);
+  sqlite3_stmt* statement = prepare(sql, error);
   if (!statement) return std::nullopt;
   bindAll(statement, where.bindings);
   std::vector<int64_t> ids;
@@ -417,6 +419,32 @@ std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescri
     return std::nullopt;
   }
   return ids;
+}
+
+std::optional<std::vector<std::pair<int64_t, std::vector<Value>>>> SqliteStore::selectRowValues(
+    const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns, StoreError* error) {
+  QStringList names{"\"qd_row\""};
+  for (int index : columns) names << quotedIdentifier(entity.attribute(index).name);
+  const QString selected = names.join(", ");
+  sqlite3_stmt* statement = prepare(
+      QString("SELECT %1 FROM %2 WHERE %3").arg(selected, tableExpression(entity, selected + where.sql), where.sql),
+      error);
+  if (!statement) return std::nullopt;
+  bindAll(statement, where.bindings);
+  std::vector<std::pair<int64_t, std::vector<Value>>> rows;
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    std::vector<Value> values(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+      values[i] = valueFromColumn(statement, static_cast<int>(i) + 1, entity.attribute(columns[i]).type);
+    rows.emplace_back(sqlite3_column_int64(statement, 0), std::move(values));
+  }
+  sqlite3_reset(statement);
+  if (rc != SQLITE_DONE) {
+    if (error) *error = lastError("reading " + entity.name() + " failed");
+    return std::nullopt;
+  }
+  return rows;
 }
 
 std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const SqlFragment& where,

@@ -78,8 +78,12 @@ class SqliteStore {
   std::optional<std::vector<StoredRow>> selectRows(const EntityDescription& entity, const SqlFragment& where,
                                                    const QString& order, int limit, int offset,
                                                    StoreError* error);
+  // Row ids of the rows matching `where`, in `order` (an ORDER BY text) unless it is empty.
   std::optional<std::vector<int64_t>> selectRowIds(const EntityDescription& entity, const SqlFragment& where,
-                                                   StoreError* error);
+                                                   StoreError* error, const QString& order = QString());
+  // Row ids with the columns' values, of the rows matching `where`, in no particular order.
+  std::optional<std::vector<std::pair<int64_t, std::vector<Value>>>> selectRowValues(
+      const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns, StoreError* error);
   std::optional<int64_t> count(const EntityDescription& entity, const SqlFragment& where, StoreError* error);
   // One row with all values; nullopt when there is none (error set only for a failure).
   std::optional<StoredRow> selectRow(ObjectId id, StoreError* error);
