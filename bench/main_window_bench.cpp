@@ -4,6 +4,8 @@
 // counts and the dock badge in a child context with unconfirmed documents shown, as the badge
 // queue does after every change. BM_ForcedSwap hands a freshly built tree of the same library
 // to the sidebar's controller and its outline on the main thread, as a forced update does.
+// BM_SearchRefilter reads the search text anew and fetches the live documents it selects,
+// newest first, as the list does after every change of the search text.
 // The dashboard's two benchmarks are at the end.
 
 #include "foundation/json.h"
@@ -14,6 +16,7 @@
 #include "window/sidebar/outline_view.h"
 #include "window/sidebar/sidebar_model.h"
 #include "window/sidebar/tree_controller.h"
+#include "window/search/vx_data_search_predicate.h"
 #include "window/sidebar/tree_factory.h"
 
 #include <QTemporaryDir>
@@ -28,7 +31,7 @@ ObjectContext& library() {
   static std::unique_ptr<ObjectContext> context = [] {
     auto made = createManagedObjectContext(dir.filePath(QStringLiteral("Library.sqlite")));
     testing::generateLibrary(*made, {.seed = 42, .documents = 100000, .contacts = 300, .categories = 40,
-                                     .tags = 60, .years = 5});
+                                     .tags = 60, .years = 5, .varied = true});
     return made;
   }();
   return *context;
@@ -97,6 +100,24 @@ void BM_ForcedSwap(benchmark::State& state) {
   state.counters["nodes"] = double(nodes);
 }
 BENCHMARK(BM_ForcedSwap)->Unit(benchmark::kMillisecond);
+
+const char* const kSearches[] = {"rent", "#tag", ">=100", "@firma", "müller 12,50"};
+
+void BM_SearchRefilter(benchmark::State& state) {
+  ObjectContext& main = library();
+  const QString search = QString::fromUtf8(kSearches[state.range(0)]);
+  size_t rows = 0;
+  for (auto _ : state) {
+    FetchRequest request(QStringLiteral("DocumentSchema"));
+    request.predicate = Predicate::format(QStringLiteral("(deleted_ <> TRUE AND archived <> TRUE)"))
+                            .andWith(*VXDataSearchPredicate().predicateFromSearchString(search));
+    request.sortDescriptors = {{QStringLiteral("date"), false}};
+    rows = qyFetchRequest(main, request).value_or(std::vector<RecordPtr>{}).size();
+  }
+  state.SetLabel(search.toStdString());
+  state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_SearchRefilter)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qd

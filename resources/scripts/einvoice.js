@@ -17,7 +17,8 @@
 //
 // <values> are the recognised values of the document: "date" (day number yyyymmdd),
 // "gross", "tax", "taxRate" (one rate) or "taxes" ([[rate, amount], ...]), "iban",
-// "currency", "ocr" (false) and "text" (seller name and address first, then the invoice).
+// "currency", "ocr" (false), "credit" (true for a credit note, whose amounts are then
+// positive) and "text" (seller name and address first, then the invoice).
 //
 // The invoice model, shared by all syntaxes and by swiftAsyncPdfFromJson:
 //   { number, typeCode, issueDate ("YYYY-MM-DD"), dueDate, currency, buyerReference,
@@ -1061,14 +1062,16 @@ function labelsFor(language) {
   return EINVOICE_LABELS[code] || EINVOICE_LABELS.en;
 }
 
+// UNTDID 1001 codes of credit notes.
+var CREDIT_NOTE_TYPE_CODES = ["381", "261", "262", "396", "532"];
+
+function isCreditNote(invoice) {
+  return CREDIT_NOTE_TYPE_CODES.indexOf(invoice.typeCode) >= 0;
+}
+
 function titleOf(invoice, labels) {
+  if (isCreditNote(invoice)) return labels.creditNote;
   switch (invoice.typeCode) {
-    case "381":
-    case "261":
-    case "262":
-    case "396":
-    case "532":
-      return labels.creditNote;
     case "384":
       return labels.correction;
     case "386":
@@ -1704,12 +1707,18 @@ function dayNumberOf(iso) {
   return +parts[0] * 10000 + +parts[1] * 100 + +parts[2];
 }
 
+// A credit note, by its type or by a negative total, is marked as credit with positive
+// amounts; senders write its amounts positive or negative.
 function recognisedValues(invoice, labels) {
   var info = {ocr: false, text: invoiceText(invoice, labels)};
   var date = dayNumberOf(invoice.issueDate);
   if (date !== undefined) info.date = date;
-  if (invoice.totals.gross !== undefined) info.gross = invoice.totals.gross;
-  if (invoice.totals.tax !== undefined) info.tax = invoice.totals.tax;
+  if (isCreditNote(invoice) || invoice.totals.gross < 0) info.credit = true;
+  var amount = function(value) {
+    return info.credit ? Math.abs(value) : value;
+  };
+  if (invoice.totals.gross !== undefined) info.gross = amount(invoice.totals.gross);
+  if (invoice.totals.tax !== undefined) info.tax = amount(invoice.totals.tax);
   var rated = invoice.taxes.filter(function(tax) {
     return tax.rate !== undefined && tax.amount !== undefined;
   });
@@ -1724,7 +1733,7 @@ function recognisedValues(invoice, labels) {
     info.taxRate = rates[0];
   else if (rates.length > 1)
     info.taxes = rated.map(function(tax) {
-      return [tax.rate, tax.amount];
+      return [tax.rate, amount(tax.amount)];
     });
   if (invoice.iban) info.iban = invoice.iban;
   if (invoice.currency) info.currency = invoice.currency;

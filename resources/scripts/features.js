@@ -10,6 +10,7 @@
 // The found document is {pages: [{size: {w, h}, items: [{text, box: {x, y, w, h}}]}]}, boxes
 // from the page's top-left corner, y downward. Amounts are handled in whole cents so that
 // sums and tax checks are exact; days are numbered year * 10000 + month * 100 + day.
+// Amounts are answered positive; a credit note has "credit": true.
 
 var FeatureRecognition = (function () {
   'use strict';
@@ -1021,8 +1022,12 @@ var FeatureRecognition = (function () {
     if (!page) return false;
     return page.lines.some(function (line) {
       if (line.y > page.height * 0.5) return false;
+      // A title: first in its line or in a column of its own (after a wide gap).
       return findLabels(line).some(function (l) {
-        return l.kind === 'creditNote' && line.text.substring(0, l.start).trim().length < 3;
+        if (l.kind !== 'creditNote') return false;
+        var before = line.text.substring(0, l.start);
+        var column = before.lastIndexOf('    ');
+        return (column < 0 ? before : before.substring(column + 4)).trim().length < 3;
       });
     });
   }
@@ -1356,17 +1361,16 @@ var FeatureRecognition = (function () {
     var taxes = resolveTaxes(taxFound, gross, config);
     if (gross !== null && taxes && Math.abs(taxes.total) >= Math.abs(gross) && gross !== 0) taxes = null;
 
-    var negative = isCreditNote(pages);
-    if (gross !== null) {
-      if (negative && gross > 0) gross = -gross;
-      info.gross = fromCents(gross);
-    }
+    // A credit note, whether titled so or printed with a negative total, is marked as
+    // credit with positive amounts, the way e-invoice credit notes are stored.
+    var credit = isCreditNote(pages) || (gross !== null && gross < 0);
+    if (credit) info.credit = true;
+    if (gross !== null) info.gross = fromCents(Math.abs(gross));
     if (taxes && (taxes.total !== 0 || taxes.zero)) {
-      var flip = gross !== null && (gross < 0) !== (taxes.total < 0) ? -1 : 1;
-      info.tax = fromCents(flip * taxes.total);
+      info.tax = fromCents(Math.abs(taxes.total));
       if (taxes.lines.length === 1) info.taxRate = taxes.lines[0][0];
       if (taxes.lines.length > 1) {
-        info.taxes = taxes.lines.map(function (l) { return [l[0], fromCents(flip * l[1])]; });
+        info.taxes = taxes.lines.map(function (l) { return [l[0], fromCents(Math.abs(l[1]))]; });
       }
     }
     var iban = chooseIban(pages);

@@ -1,3 +1,7 @@
+#include <QDBusConnection>
+#include <QDir>
+#include <QTextStream>
+
 #include <cstdio>
 #include <optional>
 
@@ -6,6 +10,10 @@
 #include "app/crash/cocoa_app_delegate.h"
 #include "app/crash/lumo_application.h"
 #include "app/crash/lumo_manager.h"
+#include "app/delegate/launch_request.h"
+#include "app/delegate/scripting_client.h"
+#include "app/delegate/vx_app_delegate.h"
+#include "app/delegate/window_program.h"
 #include "app/shell/shell_services.h"
 #include "app/export_formats.h"
 #include "export/vx_export.h"
@@ -21,24 +29,10 @@
 #include "import/commands/watch_command.h"
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_app.h"
+#include "platform/kit/user_defaults.h"
 #include "settings/setup_defaults.h"
 #include "settings/tokens/template_transformers.h"
 #include "window/main_view_controller.h"
-
-namespace {
-
-// The window application reports its crashes; headless commands keep nothing of the kind.
-int runWindowApp() {
-  qd::LumoManager& manager = qd::LumoManager::shared();
-  qd::CocoaAppDelegate delegate(manager);
-  qd::installImportFileMenu();
-  delegate.configureCrashReporting();
-  const int code = qd::runLibraryWindowApp(qd::startShellServices);
-  manager.markCleanExit();
-  return code;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // A command run from a shell says only warnings and errors on stderr; the log file keeps the
@@ -62,6 +56,9 @@ int main(int argc, char** argv) {
   qd::prepareHTMLRendering();
   qd::LumoApplication app(argc, argv);
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral(QUILLDESK_VERSION));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.quilldesk.Quilldesk"));
+  app.setProperty("build", QStringLiteral(QUILLDESK_BUILD));
+  qd::VXAppDelegate::initialize(qd::UserDefaults::standard(), QStringLiteral(QUILLDESK_VERSION));
   qd::installLibrarySyncEngine();
   // Before any command or window, so every reader of a preference sees its registered value.
   qd::setupDefaults();
@@ -72,8 +69,18 @@ int main(int argc, char** argv) {
   qd::installSampleLibraryCommand();
   qd::installPasteboardReader();
   qd::VXMainViewController::install();
-  // Without arguments the application starts on the default library in its window.
-  if (argc <= 1) return runWindowApp();
+  // Without arguments, or with items to open, the program is the window application (or hands
+  // them to the one that runs).
+  const QStringList arguments = app.arguments().mid(1);
+  if (std::optional<qd::LaunchRequest> launch = qd::parseLaunchRequest(arguments, QDir::currentPath())) {
+    qd::installImportFileMenu();
+    return qd::runWindowProgram(*launch);
+  }
+  {
+    QTextStream out(stdout), err(stderr);
+    if (std::optional<int> code = qd::forwardScriptingCommand(QDBusConnection::sessionBus(), arguments, out, err))
+      return *code;
+  }
   if (std::optional<int> code = qd::runReportCommandLine(app.arguments().mid(1))) return *code;
   if (std::optional<int> code = qd::runScriptingCommandLine(app.arguments().mid(1))) return *code;
   if (std::optional<int> code = qd::runWatchCommandLine(app.arguments().mid(1))) return *code;

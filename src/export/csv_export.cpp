@@ -4,6 +4,7 @@
 #include "foundation/logger.h"
 #include "import/transformers/vx_date_transformers.h"
 #include "import/transformers/vx_decimal_transformers.h"
+#include "model/record_lookup.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/value_text.h"
 
@@ -35,6 +36,13 @@ QString fieldText(const Value& value) {
   }
 }
 
+// The documents' categories, contacts and tags, fetched once each for the whole export rather
+// than once for every document.
+std::unique_ptr<RecordLookupMemo> relatedRecordsMemo(const ExportDocuments& documents) {
+  if (documents.empty() || !documents.front()->context()) return nullptr;
+  return std::make_unique<RecordLookupMemo>(*documents.front()->context());
+}
+
 }  // namespace
 
 QByteArray makeCSVLineOfArray(const ValueArray& values) {
@@ -53,6 +61,7 @@ QByteArray csvBytes(const ExportDocuments& documents, const TableExport& table) 
   ValueArray header;
   for (const QString& title : localizedHeaders(table.columns)) header.emplace_back(title);
   QByteArray bytes = makeCSVLineOfArray(header);
+  const std::unique_ptr<RecordLookupMemo> memo = relatedRecordsMemo(documents);
   for (const auto& document : documents)
     bytes += makeCSVLineOfArray(exportRowCells(valuesForDocumentSchema(*document, table.library, table.sign), table.columns));
   return bytes;
@@ -67,6 +76,7 @@ std::optional<QString> exportCSVForPositions(const ExportDocuments& documents, c
 std::optional<QString> exportJSONForPositions(const ExportDocuments& documents, const QString& path) {
   ValueArray objects;
   objects.reserve(documents.size());
+  const std::unique_ptr<RecordLookupMemo> memo = relatedRecordsMemo(documents);
   for (const auto& document : documents) objects.push_back(document->toJSONObject());
   QString error;
   if (!writeFileAtomically(path, stableJSONBytes(Value(std::move(objects))), &error)) return error;

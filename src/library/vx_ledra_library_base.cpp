@@ -1,5 +1,6 @@
 #include "library/vx_ledra_library_base.h"
 
+#include <QAction>
 #include <map>
 
 #include "foundation/logger.h"
@@ -49,6 +50,19 @@ void VXLedraLibraryBase::handleDocumentsCount() {
   LumoLogger::log().log(QStringLiteral("Document Count = %1").arg(n), kDebugLevel);
   NotificationCenter::defaultCenter().post(kDidChangeDocumentCountNotification, this,
                                            ValueObject{{QStringLiteral("object"), Value(n)}});
+}
+
+void VXLedraLibraryBase::setSearchString(const Value& value) {
+  searchString_ = value.isString() ? value.toString() : QString();
+  postInterfaceNotification(kDidChangeSearchStringNotification, Value(searchString_), this);
+}
+
+void VXLedraLibraryBase::doAddSearchTerm(QObject* sender) {
+  const auto* item = qobject_cast<QAction*>(sender);
+  const QString term = item ? item->data().toString() : QString();
+  if (term.isEmpty()) return;
+  // Before the first search the term alone is the search.
+  setSearchString(Value(searchString_.isEmpty() ? term : QStringLiteral("%1 %2").arg(searchString_, term)));
 }
 
 void VXLedraLibraryBase::saveDocument() {

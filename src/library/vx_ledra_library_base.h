@@ -61,6 +61,15 @@ class VXLedraLibraryBase {
   // Processes pending changes and saves the context; failures are logged by the save.
   void saveDocument();
 
+  // The search text of the library's window; empty until the first search.
+  const QString& searchString() const { return searchString_; }
+  // Stores the value when it is a text, else the empty text, and posts
+  // NOTIFICATION_didChangeSearchString with what it stored.
+  void setSearchString(const Value& value);
+  // Adds the term a menu item carries (its data) to the search text after one blank; with no
+  // search text yet the term becomes it. Anything but an item with a term is ignored.
+  void doAddSearchTerm(QObject* sender);
+
  protected:
   // Drops the settings caches of the subclass with the context they belong to.
   virtual void contextWillChange() {}
@@ -78,6 +87,7 @@ class VXLedraLibraryBase {
   std::vector<std::shared_ptr<VXLedraUtil>> modules_;
   std::vector<NotificationCenter::ObserverId> observers_;
   int64_t count_ = 0;
+  QString searchString_;
 };
 
 }  // namespace qd

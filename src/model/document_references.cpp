@@ -10,9 +10,7 @@ namespace {
 
 // A deleted record keeps its title but is shown nowhere: a document given it would show none.
 BaseSchemaPtr firstWithTitle(ObjectContext& moc, const QString& entityName, const QString& title) {
-  auto records = qyFetch(moc, entityName, byTitlePredicate(title));
-  if (!records) return nullptr;
-  for (const RecordPtr& record : *records)
+  for (const RecordPtr& record : recordsMatching(entityName, moc, byTitlePredicate(title)))
     if (auto found = std::dynamic_pointer_cast<BaseSchema>(record)) return found;
   return nullptr;
 }

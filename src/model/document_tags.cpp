@@ -67,8 +67,7 @@ std::vector<std::shared_ptr<TagSchema>> qyTags(const DocumentSchema& document) {
   const Predicate predicate =
       Predicate::format(QStringLiteral("uid IN %@ AND ") + kExistingFilter, {Value(std::move(uidValues))});
   std::vector<std::shared_ptr<TagSchema>> tags;
-  for (const RecordPtr& record :
-       qyFetch(*document.context(), TagSchema::kEntityName, predicate).value_or(std::vector<RecordPtr>{}))
+  for (const RecordPtr& record : recordsMatching(TagSchema::kEntityName, *document.context(), predicate))
     if (auto tag = std::dynamic_pointer_cast<TagSchema>(record)) tags.push_back(std::move(tag));
   if (tags.size() != static_cast<size_t>(uids.size()))
     LumoLogger::log().warn(

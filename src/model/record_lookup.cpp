@@ -4,21 +4,77 @@
 #include "model/record_filters.h"
 #include "platform/store/text_fold.h"
 
+#include <QHash>
+
+#include <mutex>
+#include <unordered_map>
+
 namespace qd {
 namespace {
 
-BaseSchemaPtr fetchFirst(const QString& entityName, ObjectContext* moc, const Predicate& predicate) {
-  if (!moc) return nullptr;
+// The answers of one memo, by entity, then by predicate and limit.
+using MemoAnswers = QHash<QString, QHash<QString, std::vector<RecordPtr>>>;
+
+std::mutex& memoMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::unordered_map<const ObjectContext*, MemoAnswers>& memos() {  // GUARDED_BY(memoMutex())
+  static std::unordered_map<const ObjectContext*, MemoAnswers> answers;
+  return answers;
+}
+
+std::vector<RecordPtr> fetchMatching(const QString& entityName, ObjectContext& moc, const Predicate& predicate,
+                                     int limit) {
   FetchRequest request(entityName);
   request.predicate = predicate;
-  request.fetchLimit = 1;
+  request.fetchLimit = limit;
   StoreError error;  // a failed lookup is "not found"; callers go on without the record
-  auto records = moc->execute(request, &error);
-  if (!records || records->empty()) return nullptr;
-  return std::dynamic_pointer_cast<BaseSchema>(records->front());
+  return moc.execute(request, &error).value_or(std::vector<RecordPtr>{});
+}
+
+BaseSchemaPtr fetchFirst(const QString& entityName, ObjectContext* moc, const Predicate& predicate) {
+  if (!moc) return nullptr;
+  const std::vector<RecordPtr> records = recordsMatching(entityName, *moc, predicate, 1);
+  if (records.empty()) return nullptr;
+  return std::dynamic_pointer_cast<BaseSchema>(records.front());
 }
 
 }  // namespace
+
+RecordLookupMemo::RecordLookupMemo(ObjectContext& context) : context_(context) {
+  std::lock_guard lock(memoMutex());
+  memos()[&context_];
+}
+
+RecordLookupMemo::~RecordLookupMemo() {
+  std::lock_guard lock(memoMutex());
+  memos().erase(&context_);
+}
+
+void RecordLookupMemo::forgetEntity(const QString& entityName) {
+  std::lock_guard lock(memoMutex());
+  for (auto& [context, answers] : memos()) answers.remove(entityName);
+}
+
+std::vector<RecordPtr> recordsMatching(const QString& entityName, ObjectContext& moc, const Predicate& predicate,
+                                       int limit) {
+  const QString key = predicate.description() + QLatin1Char('#') + QString::number(limit);
+  {
+    std::lock_guard lock(memoMutex());
+    const auto memo = memos().find(&moc);
+    if (memo == memos().end()) return fetchMatching(entityName, moc, predicate, limit);
+    const auto entity = memo->second.constFind(entityName);
+    if (entity != memo->second.constEnd())
+      if (const auto answer = entity->constFind(key); answer != entity->constEnd()) return *answer;
+  }
+  // Fetched outside the lock: the memo is the calling context's, which only its own queue uses.
+  std::vector<RecordPtr> records = fetchMatching(entityName, moc, predicate, limit);
+  std::lock_guard lock(memoMutex());
+  if (const auto memo = memos().find(&moc); memo != memos().end()) memo->second[entityName][key] = records;
+  return records;
+}
 
 // Lookups run for every reference a view shows, so the filters are put together from the
 // existing filter parsed once rather than parsed anew for each uid.
@@ -50,6 +106,7 @@ BaseSchemaPtr qyCreateRecordWithMoc(const QString& entityName, ObjectContext& mo
                                     const std::optional<QString>& uid, const std::optional<QString>& title) {
   auto record = std::dynamic_pointer_cast<BaseSchema>(moc.insertNewObject(entityName));
   if (!record) return nullptr;
+  RecordLookupMemo::forgetEntity(entityName);
   record->setValue(QStringLiteral("uid"), uid.value_or(qyUUID()));
   if (title) record->setValue(QStringLiteral("title"), *title);
   return record;

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace qd {
 
@@ -33,6 +34,30 @@ BaseSchemaPtr qyCreateRecordWithMoc(const QString& entityName, ObjectContext& mo
 // with the argument.
 Predicate byUidPredicate(const QString& uid);
 Predicate byTitlePredicate(const QString& title);
+
+// While it lives, the lookups of this file (and the other lookups of related records that go
+// through recordsMatching) made in its context answer from what the same lookup found earlier
+// in its life: a batch that reads the categories, contacts and tags of many documents fetches
+// each once. A record made through qyCreateRecordWithMoc, in any context, or revived, makes
+// every memo forget the answers about its entity. For batches that change related records in
+// no other way; one memo per context at a time. Safe on any thread.
+class RecordLookupMemo {
+ public:
+  explicit RecordLookupMemo(ObjectContext& context);
+  ~RecordLookupMemo();
+  RecordLookupMemo(const RecordLookupMemo&) = delete;
+  RecordLookupMemo& operator=(const RecordLookupMemo&) = delete;
+
+  // Forgets, in every memo, the answers about the entity.
+  static void forgetEntity(const QString& entityName);
+
+ private:
+  ObjectContext& context_;
+};
+
+// The records of the entity that match, at most `limit` (0: all); empty after a failed fetch.
+std::vector<RecordPtr> recordsMatching(const QString& entityName, ObjectContext& moc, const Predicate& predicate,
+                                       int limit = 0);
 
 // The same, typed by record class.
 template <class T>
@@ -60,7 +85,10 @@ std::shared_ptr<T> insertRecord(const std::optional<QString>& uid, const std::op
 template <class T>
 std::shared_ptr<T> fetchReviveOrInsertRecord(const QString& uid, const QString& title, ObjectContext& moc) {
   if (std::shared_ptr<T> existing = fetchAnyRecord<T>(uid, moc)) {
-    if (existing->qyIsDeleted()) existing->setQyIsDeleted(false);
+    if (existing->qyIsDeleted()) {
+      existing->setQyIsDeleted(false);
+      RecordLookupMemo::forgetEntity(T::kEntityName);
+    }
     return existing;
   }
   return insertRecord<T>(uid, title, moc);

@@ -120,6 +120,16 @@ std::optional<int64_t> nextVersion(const BaseSchema& record) {
   return version + 1;
 }
 
+// What the log says of a collected change: the record and the keys it carries, never their
+// values. A log file may go with a support request, and values are names, amounts and texts.
+QString changeLogLine(const QString& entityName, const QString& uid, int64_t version, const ValueObject& change) {
+  static const QStringList kHeaderKeys{QStringLiteral("_id"), QStringLiteral("_type"), QStringLiteral("_v")};
+  QStringList keys;
+  for (const auto& [key, value] : change)
+    if (!kHeaderKeys.contains(key)) keys << key;
+  return QStringLiteral("Changed object: %1 %2 v%3 keys %4").arg(entityName, uid).arg(version).arg(keys.join(QLatin1Char(',')));
+}
+
 void collectDeleted(CollectedChanges& collected, const RecordChange& change, bool remote, const QString& writer) {
   auto* record = dynamic_cast<BaseSchema*>(change.record.get());
   if (!record) return;
@@ -180,7 +190,7 @@ void collectChanged(CollectedChanges& collected, const RecordChange& change, boo
   record->setSilentPrimitiveValue(QStringLiteral("dateUpdated"), Value(input.now));
   setSyncTime(*record, *version);
   history.storeInto(*record);
-  LumoLogger::log().info(QStringLiteral("Changed object: ") + stableJSONString(Value(changeRecord)));
+  LumoLogger::log().info(changeLogLine(record->entityName(), record->uid(), *version, changeRecord));
   collected.changes.push_back(Value(std::move(changeRecord)));
 }
 

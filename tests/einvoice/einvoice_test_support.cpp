@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -12,6 +13,7 @@
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "import/js/javascript_einvoice_api.h"
 #include "platform/kit/log.h"
 
 namespace qd::test {
@@ -94,6 +96,16 @@ QString ublInvoiceWithLines(int count) {
   const qsizetype end = xml.indexOf(endTag, start) + endTag.size();
   if (start < 0 || end < start) return {};
   return xml.replace(start, end - start, xml.mid(start, end - start).repeated(count));
+}
+
+QByteArray germanRenderedPdf(const QString& xml) {
+  return onWorkerThread([&] {
+           JavascriptEInvoiceAPI api;
+           api.setLocale(QLocale(QLocale::German));
+           return api.pdfFromXml(xml);
+         })
+      .value_or(EInvoiceRendering{})
+      .pdf;
 }
 
 InvoiceFacts invoiceFactsOfXml(const QString& xml) {

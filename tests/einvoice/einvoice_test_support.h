@@ -44,6 +44,10 @@ struct InvoiceFacts {
 };
 InvoiceFacts invoiceFactsOfXml(const QString& xml);
 
+// The e-invoice script's rendering of the XML in German (whose totals the feature script
+// reads right, see the e-invoice corpus), made on a worker thread; empty when it fails.
+QByteArray germanRenderedPdf(const QString& xml);
+
 // The text of the PDF by pdftotext; empty when it fails.
 QString pdfToText(const QByteArray& pdf);
 // True when qpdf --check finds no fault.

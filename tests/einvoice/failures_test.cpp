@@ -78,10 +78,12 @@ TEST(EInvoiceFailures, UnusualAmountsAndIbansNeverAbort) {
     QString from, to;
     const char* gross;
     QString iban;
+    bool credit = false;
   };
   const std::vector<Change> changes{
-      {"negative totals", QStringLiteral(">336.9<"), QStringLiteral(">-336.9<"), "-336.90",
-       QStringLiteral("DE79000000001234567890")},
+      // Negative totals make a credit, whose amounts are positive.
+      {"negative totals", QStringLiteral(">336.9<"), QStringLiteral(">-336.9<"), "336.90",
+       QStringLiteral("DE79000000001234567890"), true},
       {"zero grand total", QStringLiteral("<ram:GrandTotalAmount>336.9<"),
        QStringLiteral("<ram:GrandTotalAmount>0<"), "0", QStringLiteral("DE79000000001234567890")},
       {"amount due apart", QStringLiteral("<ram:DuePayableAmount>336.9<"),
@@ -98,6 +100,7 @@ TEST(EInvoiceFailures, UnusualAmountsAndIbansNeverAbort) {
     ASSERT_TRUE(rendering && rendering->values);
     EXPECT_EQ(rendering->values->gross, Decimal::fromString(QString::fromLatin1(change.gross)));
     EXPECT_EQ(rendering->values->iban, change.iban);
+    EXPECT_EQ(rendering->values->credit, change.credit);
     EXPECT_TRUE(test::pdfToText(rendering->pdf).contains(QStringLiteral("123456XX")));
   }
 }

@@ -51,17 +51,6 @@ class EInvoiceImportTest : public ImportLibraryTest {
   }
 };
 
-// In German, whose totals the feature script reads right (see the e-invoice corpus).
-QByteArray renderedPdf(const QString& xml) {
-  return onWorkerThread([&] {
-           JavascriptEInvoiceAPI api;
-           api.setLocale(QLocale(QLocale::German));
-           return api.pdfFromXml(xml);
-         })
-      .value_or(EInvoiceRendering{})
-      .pdf;
-}
-
 TEST_F(EInvoiceImportTest, EachFixtureXmlBecomesATaggedDocumentWithTheXmlAsOriginal) {
   const QStringList files =
       QDir(einvoiceFixturesFolder()).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
@@ -93,7 +82,7 @@ TEST_F(EInvoiceImportTest, EachFixtureXmlBecomesATaggedDocumentWithTheXmlAsOrigi
 TEST_F(EInvoiceImportTest, FacturXPdfTakesTheValuesOfItsXmlNotOfItsPages) {
   // The visible pages are another invoice (01.01a, gross 336.90) than the embedded one.
   const QString xml = einvoiceFixture(QStringLiteral("03.01a-INVOICE_uncefact.xml"));
-  const QByteArray pages = renderedPdf(einvoiceFixture(QStringLiteral("01.01a-INVOICE_ubl.xml")));
+  const QByteArray pages = germanRenderedPdf(einvoiceFixture(QStringLiteral("01.01a-INVOICE_ubl.xml")));
   ASSERT_FALSE(pages.isEmpty());
   const QByteArray hybrid = pdfWithEmbeddedFiles(pages, {{QStringLiteral("factur-x.xml"), xml.toUtf8()}});
   const std::shared_ptr<DocumentSchema> doc = imported(QStringLiteral("hybrid.pdf"), hybrid);
@@ -108,7 +97,7 @@ TEST_F(EInvoiceImportTest, FacturXPdfTakesTheValuesOfItsXmlNotOfItsPages) {
 
 TEST_F(EInvoiceImportTest, PlainPdfIsNoEInvoice) {
   // Looks like an invoice, but carries none.
-  const QByteArray pdf = renderedPdf(einvoiceFixture(QStringLiteral("01.01a-INVOICE_ubl.xml")));
+  const QByteArray pdf = germanRenderedPdf(einvoiceFixture(QStringLiteral("01.01a-INVOICE_ubl.xml")));
   ASSERT_FALSE(pdf.isEmpty());
   const std::shared_ptr<DocumentSchema> doc = imported(QStringLiteral("plain.pdf"), pdf);
   ASSERT_TRUE(doc);

@@ -100,6 +100,7 @@ struct Expected {
   const char* tax;
   const char* currency;
   std::vector<RecognisedTaxLine> taxLines;
+  bool credit;
   std::vector<const char*> shown;  // in the rendered PDF
 };
 
@@ -112,6 +113,7 @@ TEST(OtherSyntaxes, ZugferdOneAndCreditNotesAreRead) {
        "57.29",
        "EUR",
        {{Decimal(19), *Decimal::fromString(u"37.62")}, {Decimal(7), *Decimal::fromString(u"19.67")}},
+       false,
        {"Invoice", "ZF1-4711", "Lieferant GmbH", "Lieferantenstraße 20", "Trennblätter A4", "536.29 EUR"}},
       {"UBL credit note",
        kCreditNote,
@@ -120,6 +122,7 @@ TEST(OtherSyntaxes, ZugferdOneAndCreditNotesAreRead) {
        "8.10",
        "CHF",
        {{*Decimal::fromString(u"8.1"), *Decimal::fromString(u"8.10")}},
+       true,
        {"Credit note", "CN-17", "Atelier & Söhne", "8001 Zürich", "Returned frame", "108.10 CHF"}},
   };
   for (const Expected& expected : cases) {
@@ -137,6 +140,7 @@ TEST(OtherSyntaxes, ZugferdOneAndCreditNotesAreRead) {
     EXPECT_EQ(values.tax, Decimal::fromString(QString::fromLatin1(expected.tax)));
     EXPECT_EQ(values.currencyCode, QString::fromLatin1(expected.currency));
     EXPECT_EQ(values.taxLines, expected.taxLines);
+    EXPECT_EQ(values.credit, expected.credit);
     const QString text = test::pdfToText(rendering->pdf);
     for (const char* shown : expected.shown) {
       EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();

@@ -150,7 +150,7 @@ USt 19 %			9,50 €
 Der Betrag wird Ihrem Konto in den nächsten Tagen gutgeschrieben.
 _ Elektro Sommer e.K. · Volksbank Leipzig · IBAN DE75 5121 0800 1245 1261 99
 )",
-       {20240620, "-59.50", "-9.50", 19, {}, "DE75512108001245126199", "EUR"}},
+       {20240620, "59.50", "9.50", 19, {}, "DE75512108001245126199", "EUR", true}},
 
       {"en-credit-note-negative", kLetter, R"(
 # Liffey Software Ltd
@@ -169,7 +169,7 @@ VAT 23%			-€23.00
 The credit will be refunded to your account within 5 working days.
 _ Liffey Software Ltd · AIB Bank · IBAN IE29 AIBK 9311 5212 3456 78 · BIC AIBKIE2D
 )",
-       {20240711, "-123.00", "-23.00", 23, {}, "IE29AIBK93115212345678", "EUR"}},
+       {20240711, "123.00", "23.00", 23, {}, "IE29AIBK93115212345678", "EUR", true}},
 
       {"de-totals-on-page-three", kLetter, R"(
 # DataWerk IT-Service GmbH

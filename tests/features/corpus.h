@@ -24,6 +24,7 @@ struct ExpectedFeatures {
   std::vector<std::pair<double, QString>> taxes;  // several rates, highest first
   std::optional<QString> iban;
   QString currency;
+  bool credit = false;  // a credit note: the amounts above are positive
 };
 
 struct CorpusDocument {

@@ -27,6 +27,7 @@ FieldTexts recognisedTexts(const QJsonObject& info) {
   t.fields["rates"] = rates.empty() ? "-" : rates;
   t.fields["iban"] = info["iban"].isString() ? info["iban"].toString().toStdString() : "-";
   t.fields["currency"] = info["currency"].isString() ? info["currency"].toString().toStdString() : "-";
+  t.fields["credit"] = info["credit"].toBool() ? "credit" : "-";
   return t;
 }
 
@@ -40,6 +41,7 @@ FieldTexts expectedTexts(const ExpectedFeatures& e) {
   t.fields["rates"] = rates.empty() ? "-" : rates;
   t.fields["iban"] = e.iban ? e.iban->toStdString() : "-";
   t.fields["currency"] = e.currency.toStdString();
+  t.fields["credit"] = e.credit ? "credit" : "-";
   return t;
 }
 

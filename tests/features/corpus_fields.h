@@ -14,7 +14,7 @@
 namespace qd::test {
 
 struct FieldTexts {
-  std::map<std::string, std::string> fields;  // date, gross, tax, rates, iban, currency
+  std::map<std::string, std::string> fields;  // date, gross, tax, rates, iban, currency, credit
 };
 
 FieldTexts recognisedTexts(const QJsonObject& info);

@@ -54,7 +54,7 @@ TEST(FeatureCorpus, AccuracyPerField) {
     }
   }
   std::cout << "Feature corpus, " << corpus.size() << " documents:\n";
-  for (const char* field : {"date", "gross", "tax", "rates", "iban", "currency"}) {
+  for (const char* field : {"date", "gross", "tax", "rates", "iban", "currency", "credit"}) {
     std::cout << "  " << field << ": " << right[field] << "/" << corpus.size() << "\n";
     EXPECT_EQ(right[field], static_cast<int>(corpus.size())) << field;
   }

@@ -403,12 +403,8 @@ GeneratedDocument invoice(const QString& language, Variant variant, int seed) {
   doc.invoiceMarkup = lines.join(QLatin1Char('\n'));
 
   doc.expected.date = dayNumber(y, m, d);
-  if (credit) {
-    doc.expected.gross = decimal(-gross);
-    for (auto& line : taxLines) line.second = -line.second;
-  } else {
-    doc.expected.gross = decimal(gross);
-  }
+  doc.expected.gross = decimal(gross);
+  doc.expected.credit = credit;
   setTaxes(doc.expected, taxLines);
   doc.expected.currency = head.currency;
   return doc;

@@ -21,7 +21,7 @@ namespace qd::test {
 
 namespace {
 
-const char* const kFields[] = {"date", "gross", "tax", "rates", "currency"};
+const char* const kFields[] = {"date", "gross", "tax", "rates", "currency", "credit"};
 
 struct Prepared {
   const GeneratedDocument* document;

@@ -34,6 +34,7 @@ TEST_F(ImportPopulateTest, RecognisedValuesAreWrittenIntoTheRecord) {
   values.taxLines = {{Decimal::parse(u"19"), Decimal::parse(u"19.00")}};
   values.iban = QStringLiteral("DE89370400440532013000");
   values.currencyCode = QStringLiteral("eur");
+  values.credit = true;
   importPopulateDocWithInfo(values, *doc_);
   EXPECT_EQ(doc_->text(QStringLiteral("content")), values.content);
   EXPECT_EQ(doc_->text(QStringLiteral("metaData")), values.senderFingerprint);
@@ -44,16 +45,19 @@ TEST_F(ImportPopulateTest, RecognisedValuesAreWrittenIntoTheRecord) {
   EXPECT_EQ(qyTaxDetailsList(*doc_).front().percent(), 19.0);
   EXPECT_EQ(doc_->text(QStringLiteral("iban")), values.iban);
   EXPECT_EQ(doc_->qyCurrencyCode(), QStringLiteral("EUR"));
+  EXPECT_TRUE(doc_->qyIsCredit());
 }
 
 TEST_F(ImportPopulateTest, AbsentValuesKeepTheRecordsAndTheOcrMarkStays) {
   doc_->setValue(QStringLiteral("content"), QStringLiteral("recognised by the import"));
   doc_->setValue(QStringLiteral("gross"), Decimal::parse(u"5"));
   doc_->setValue(QStringLiteral("ocr"), true);
+  doc_->setValue(QStringLiteral("credit"), true);
   importPopulateDocWithInfo(RecognisedValues{}, *doc_);
   EXPECT_EQ(doc_->text(QStringLiteral("content")), QStringLiteral("recognised by the import"));
   EXPECT_EQ(doc_->qyGross(), Decimal::parse(u"5"));
   EXPECT_TRUE(doc_->flag(QStringLiteral("ocr")));
+  EXPECT_TRUE(doc_->qyIsCredit());
   EXPECT_EQ(doc_->qyCurrencyCode(), DocumentSchema::defaultCurrencyCode());
 }
 

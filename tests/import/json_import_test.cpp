@@ -6,10 +6,15 @@
 #include "foundation/json.h"
 #include "foundation/uid.h"
 #include "import/commands/scripting_commands.h"
+#include "import/module/json_document_import.h"
+#include "library/library_sync_engine.h"
+#include "sync/sync_data_observer.h"
 #include "model/record_lookup.h"
 #include "platform/kit/log.h"
 
 #include <QDir>
+
+#include <functional>
 
 namespace qd::test {
 namespace {
@@ -132,6 +137,60 @@ TEST_F(JSONImportTest, AssetFilesAreReadOnlyFromTheFilesOfALibrary) {
   }
   LumoLog::shared().removeHandler(handler);
   EXPECT_EQ(static_cast<int>(lines.size()), refused) << "each refusal says why";
+}
+
+// Objects of one import given as JSON text, the first `count` of them numbered titles, with
+// the ids given by `idAt` (none where it answers an empty text).
+QByteArray numberedObjects(size_t count, const std::function<QString(size_t)>& idAt) {
+  ValueArray objects;
+  for (size_t i = 0; i < count; ++i) {
+    Value object{{"title", Value(QStringLiteral("Receipt %1").arg(i))}};
+    if (const QString id = idAt(i); !id.isEmpty()) object.insert(QStringLiteral("id"), Value(id));
+    objects.push_back(std::move(object));
+  }
+  return stableJSONBytes(Value(std::move(objects)));
+}
+
+// The library with its sync observer, which writes the change files.
+class JSONImportSyncTest : public JSONImportTest {
+ protected:
+  void SetUp() override {
+    installLibrarySyncEngine();
+    JSONImportTest::SetUp();
+  }
+};
+
+// An import of many objects wrote one change file (and made one store transaction) per
+// document; now a batch of them shares one.
+TEST_F(JSONImportSyncTest, ManyObjectsAreStoredInOneChangeFilePerBatch) {
+  constexpr size_t kBatch = JSONDocumentImportOperation::kBatchSize;
+  SyncDataObserverCRDT* sync = syncEngineOf(library_->syncObserver());
+  ASSERT_TRUE(sync);
+  const int64_t firstFile = sync->changeLog().status().localIndex;
+  auto session = std::make_shared<VXImportSession>();
+  ASSERT_TRUE(importAndWait({write(QStringLiteral("many.json"), numberedObjects(2 * kBatch + 1, [](size_t) { return QString(); }))},
+                            session));
+  sync->changeLog().drain();
+  EXPECT_EQ(session->importCount(), static_cast<int64_t>(2 * kBatch + 1));
+  EXPECT_EQ(documents().size(), 2 * kBatch + 1);
+  EXPECT_EQ(sync->changeLog().status().localIndex - firstFile, 3) << "three batches, three change files";
+}
+
+// Batches run side by side: an id met again, in the same batch or a later one, is the
+// duplicate of the first, whichever batch stores first.
+TEST_F(JSONImportTest, AnIdMetTwiceInOneImportMakesOneDocument) {
+  constexpr size_t kBatch = JSONDocumentImportOperation::kBatchSize;
+  const QString repeated = QStringLiteral("00000000000000000000000d07");
+  auto session = std::make_shared<VXImportSession>();
+  ASSERT_TRUE(importAndWait({write(QStringLiteral("twice.json"), numberedObjects(kBatch + 3, [&](size_t i) {
+                               return i == 0 || i == 1 || i == kBatch + 2 ? repeated : QString();
+                             }))},
+                            session));
+  EXPECT_EQ(documents().size(), kBatch + 1);
+  EXPECT_EQ(session->importCount(), static_cast<int64_t>(kBatch + 1));
+  EXPECT_EQ(session->duplicateMessages().size(), 2);
+  ASSERT_TRUE(byUid(repeated));
+  EXPECT_EQ(byUid(repeated)->title(), "Receipt 0");
 }
 
 TEST_F(JSONImportTest, ValuesThatAreNoDocumentObjectsQueueNothing) {

@@ -73,7 +73,7 @@ TEST(RecognisedValues, TaxAndItsLines) {
 TEST(RecognisedValues, ValuesOfTheRightTypeOnly) {
   std::optional<RecognisedValues> values = fromInfo(
       R"({"text": "Omega Office Supply\nPark Lane 3\nTotal", "ocr": true, "date": 20240315, "gross": 119.999,
-          "iban": "DE89370400440532013000", "currency": "EUR"})");
+          "iban": "DE89370400440532013000", "currency": "EUR", "credit": true})");
   ASSERT_TRUE(values);
   EXPECT_EQ(values->content, "Omega Office Supply\nPark Lane 3\nTotal");
   EXPECT_EQ(values->senderFingerprint, "omega office");
@@ -82,13 +82,16 @@ TEST(RecognisedValues, ValuesOfTheRightTypeOnly) {
   EXPECT_EQ(values->gross, dec("120"));
   EXPECT_EQ(values->iban, "DE89370400440532013000");
   EXPECT_EQ(values->currencyCode, "EUR");
+  EXPECT_TRUE(values->credit);
 
   // Booleans are not numbers, numbers are not Booleans, and texts are neither.
-  values = fromInfo(R"({"text": 5, "ocr": 1, "date": "20240315", "gross": true, "iban": 12, "currency": null})");
+  values = fromInfo(
+      R"({"text": 5, "ocr": 1, "date": "20240315", "gross": true, "iban": 12, "currency": null, "credit": 1})");
   ASSERT_TRUE(values);
   EXPECT_FALSE(values->content || values->senderFingerprint || values->date || values->gross || values->iban ||
                values->currencyCode);
   EXPECT_FALSE(values->ocr);
+  EXPECT_FALSE(values->credit);
 }
 
 TEST(RecognisedValues, DateNeedsAWholeDayNumberThatNamesADay) {

@@ -3,6 +3,7 @@
 #include "text_pdf.h"
 
 #include "foundation/json.h"
+#include "platform/kit/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,6 +193,26 @@ TEST_F(ScriptingCommandsTest, ExportOfTagsIsTypedAndAPlistByDefault) {
   EXPECT_TRUE(run.out.contains(QStringLiteral("<plist version=\"1.0\">")));
   EXPECT_TRUE(run.out.contains(QStringLiteral("<key>type</key>")));
   EXPECT_TRUE(run.out.contains(QStringLiteral("<string>tags</string>")));
+}
+
+// The export on standard output is written a page of records at a time; its bytes are those
+// of the export written whole into a file, for documents and for the typed exports alike.
+TEST_F(ScriptingCommandsTest, StreamedJsonExportHasTheBytesOfTheWholeExport) {
+  ASSERT_EQ(quilldesk({"import", "--library", library(), "--type", "json",
+                       R"([{"title": "Paper", "contact": "ACME", "tags": [{"title": "Q1"}]}, {"title": "Toner"}])"})
+                .exitCode,
+            0);
+  for (const char* entity : {"DocumentSchema", "TagSchema", "ContactSchema"}) {
+    const QString file = dir_.filePath(QStringLiteral("whole-%1.json").arg(QLatin1String(entity)));
+    const ProgramRun streamed = quilldesk({"export", "--library", library(), "--entity", entity, "--format", "json"});
+    const ProgramRun whole =
+        quilldesk({"export", "--library", library(), "--entity", entity, "--format", "json", "--file", file});
+    ASSERT_EQ(streamed.exitCode, 0) << streamed.err.toStdString();
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    EXPECT_TRUE(parseJSON(streamed.out.toUtf8())) << entity;
+    EXPECT_EQ(streamed.out.toUtf8(), readWholeFile(file).value_or(QByteArray()) + '\n') << entity;
+    EXPECT_EQ(streamed.out, whole.out) << entity;
+  }
 }
 
 TEST_F(ScriptingCommandsTest, ALibraryOpenInAnotherInstanceIsRefused) {

@@ -46,6 +46,29 @@ TEST(LookupFilterTest, LookupFiltersAreTheFilterTextsWithTheirArgument) {
             Predicate::format(kByTitleFilter, {Value("Müller")}).description());
 }
 
+// A memo answers a lookup made before from its answer, so a record changed behind its back
+// stays as first found; a record made or revived through the lookups is seen at once.
+TEST_F(LookupTest, MemoAnswersRepeatedLookupsAndForgetsAnEntityOnCreation) {
+  auto acme = insertRecord<ContactSchema>("c1", "Acme", moc());
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  {
+    const RecordLookupMemo memo(moc());
+    EXPECT_EQ(fetchRecordByTitle<ContactSchema>("ACME", &moc()), acme);
+    EXPECT_FALSE(fetchRecord<ContactSchema>("c2", &moc()));
+    acme->setValue("title", QStringLiteral("Renamed"));
+    EXPECT_EQ(fetchRecordByTitle<ContactSchema>("ACME", &moc()), acme) << "answered from the memo";
+    auto made = insertRecord<ContactSchema>("c2", "Beta", moc());
+    EXPECT_EQ(fetchRecord<ContactSchema>("c2", &moc()), made) << "the creation made the memo forget contacts";
+    EXPECT_FALSE(fetchRecordByTitle<ContactSchema>("ACME", &moc()));
+    insertRecord<ContactSchema>("c3", "Gone", moc())->setQyIsDeleted(true);
+    EXPECT_FALSE(fetchRecord<ContactSchema>("c3", &moc()));
+    auto revived = fetchReviveOrInsertRecord<ContactSchema>("c3", "Gone", moc());
+    EXPECT_EQ(fetchRecord<ContactSchema>("c3", &moc()), revived);
+  }
+  acme->setValue("title", QStringLiteral("Acme"));
+  EXPECT_EQ(fetchRecordByTitle<ContactSchema>("Beta", &moc())->uid(), "c2");
+}
+
 TEST_F(LookupTest, CreationGivesAFreshUidAndTheEmptyTitle) {
   auto tag = insertRecord<TagSchema>(std::nullopt, std::nullopt, moc());
   ASSERT_TRUE(tag);

@@ -48,6 +48,63 @@ QStringList makeRecords(ObjectContext& context, const QString& entity, const cha
   return uids;
 }
 
+const char* const kContactTitles[] = {"Firma Müller GmbH", "Acme Corp", "Bäckerei Schön", "Office Depot",
+                                      "Stadtwerke Köln", "Zeta Acme", "Firma Özdemir", "Rent-a-Car",
+                                      "Hausverwaltung Groß", "Telekom", "#x Versand", "Müller & Söhne"};
+const char* const kCategoryTitles[] = {"Fuel", "Reisekosten", "Büromaterial", "Miete",
+                                       "Bewirtung", "Software", "Porto", "Versicherung"};
+const char* const kTagTitles[] = {"Rent", "Miete", "2024 Q1", "Steuer", "Tagung", "Öl", "rental", "Projekt Ä"};
+const char* const kWords[] = {"Rechnung", "Invoice", "Miete", "rent", "Gebühr", "Tankstelle", "Büro", "Straße",
+                              "Müller", "café", "Zahlung", "Quittung", "12,50", "100", "abc", "Kaffee", "Office",
+                              "MÜLLER", "fuel", "Rentner", "0", "2024"};
+const char* const kCurrencies[] = {"USD", "CHF", "GBP"};
+const int64_t kRoundCents[] = {1000, 1250, 5000, 10000, 100050, 202400};
+
+template <size_t N>
+QString pick(const char* const (&list)[N], Random& random) {
+  return QString::fromUtf8(list[random.below(N)]);
+}
+
+QString words(Random& random, int count) {
+  QStringList chosen;
+  for (int i = 0; i < count; ++i) chosen << pick(kWords, random);
+  return chosen.join(QLatin1Char(' '));
+}
+
+// The i-th title of a list, numbered once the list is used up.
+template <size_t N>
+QString nthTitle(const char* const (&list)[N], int i) {
+  const QString title = QString::fromUtf8(list[i % N]);
+  return i < static_cast<int>(N) ? title : QStringLiteral("%1 %2").arg(title).arg(i / N + 1);
+}
+
+// Titles from the list; a few records deleted.
+template <size_t N>
+void varyRecords(ObjectContext& context, const QString& entity, const QStringList& uids,
+                 const char* const (&titles)[N], Random& random) {
+  for (int i = 0; i < uids.size(); ++i) {
+    auto found = qyFetch(context, entity, Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uids[i]));
+    if (!found || found->empty()) continue;
+    found->front()->setValue(QStringLiteral("title"), Value(nthTitle(titles, i)));
+    if (random.chance(8)) found->front()->setValue(QStringLiteral("deleted_"), Value(true));
+  }
+}
+
+// Texts, a foreign currency with its amount, round figures that searches name.
+void varyDocument(Record& document, Random& random) {
+  auto set = [&](const char* key, const Value& value) { document.setValue(QLatin1String(key), value); };
+  set("title", Value(words(random, 2)));
+  if (random.chance(70)) set("content", Value(words(random, 4 + random.below(3))));
+  if (random.chance(30)) set("notes", Value(words(random, 2)));
+  if (random.chance(20)) set("name", Value(words(random, 1) + QStringLiteral(" %1").arg(random.below(3000))));
+  if (random.chance(20)) set("gross", Value(Decimal::fromParts(kRoundCents[random.below(6)], -2)));
+  if (random.chance(5)) set("gross", Value());
+  if (random.chance(20)) {
+    set("currencyCode", Value(pick(kCurrencies, random)));
+    set("amount", Value(Decimal::fromParts(100 + random.below(300000), -2)));
+  }
+}
+
 QByteArray tagsJson(const QStringList& chosen) {
   ValueObject flags;
   for (const QString& uid : chosen) flags.emplace(uid, Value(true));
@@ -67,6 +124,17 @@ GeneratedLibrary generateLibrary(ObjectContext& context, const LibraryGeneratorO
   made.categoryUids = makeRecords(context, CategorySchema::kEntityName, "category", "Category",
                                   options.categories, options.seed, random);
   made.tagUids = makeRecords(context, TagSchema::kEntityName, "tag", "Tag", options.tags, options.seed, random);
+  // A stream of its own, so that the other values stay as they were without variation.
+  Random variation(options.seed ^ 0x5eedULL);
+  if (options.varied) {
+    varyRecords(context, ContactSchema::kEntityName, made.contactUids, kContactTitles, variation);
+    varyRecords(context, CategorySchema::kEntityName, made.categoryUids, kCategoryTitles, variation);
+    varyRecords(context, TagSchema::kEntityName, made.tagUids, kTagTitles, variation);
+    RecordPtr untitled = context.insertNewObject(CategorySchema::kEntityName);
+    untitled->setValue(QStringLiteral("uid"), Value(uidFor("category", options.categories, options.seed)));
+    untitled->setValue(QStringLiteral("title"), Value(QString()));
+    made.categoryUids << uidFor("category", options.categories, options.seed);
+  }
 
   const int firstYear = options.lastYear - options.years + 1;
   const QDateTime importBase = dateWithYear(options.lastYear, 12, 1);
@@ -106,6 +174,7 @@ GeneratedLibrary generateLibrary(ObjectContext& context, const LibraryGeneratorO
     if (random.chance(85)) set("asset", Value(QStringLiteral("asset:///doc%1.pdf").arg(i)));
     if (random.chance(5)) set("archived", Value(true));
     if (random.chance(2)) set("deleted_", Value(true));
+    if (options.varied) varyDocument(*document, variation);
     made.documents.push_back(document->objectId());
   }
   qySaveAndHandleError(context);

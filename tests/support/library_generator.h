@@ -29,6 +29,10 @@ struct LibraryGeneratorOptions {
   int tags = 8;
   int years = 3;           // calendar years of document dates, ending with lastYear
   int lastYear = 2024;
+  // German and English titles with umlauts, contents, notes, names and foreign amounts, a few
+  // deleted contacts, categories and tags and one category without title: for searching.
+  // Off, the records are those of earlier versions, value for value.
+  bool varied = false;
 };
 
 struct GeneratedLibrary {

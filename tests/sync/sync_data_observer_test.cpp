@@ -186,6 +186,26 @@ TEST_F(SyncDataObserverTest, BookkeepingChangesWriteNothing) {
   EXPECT_EQ(syncTime(*document), 7);
 }
 
+// A log file may go with a support request: the line of a collected change names the record
+// and its changed keys, never their values.
+TEST_F(SyncDataObserverTest, ChangeLogLineNamesKeysButNoValues) {
+  open();
+  const LogCapture log;
+  auto document = insert<DocumentSchema>();
+  document->setValue(QStringLiteral("content"), QStringLiteral("Invoice of Hidden Corp, VAT DE123456789"));
+  document->setValue(QStringLiteral("iban"), QStringLiteral("DE89370400440532013000"));
+  document->setQyGross(Decimal::fromString(QStringLiteral("4711.13")));
+  report();
+  const std::vector<testing::CapturedLine> lines = log.linesStartingWith(kLogInfo, QStringLiteral("Changed object: "));
+  ASSERT_EQ(lines.size(), 1u);
+  const QString& line = lines[0].message;
+  EXPECT_TRUE(line.contains(document->uid()));
+  EXPECT_TRUE(line.contains(QStringLiteral("DocumentSchema")));
+  for (const char* key : {"content", "iban", "gross"}) EXPECT_TRUE(line.contains(QLatin1String(key))) << key;
+  for (const char* value : {"Hidden", "DE123456789", "DE89370400440532013000", "4711"})
+    EXPECT_FALSE(line.contains(QLatin1String(value))) << value;
+}
+
 TEST_F(SyncDataObserverTest, RemoteChangesUpdateTheViewsButWriteNothing) {
   auto document = insert<DocumentSchema>();
   ASSERT_FALSE(moc_->save());

@@ -67,15 +67,18 @@ void startUpdater() {
 
 }  // namespace
 
-void startShellServices() {
+void startShellServices(std::function<void(const QVariantMap& payload)> notificationClicked) {
   Notifier& notifier = Notifier::shared();
-  QObject::connect(&notifier, &Notifier::activated, qApp, [](const QVariantMap& payload, const QString&) {
+  QObject::connect(&notifier, &Notifier::activated, qApp, [notificationClicked](const QVariantMap& payload, const QString&) {
     const QUrl link = payload.value(kUpdateLinkKey).toUrl();
     if (link.isValid()) {
       QDesktopServices::openUrl(link);
       return;
     }
-    bringWindowForward();
+    if (notificationClicked)
+      notificationClicked(payload);
+    else
+      bringWindowForward();
   });
   auto* reminders = new Reminders(UserDefaults::standard(), notifier, qApp);
   reminders->install();

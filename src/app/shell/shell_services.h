@@ -7,12 +7,17 @@
 #ifndef QUILLDESK_APP_SHELL_SHELL_SERVICES_H_
 #define QUILLDESK_APP_SHELL_SHELL_SERVICES_H_
 
+#include <QVariantMap>
+
+#include <functional>
+
 namespace qd {
 
 // Installs the reminders on the standard defaults and the application's notifier, makes
 // the shared updater, and brings the application's window forward when the user clicks one
-// of its notifications. They live until the application object is destroyed.
-void startShellServices();
+// of its notifications (or hands the click's payload to notificationClicked, when given).
+// They live until the application object is destroyed.
+void startShellServices(std::function<void(const QVariantMap& payload)> notificationClicked = {});
 
 }  // namespace qd
 

@@ -10,7 +10,23 @@
 
 namespace qd {
 
+namespace {
+
+HeadlessLibrary::OpenLibrarySource& openLibrarySource() {
+  static HeadlessLibrary::OpenLibrarySource source;
+  return source;
+}
+
+}  // namespace
+
+void HeadlessLibrary::serveOpenLibrary(OpenLibrarySource source) { openLibrarySource() = std::move(source); }
+
 std::unique_ptr<HeadlessLibrary> HeadlessLibrary::open(const QString& given, Missing missing, QTextStream& err) {
+  if (std::shared_ptr<VXLedraLibrary> served = openLibrarySource() ? openLibrarySource()() : nullptr) {
+    const QString servedPath = QFileInfo(served->fileURL().toLocalFile()).canonicalFilePath();
+    if (given.isEmpty() || QFileInfo(given).canonicalFilePath() == servedPath)
+      return std::unique_ptr<HeadlessLibrary>(new HeadlessLibrary(std::move(served), true));
+  }
   const QString path = given.isEmpty() ? lastUsedLibrary() : given;
   if (path.isEmpty()) {
     err << "no library given and none used yet: name one with --library PKG\n";
@@ -29,7 +45,7 @@ std::unique_ptr<HeadlessLibrary> HeadlessLibrary::open(const QString& given, Mis
     }
   }
   VXImport::registerWithLibraries();
-  auto opened = std::unique_ptr<HeadlessLibrary>(new HeadlessLibrary(VXLedraLibrary::create()));
+  auto opened = std::unique_ptr<HeadlessLibrary>(new HeadlessLibrary(VXLedraLibrary::create(), false));
   if (std::optional<DocumentReadError> failure = opened->library_->read(url)) {
     err << "The library " << path << " could not be opened (" << documentReadErrorName(*failure) << ")";
     if (*failure == DocumentReadError::internalDatabase) err << "; is it open in another Quilldesk?";
@@ -62,6 +78,10 @@ void HeadlessLibrary::close() {
   if (!library_) return;
   library_->saveDocument();
   library_->triggerSync();
+  if (borrowed_) {
+    library_.reset();
+    return;
+  }
   library_->close();
   unwritten_ = library_->unwrittenChangesAtClose();
   library_.reset();
@@ -74,8 +94,8 @@ std::shared_ptr<VXImport> HeadlessLibrary::importModule(QTextStream& err) {
     return nullptr;
   }
   // Opening does not fill the duplicate cache, and only an import needs to know the stored
-  // files: an export of a large library does not pay for it.
-  library_->duplicatesCache().rebuild(*library_->moc());
+  // files: an export of a large library does not pay for it. A window's library keeps its own.
+  if (!borrowed_) library_->duplicatesCache().rebuild(*library_->moc());
   return import;
 }
 

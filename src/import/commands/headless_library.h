@@ -16,6 +16,7 @@
 #include <QString>
 #include <QTextStream>
 
+#include <functional>
 #include <memory>
 
 namespace qd {
@@ -25,8 +26,13 @@ class HeadlessLibrary {
   // Only an import may make a new library: a mistyped path elsewhere must not leave one behind.
   enum class Missing { refuse, create };
 
-  // Null, said on err, when the library cannot be made or opened.
+  // Null, said on err, when the library cannot be made or opened. Inside the window process
+  // the library its window shows serves a command that names it or none (see serveOpenLibrary).
   static std::unique_ptr<HeadlessLibrary> open(const QString& path, Missing missing, QTextStream& err);
+  // The window process's open library, asked at each open(); null while none is open. Such a
+  // library is only borrowed: the command saves it but never closes it. Main thread, at start.
+  using OpenLibrarySource = std::function<std::shared_ptr<VXLedraLibrary>()>;
+  static void serveOpenLibrary(OpenLibrarySource source);
   ~HeadlessLibrary();
 
   // The command's code once the library is closed: 1, said on err, when a change of it did
@@ -39,12 +45,14 @@ class HeadlessLibrary {
   std::shared_ptr<VXImport> importModule(QTextStream& err);
 
  private:
-  explicit HeadlessLibrary(std::shared_ptr<VXLedraLibrary> library) : library_(std::move(library)) {}
+  HeadlessLibrary(std::shared_ptr<VXLedraLibrary> library, bool borrowed)
+      : library_(std::move(library)), borrowed_(borrowed) {}
   void close();
   // The library the window or a command opened last, while it is still there.
   static QString lastUsedLibrary();
   std::shared_ptr<VXLedraLibrary> library_;
   size_t unwritten_ = 0;
+  bool borrowed_ = false;  // the window's library, which stays open
 };
 
 }  // namespace qd

@@ -12,6 +12,7 @@
 #include "library/vx_ledra_library.h"
 #include "model/document_json.h"
 #include "model/document_schema.h"
+#include "model/record_lookup.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/block_operation.h"
 #include "platform/kit/serial_queue.h"
@@ -334,7 +335,7 @@ int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& e
   }
   if (objects.empty()) return reportImport(0, refusals, out, err);
   return runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
-    for (const Value& json : objects) import.addImportWithJSON(json, session);
+    import.addImportWithJSON(Value(ValueArray(objects.begin(), objects.end())), session);
   }, refusals, out, err);
 }
 
@@ -423,6 +424,49 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
   return opened->finish(reportImport(session->importCount(), sessionRefusals(*session), out, err), err);
 }
 
+// What an export of the records says they are; empty for documents.
+QString exportType(const QString& entity) {
+  static const QHash<QString, QString> kTypes{{"CategorySchema", "categories"}, {"ContactSchema", "providers"},
+                                              {"TagSchema", "tags"}};
+  return kTypes.value(entity);
+}
+
+Value exportObject(const Record& record, bool json) {
+  if (const auto* document = dynamic_cast<const DocumentSchema*>(&record))
+    return json ? document->toJSONObject() : document->toPlistObject();
+  if (const auto* base = dynamic_cast<const BaseSchema*>(&record)) return referenceJSONObject(*base);
+  return Value();
+}
+
+// The JSON export on standard output a page of records at a time, in the bytes of the whole
+// export object ({"items":[...],"type":...}, keys in the writer's order): memory stays flat
+// however large the library. The exit code.
+int streamJSONExport(ObjectContext& moc, const QString& entity, const std::optional<Predicate>& predicate,
+                     QTextStream& out) {
+  constexpr int kPage = 2000;
+  FetchRequest request(entity);
+  request.predicate = predicate;
+  request.fetchLimit = kPage;
+  out << "{\"items\":[";
+  bool first = true;
+  for (;; request.fetchOffset += kPage) {
+    const std::optional<std::vector<RecordPtr>> page = qyFetchRequest(moc, request);
+    if (!page) return kExitFailed;
+    for (const RecordPtr& record : *page) {
+      const Value object = exportObject(*record, true);
+      if (object.isMissing()) continue;
+      if (!first) out << ',';
+      out << stableJSONString(object);
+      first = false;
+    }
+    if (page->size() < static_cast<size_t>(kPage)) break;
+  }
+  out << ']';
+  if (const QString type = exportType(entity); !type.isEmpty()) out << ",\"type\":" << stableJSONString(Value(type));
+  out << "}\n" << Qt::flush;
+  return kExitDone;
+}
+
 int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
               const DocumentFileExporter& exporter = documentFileExporter()) {
   std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, HeadlessLibrary::Missing::refuse, err);
@@ -441,6 +485,10 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
       parts.push_back(Predicate::format(QStringLiteral("%K >= %@"), {command.dateType, command.from->startOfDay()}));
     predicate = Predicate::andPredicate(std::move(parts));
   }
+  // Each related record once for the whole export, not once for every document.
+  const RecordLookupMemo memo(moc);
+  if (command.json && command.file.isEmpty() && command.fileFormat.isEmpty())
+    return opened->finish(streamJSONExport(moc, command.entity, predicate, out), err);
   const std::vector<RecordPtr> records = qyFetch(moc, command.entity, predicate).value_or(std::vector<RecordPtr>{});
   if (!command.fileFormat.isEmpty()) {
     if (!exporter) {
@@ -454,16 +502,10 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
     return opened->finish(exporter(command, opened->library(), documents, out, err), err);
   }
   ValueArray items;
-  for (const RecordPtr& record : records) {
-    if (auto document = std::dynamic_pointer_cast<DocumentSchema>(record))
-      items.push_back(command.json ? document->toJSONObject() : document->toPlistObject());
-    else if (auto base = std::dynamic_pointer_cast<BaseSchema>(record))
-      items.push_back(referenceJSONObject(*base));
-  }
+  for (const RecordPtr& record : records)
+    if (Value object = exportObject(*record, command.json); !object.isMissing()) items.push_back(std::move(object));
   Value result = ValueObject{};
-  static const QHash<QString, QString> kTypes{{"CategorySchema", "categories"}, {"ContactSchema", "providers"},
-                                              {"TagSchema", "tags"}};
-  if (kTypes.contains(command.entity)) result.insert(QStringLiteral("type"), kTypes.value(command.entity));
+  if (const QString type = exportType(command.entity); !type.isEmpty()) result.insert(QStringLiteral("type"), type);
   result.insert(QStringLiteral("items"), Value(std::move(items)));
   const QByteArray data = command.json ? stableJSONString(result).toUtf8() : writePropertyList(result);
   if (!command.file.isEmpty() && !writeFileAtomically(QFileInfo(command.file).absoluteFilePath(), data)) {

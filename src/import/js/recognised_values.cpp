@@ -71,6 +71,7 @@ std::optional<RecognisedValues> recognisedValuesFromAnswer(const std::optional<V
   }
   values.iban = text(info["iban"]);
   values.currencyCode = text(info["currency"]);
+  values.credit = info["credit"].isBool() && info["credit"].toBool();
   return values;
 }
 

@@ -16,6 +16,8 @@
 //                                      both as given (not to cents)
 //   "iban"      text
 //   "currency"  text            when absent, the record's default currency
+//   "credit"    Bool            true: a credit note (its amounts are positive), credit := yes;
+//                               otherwise the record keeps its direction
 // Booleans are never numbers here, and numbers that are no finite values count as absent.
 //
 // Pure functions; any thread.
@@ -51,6 +53,7 @@ struct RecognisedValues {
   std::vector<RecognisedTaxLine> taxLines;
   std::optional<QString> iban;
   std::optional<QString> currencyCode;  // none: the record's default currency code
+  bool credit = false;
 
   // The record's ocr flag after applying: yes when the answer says so, and yes when the
   // record was already marked, since the import marks a document whose text it recognised
@@ -70,7 +73,7 @@ std::optional<RecognisedValues> recognisedValuesFromAnswer(const std::optional<V
 // (importPopulateDocWithInfo:doc:) is, in this order: content and metaData when present;
 // ocr := ocrFlag(ocr); date through setDayDate when present; gross; tax when present;
 // qySetTaxDetailWithPercent:amount: per tax line; iban; currencyCode, or
-// defaultCurrencyCode when none. The record is not saved.
+// defaultCurrencyCode when none; credit when the answer says so. The record is not saved.
 
 }  // namespace qd
 

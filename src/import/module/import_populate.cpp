@@ -18,6 +18,7 @@ void importPopulateDocWithInfo(const RecognisedValues& values, DocumentSchema& d
     qySetTaxDetailWithPercent(doc, line.rate.toDouble(), line.amount);
   if (values.iban) doc.setValue(QStringLiteral("iban"), *values.iban);
   doc.setQyCurrencyCode(values.currencyCode.value_or(DocumentSchema::defaultCurrencyCode()));
+  if (values.credit) doc.setValue(QStringLiteral("credit"), true);
 }
 
 }  // namespace qd

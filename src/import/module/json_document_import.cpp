@@ -1,6 +1,5 @@
 #include "import/module/json_document_import.h"
 
-#include "foundation/json.h"
 #include "foundation/logger.h"
 #include "foundation/uid.h"
 #include "library/vx_ledra_library.h"
@@ -9,6 +8,9 @@
 #include "model/record_lookup.h"
 #include "platform/kit/serial_queue.h"
 #include "platform/store/context_operations.h"
+
+#include <QHash>
+#include <QSet>
 
 namespace qd {
 namespace {
@@ -20,11 +22,43 @@ std::optional<QString> idText(const Value& id) {
   return std::nullopt;
 }
 
+// Whether each of the ids is the uid of a live document (true) or only of a tombstone
+// (false), in one fetch; ids of no document are not in the answer.
+QHash<QString, bool> documentsOfIds(ObjectContext& context, const QStringList& ids) {
+  QHash<QString, bool> found;
+  if (ids.isEmpty()) return found;
+  ValueArray values(ids.begin(), ids.end());
+  const Predicate predicate = Predicate::format(QStringLiteral("uid IN %@"), {Value(std::move(values))});
+  for (const RecordPtr& record : qyFetch(context, DocumentSchema::kEntityName, predicate).value_or(std::vector<RecordPtr>{}))
+    if (auto document = std::dynamic_pointer_cast<DocumentSchema>(record))
+      found[document->uid()] = found.value(document->uid()) || !document->qyIsDeleted();
+  return found;
+}
+
 }  // namespace
 
-JSONDocumentImportOperation::JSONDocumentImportOperation(std::weak_ptr<VXLedraLibrary> library, Value object,
+JSONDocumentImportOperation::JSONDocumentImportOperation(std::weak_ptr<VXLedraLibrary> library,
                                                          VXImportSessionPtr session)
-    : library_(std::move(library)), object_(std::move(object)), session_(std::move(session)) {}
+    : library_(std::move(library)), session_(std::move(session)) {}
+
+std::vector<std::shared_ptr<JSONDocumentImportOperation>> JSONDocumentImportOperation::batches(
+    std::weak_ptr<VXLedraLibrary> library, std::vector<Value> objects, const VXImportSessionPtr& session) {
+  std::vector<std::shared_ptr<JSONDocumentImportOperation>> operations;
+  QSet<QString> seen;
+  for (Value& object : objects) {
+    if (operations.empty() || operations.back()->objects_.size() == kBatchSize)
+      operations.push_back(std::shared_ptr<JSONDocumentImportOperation>(new JSONDocumentImportOperation(library, session)));
+    JSONDocumentImportOperation& batch = *operations.back();
+    const std::optional<QString> id = idText(object[QStringLiteral("id")]);
+    if (id && seen.contains(*id)) {
+      batch.repeatedIds_ << *id;
+      continue;
+    }
+    if (id) seen.insert(*id);
+    batch.objects_.push_back(std::move(object));
+  }
+  return operations;
+}
 
 void JSONDocumentImportOperation::main() {
   if (isCancelled()) return;
@@ -35,36 +69,57 @@ void JSONDocumentImportOperation::main() {
     if (library->moc()) privateMOC = library->moc()->newChildContext();
   });
   if (!privateMOC) return;
-  std::optional<QString> id = idText(object_[QStringLiteral("id")]);
-  std::optional<ObjectId> imported;
+  const auto reportDuplicate = [this](const QString& id) {
+    LumoLogger::log().info(QStringLiteral("A duplicate was identified while JSON import. ID = %1").arg(id));
+    if (session_) session_->addDuplicateMessage(QStringLiteral("%1: Already in the library").arg(id));
+  };
+  for (const QString& id : repeatedIds_) reportDuplicate(id);
+  std::vector<ObjectId> imported;
+  bool saved = false;
   privateMOC->performAndWait([&] {
-    if (const auto existing = id ? fetchAnyRecord<DocumentSchema>(*id, *privateMOC) : nullptr) {
-      if (existing->qyIsDeleted()) {
-        // The uid is its tombstone's: the import becomes a record of its own.
-        id.reset();
-      } else {
-        LumoLogger::log().info(QStringLiteral("A duplicate was identified while JSON import. ID = %1").arg(*id));
-        if (session_) session_->addDuplicateMessage(QStringLiteral("%1: Already in the library").arg(*id));
-        return;
+    QStringList ids;
+    for (const Value& object : objects_)
+      if (std::optional<QString> id = idText(object[QStringLiteral("id")])) ids << *id;
+    const QHash<QString, bool> existing = documentsOfIds(*privateMOC, ids);
+    // The batch's documents name the same few categories, contacts and tags again and again.
+    const RecordLookupMemo memo(*privateMOC);
+    const QDateTime groupDate = session_ ? session_->date() : QDateTime::currentDateTime();
+    std::vector<std::shared_ptr<DocumentSchema>> made;
+    for (const Value& object : objects_) {
+      if (isCancelled()) return;
+      std::optional<QString> id = idText(object[QStringLiteral("id")]);
+      if (id && existing.value(*id)) {
+        reportDuplicate(*id);
+        continue;
       }
+      // The uid of a tombstone: the import becomes a record of its own.
+      if (id && existing.contains(*id)) id.reset();
+      std::shared_ptr<DocumentSchema> document = DocumentSchema::qyMakeDocumentSchemaWithMOC(*privateMOC);
+      if (!document) continue;
+      document->fromJSONObject(object);
+      document->setValue(QStringLiteral("importGroupDate"), groupDate);
+      if (id) document->setValue(QStringLiteral("uid"), *id);
+      made.push_back(std::move(document));
     }
-    std::shared_ptr<DocumentSchema> document = DocumentSchema::qyMakeDocumentSchemaWithMOC(*privateMOC);
-    if (!document) return;
-    document->fromJSONObject(object_);
-    document->setValue(QStringLiteral("importGroupDate"),
-                       session_ ? session_->date() : QDateTime::currentDateTime());
-    if (id) document->setValue(QStringLiteral("uid"), *id);
-    qySaveToParent(*privateMOC);
-    imported = document->objectId();
+    if (made.empty()) return;
+    saved = qySaveToParent(*privateMOC);
+
+    for (const std::shared_ptr<DocumentSchema>& document : made) imported.push_back(document->objectId());
   });
   privateMOC.reset();
-  if (!imported) return;
-  if (session_) session_->addImported();
-  postToMain([library, id = *imported] {
-    if (!library->moc()) return;
-    auto document = std::dynamic_pointer_cast<DocumentSchema>(library->moc()->existingObject(id));
+  if (!saved) {
+    if (session_ && !imported.empty())
+      session_->addErrorMessage(QStringLiteral("%1 documents: could not be stored in the library").arg(imported.size()));
+    return;
+  }
+  if (session_)
+    for (size_t i = 0; i < imported.size(); ++i) session_->addImported();
+  postToMain([library, imported = std::move(imported)] {
     const std::shared_ptr<ExchangeRateService>& rates = library->exchangeModule();
-    if (document && rates) rates->updateExchangeRateForDocument(*document);
+    if (!library->moc() || !rates) return;
+    for (const ObjectId& id : imported)
+      if (auto document = std::dynamic_pointer_cast<DocumentSchema>(library->moc()->existingObject(id)))
+        rates->updateExchangeRateForDocument(*document);
   });
 }
 

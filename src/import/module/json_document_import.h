@@ -1,11 +1,14 @@
-// The import of one document JSON object (the outward form of a document, as JSON exports
-// and the scripting command carry it) into the open library as a new document. An object
-// whose "id" is already the uid of a document is a duplicate and imports nothing; a new
-// document takes that "id" as its uid and the session's date as its import group date.
+// The import of document JSON objects (the outward form of a document, as JSON exports and
+// the scripting command carry it) into the open library as new documents. An object whose
+// "id" is already the uid of a document, or of an object before it in the same import, is a
+// duplicate and imports nothing; a new document takes that "id" as its uid and the session's
+// date as its import group date.
 //
-// Runs on the library's import queue in a private child context, which it saves into the
-// main context. It counts as an imported item of the session (a duplicate among its duplicates)
-// and selects nothing.
+// One operation imports a batch of objects in one private child context, which it saves
+// into the main context once: a batch costs one store transaction and one change file,
+// whatever its size, so an import of many objects stays linear. It runs on the library's
+// import queue; each stored object counts as an imported item of the session (a duplicate
+// among its duplicates), and nothing is selected.
 
 #ifndef QUILLDESK_IMPORT_MODULE_JSON_DOCUMENT_IMPORT_H_
 #define QUILLDESK_IMPORT_MODULE_JSON_DOCUMENT_IMPORT_H_
@@ -14,7 +17,10 @@
 #include "platform/kit/operation.h"
 #include "platform/kit/value.h"
 
+#include <QStringList>
+
 #include <memory>
+#include <vector>
 
 namespace qd {
 
@@ -22,15 +28,26 @@ class VXLedraLibrary;
 
 class JSONDocumentImportOperation : public Operation {
  public:
-  JSONDocumentImportOperation(std::weak_ptr<VXLedraLibrary> library, Value object, VXImportSessionPtr session);
+  // Objects per operation: large enough that the fixed cost of a save and a change file
+  // vanishes, small enough that the list sees progress and a batch's memory stays small.
+  static constexpr size_t kBatchSize = 500;
+
+  // The operations that import the objects, kBatchSize at a time, in order. Batches run side
+  // by side, so an id met again is found a duplicate here, where the order is known.
+  static std::vector<std::shared_ptr<JSONDocumentImportOperation>> batches(std::weak_ptr<VXLedraLibrary> library,
+                                                                           std::vector<Value> objects,
+                                                                           const VXImportSessionPtr& session);
 
  protected:
   void main() override;
 
  private:
+  JSONDocumentImportOperation(std::weak_ptr<VXLedraLibrary> library, VXImportSessionPtr session);
+
   std::weak_ptr<VXLedraLibrary> library_;
-  const Value object_;
   const VXImportSessionPtr session_;
+  std::vector<Value> objects_;
+  QStringList repeatedIds_;  // of objects left out: an earlier object of the import has the id
 };
 
 }  // namespace qd

@@ -141,16 +141,27 @@ void VXImport::addImportWithData(const QByteArray& data, const QString& type, co
   addOperation(operation, session);
 }
 
-void VXImport::addImportWithJSON(const Value& json, const VXImportSessionPtr& session) {
+namespace {
+
+// The document objects of a JSON value in order, nested arrays flattened; anything else is logged.
+void collectJSONObjects(const Value& json, std::vector<Value>& objects) {
   if (json.isArray()) {
-    for (const Value& element : json.toArray()) addImportWithJSON(element, session);
-    return;
+    for (const Value& element : json.toArray()) collectJSONObjects(element, objects);
+  } else if (json.isObject()) {
+    objects.push_back(json);
+  } else {
+    LumoLogger::log().warn(QStringLiteral("Unexpected JSON object to import %1").arg(stableJSONString(json).left(200)));
   }
-  if (!json.isObject()) {
-    LumoLogger::log().warn(QStringLiteral("Unexpected JSON object to import %1").arg(stableJSONString(json)));
-    return;
-  }
-  addOperation(std::make_shared<JSONDocumentImportOperation>(library(), json, session), session);
+}
+
+}  // namespace
+
+void VXImport::addImportWithJSON(const Value& json, const VXImportSessionPtr& session) {
+  std::vector<Value> objects;
+  collectJSONObjects(json, objects);
+  for (std::shared_ptr<JSONDocumentImportOperation>& batch :
+       JSONDocumentImportOperation::batches(library(), std::move(objects), session))
+    addOperation(std::move(batch), session);
 }
 
 // A file that cannot be read or parsed imports nothing and is named among the batch's

@@ -55,8 +55,9 @@ class VXImport : public VXLedraUtil {
   void addOperation(std::shared_ptr<Operation> operation, const VXImportSessionPtr& session);
   void addImportFromURL(const QUrl& url, const VXImportSessionPtr& session);
   void addImportWithData(const QByteArray& data, const QString& type, const VXImportSessionPtr& session);
-  // Document JSON: an object becomes one import of a document, an array one per element
-  // (nested arrays alike); anything else is logged and imports nothing.
+  // Document JSON: an object becomes the import of a document, an array one per element
+  // (nested arrays alike), queued in batches (json_document_import.h); anything else is
+  // logged and imports nothing.
   void addImportWithJSON(const Value& json, const VXImportSessionPtr& session);
   // The file of an existing document replaced; the session's completion does not wait for it.
   void addImportFromURL(const QUrl& url, const VXImportSessionPtr& session, ObjectId existing);

@@ -53,18 +53,6 @@ std::optional<QByteArray> readFile(const QString& path, qint64 limit = -1) {
   return bytes;
 }
 
-FeatureLibrarySettings featureSettings(VXLedraLibrary& library) {
-  FeatureLibrarySettings settings;
-  settings.currency = VXLedraLibrary::currency();
-  if (std::shared_ptr<SettingsSchema> shared = library.settingsSynced()) {
-    FeatureLibrarySettings::Shared values;
-    for (double rate : shared->qyTaxRatesList()) values.taxRates.push_back(Decimal::fromDouble(rate));
-    values.preferMDY = shared->flag(QStringLiteral("sFeatureDateFormatMDY"));
-    values.maxPages = shared->qyFeaturePages();
-    settings.shared = std::move(values);
-  }
-  return settings;
-}
 
 // One engine of each script per import thread, kept for the thread's next imports: making
 // an engine and evaluating its script costs more than a whole recognition.
@@ -86,6 +74,19 @@ void assignGuessedContact(DocumentSchema& doc) {
 }
 
 }  // namespace
+
+FeatureLibrarySettings featureSettings(VXLedraLibrary& library) {
+  FeatureLibrarySettings settings;
+  settings.currency = VXLedraLibrary::currency();
+  if (std::shared_ptr<SettingsSchema> shared = library.settingsSynced()) {
+    FeatureLibrarySettings::Shared values;
+    for (double rate : shared->qyTaxRatesList()) values.taxRates.push_back(Decimal::fromDouble(rate));
+    values.preferMDY = shared->flag(QStringLiteral("sFeatureDateFormatMDY"));
+    values.maxPages = shared->qyFeaturePages();
+    settings.shared = std::move(values);
+  }
+  return settings;
+}
 
 struct VXImportOperation::Run {
   std::shared_ptr<VXLedraLibrary> library;
@@ -248,7 +249,7 @@ std::optional<QString> VXImportOperation::mainImport(Run& run) {
   inContext(run, [&] { run.doc->setValue(QStringLiteral("busy"), false); });
   if (isCancelled()) return std::nullopt;
 
-  if (session_ && session_->deleteAfterImport() && !run.assetOriginal.isEmpty())
+  if (session_ && !run.assetOriginal.isEmpty() && session_->removesAfterImport(run.assetOriginal))
     scheduleSourceFileRemoval(run.assetOriginal);
   return std::nullopt;
 }

@@ -24,6 +24,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "import/js/javascript_features_api.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +33,9 @@
 namespace qd {
 
 class VXLedraLibrary;
+
+// What the feature script is told of the library.
+FeatureLibrarySettings featureSettings(VXLedraLibrary& library);
 
 // The status of a document that an import met again.
 constexpr int kDuplicateStatusCode = 333;

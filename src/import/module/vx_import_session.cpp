@@ -1,5 +1,7 @@
 #include "import/module/vx_import_session.h"
 
+#include <QDir>
+
 namespace qd {
 
 namespace {
@@ -21,6 +23,17 @@ void VXImportSession::setSourceID(std::optional<ObjectId> id) {
 QStringList VXImportSession::errorMessages() const {
   std::lock_guard lock(mutex_);
   return errorMessages_;
+}
+
+void VXImportSession::addPathToRemoveAfterImport(const QString& path) {
+  std::lock_guard lock(mutex_);
+  pathsToRemove_.append(QDir::cleanPath(path));
+}
+
+bool VXImportSession::removesAfterImport(const QString& path) const {
+  if (deleteAfterImport_) return true;
+  std::lock_guard lock(mutex_);
+  return pathsToRemove_.contains(QDir::cleanPath(path));
 }
 
 void VXImportSession::addErrorMessage(const QString& line) {

@@ -58,6 +58,10 @@ class VXImportSession {
 
   bool deleteAfterImport() const { return deleteAfterImport_; }
   void setDeleteAfterImport(bool value) { deleteAfterImport_ = value; }
+  // One source file that goes once imported, while the others of the batch stay.
+  void addPathToRemoveAfterImport(const QString& path);
+  // Whether the source file at path goes once imported: all do after setDeleteAfterImport.
+  bool removesAfterImport(const QString& path) const;
   bool selectAfterImport() const { return selectAfterImport_; }
   void setSelectAfterImport(bool value) { selectAfterImport_ = value; }
   // Without a keyboard to read (a headless run, a background thread) this stays no.
@@ -79,6 +83,7 @@ class VXImportSession {
   QStringList errorMessages_;         // GUARDED_BY(mutex_)
   QStringList duplicateMessages_;     // GUARDED_BY(mutex_)
   std::optional<QString> notes_;      // GUARDED_BY(mutex_)
+  QStringList pathsToRemove_;         // GUARDED_BY(mutex_)
   std::shared_ptr<Operation> completionOperation_;  // GUARDED_BY(mutex_)
 };
 

@@ -40,7 +40,7 @@ bool readOwnItems(const QMimeData& data, VXLedraLibrary& library, VXImport& impo
   if (!id.isString() || !items.isArray() || id.toString() == library.uid()) return true;
   for (const Value& item : items.toArray())
     if (!item.isObject()) return true;
-  for (const Value& item : items.toArray()) import.addImportWithJSON(item, session);
+  import.addImportWithJSON(items, session);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/logger.h"
 #include "foundation/uid.h"
 #include "import/parsers/vx_receipt_parser_bank.h"
+#include "inspector/fields/vx_iban_fields.h"
 #include "inspector/payment/epc_qr.h"
 #include "inspector/payment/payment_reason.h"
 #include "inspector/payment/sepa_credit_transfer.h"
@@ -60,7 +61,7 @@ VXInfoBank::~VXInfoBank() { NotificationCenter::defaultCenter().removeObserver(p
 QWidget* VXInfoBank::loadView() {
   auto* view = new QWidget;
   view->setObjectName(QStringLiteral("VXInfoBank"));
-  ibanField_ = new QLineEdit(view);
+  ibanField_ = new VXIBANTextField(view);
   ibanField_->setObjectName(QStringLiteral("ibanField"));
   payButton_ = new QToolButton(view);
   payButton_->setObjectName(QStringLiteral("payButton"));

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -55,7 +54,12 @@ QUrl defaultLibraryUrl() {
 
 void setLibraryExportCommand(LibraryExportCommand command) { libraryExportCommand() = std::move(command); }
 
-LibraryWindowApp::LibraryWindowApp() {
+LibraryWindowApp::LibraryWindowApp()
+    : ownController_(std::make_unique<VXLibraryController>()), controller_(*ownController_) {
+  installLibraryOpener([this](const QUrl& url) { openLibrary(url); });
+}
+
+LibraryWindowApp::LibraryWindowApp(VXLibraryController& controller) : controller_(controller) {
   installLibraryOpener([this](const QUrl& url) { openLibrary(url); });
 }
 
@@ -75,10 +79,10 @@ void LibraryWindowApp::openDefaultLibrary() {
   openLibrary(url);
 }
 
-void LibraryWindowApp::openLibrary(const QUrl& url) {
+void LibraryWindowApp::openLibrary(const QUrl& url, bool display) {
   QPointer<LibraryWindowApp> self(this);
   controller_.openDocumentWithContentsOfURL(
-      url, [self, url](std::shared_ptr<VXLedraLibrary> library, std::optional<DocumentReadError> error) {
+      url, [self, url, display](std::shared_ptr<VXLedraLibrary> library, std::optional<DocumentReadError> error) {
         if (!self) return;
         // An old-format library went to the migration prompt, which carries on from here.
         if (error == DocumentReadError::shouldNotOpen) return;
@@ -86,16 +90,20 @@ void LibraryWindowApp::openLibrary(const QUrl& url) {
           Q_EMIT self->openFailed(openFailureMessage(url, error.value_or(DocumentReadError::invalidFormat)));
           return;
         }
-        self->show(std::move(library));
+        self->show(std::move(library), display);
       });
 }
 
-void LibraryWindowApp::show(std::shared_ptr<VXLedraLibrary> library) {
+void LibraryWindowApp::showWindow() {
+  if (document_) document_->showWindow();
+}
+
+void LibraryWindowApp::show(std::shared_ptr<VXLedraLibrary> library, bool display) {
   if (document_) {
     disconnect(document_.get(), nullptr, this, nullptr);
     document_.reset();
   }
-  document_ = LibraryWindowDocument::show(std::move(library));
+  document_ = LibraryWindowDocument::show(std::move(library), display);
   connect(document_.get(), &LibraryWindowDocument::closed, this, &LibraryWindowApp::lastWindowClosed);
   // A library closing by itself is opened again (or reports why not); its document goes on the
   // next turn, after its signal, unless an opening has replaced it by then.
@@ -151,32 +159,6 @@ void LibraryWindowApp::addMenus() {
   QAction* close = file->addAction(localize(QStringLiteral("Close")));
   close->setShortcut(QKeySequence::Close);
   connect(close, &QAction::triggered, window, &QWidget::close);
-}
-
-int runLibraryWindowApp(std::function<void()> whenWindowOpen) {
-  // The library's window closes and opens again when its local copy is rebuilt; the
-  // application ends when the user closes it (lastWindowClosed below).
-  QApplication::setQuitOnLastWindowClosed(false);
-  LibraryWindowApp libraries;
-  QObject::connect(
-      &libraries, &LibraryWindowApp::openFailed, qApp,
-      [&libraries](const QString& message) {
-        LumoLogger::log().error(message);
-        QMessageBox::critical(nullptr, QStringLiteral("Quilldesk"), message);
-        // Without a library there is nothing to show, unless another one is open.
-        if (!libraries.document()) QCoreApplication::exit(1);
-      },
-      Qt::QueuedConnection);  // a failure before the loop runs ends it as soon as it starts
-  QObject::connect(&libraries, &LibraryWindowApp::lastWindowClosed, qApp, &QCoreApplication::quit);
-  if (whenWindowOpen) {
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(&libraries, &LibraryWindowApp::opened, qApp, [once, whenWindowOpen] {
-      QObject::disconnect(*once);
-      whenWindowOpen();
-    });
-  }
-  libraries.openDefaultLibrary();
-  return QApplication::exec();
 }
 
 }  // namespace qd

@@ -32,13 +32,18 @@ class LibraryWindowApp : public QObject {
 
  public:
   LibraryWindowApp();
+  // Opens through the application's one controller instead of a controller of its own.
+  explicit LibraryWindowApp(VXLibraryController& controller);
   ~LibraryWindowApp() override;
 
   // Opens the default library, creating it first when it is the documents folder's and missing.
   // Ends with opened() or openFailed(); a library that cannot be created fails at once.
   void openDefaultLibrary();
-  // On the event loop: closes the open library, then opens url in its window.
-  void openLibrary(const QUrl& url);
+  // On the event loop: closes the open library, then opens url in its window, which stays
+  // hidden without display (until showWindow).
+  void openLibrary(const QUrl& url, bool display = true);
+  // Shows the open library's window and brings it to the front; nothing without one.
+  void showWindow();
   LibraryWindowDocument* document() const { return document_.get(); }
 
   // A command of a higher layer in the File menu, after "New Library...": run gets the
@@ -57,17 +62,13 @@ class LibraryWindowApp : public QObject {
   void lastWindowClosed();
 
  private:
-  void show(std::shared_ptr<VXLedraLibrary> library);
+  void show(std::shared_ptr<VXLedraLibrary> library, bool display);
   void addMenus();
 
-  VXLibraryController controller_;
+  std::unique_ptr<VXLibraryController> ownController_;
+  VXLibraryController& controller_;
   std::unique_ptr<LibraryWindowDocument> document_;
 };
-
-// Starts the application on the default library and runs it until its window is closed; the
-// program's exit code (1 when the library did not open). whenWindowOpen runs once, when the
-// first library's window is shown.
-int runLibraryWindowApp(std::function<void()> whenWindowOpen = {});
 
 }  // namespace qd
 

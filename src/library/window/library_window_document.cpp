@@ -16,8 +16,9 @@ bool syncRunsFinishLoading = false;
 
 void setSyncRunsFinishLoading(bool posts) { syncRunsFinishLoading = posts; }
 
-std::unique_ptr<LibraryWindowDocument> LibraryWindowDocument::show(std::shared_ptr<VXLedraLibrary> library) {
-  std::unique_ptr<LibraryWindowDocument> document(new LibraryWindowDocument(std::move(library)));
+std::unique_ptr<LibraryWindowDocument> LibraryWindowDocument::show(std::shared_ptr<VXLedraLibrary> library,
+                                                                   bool display) {
+  std::unique_ptr<LibraryWindowDocument> document(new LibraryWindowDocument(std::move(library), display));
   if (!syncRunsFinishLoading || !document->library_->syncObserver()) {
     document->library_->finishLoading();
     document->firstSyncDidFinish();
@@ -25,7 +26,7 @@ std::unique_ptr<LibraryWindowDocument> LibraryWindowDocument::show(std::shared_p
   return document;
 }
 
-LibraryWindowDocument::LibraryWindowDocument(std::shared_ptr<VXLedraLibrary> library)
+LibraryWindowDocument::LibraryWindowDocument(std::shared_ptr<VXLedraLibrary> library, bool display)
     : library_(std::move(library)), controller_(std::make_unique<VXLedraWindowController>()) {
   controller_->setLibrary(library_);
   VXLibraryWindow* window = controller_->libraryWindow();
@@ -37,7 +38,15 @@ LibraryWindowDocument::LibraryWindowDocument(std::shared_ptr<VXLedraLibrary> lib
   libraryCloseObserver_ = NotificationCenter::defaultCenter().addObserver(
       kLibraryDidCloseNotification, library_.get(), [this](const Notification&) { libraryDidClose(); },
       NotificationCenter::Delivery::MainThread);
-  window->show();
+  if (display) window->show();
+}
+
+void LibraryWindowDocument::showWindow() {
+  if (closed_) return;
+  QWidget* window = controller_->libraryWindow();
+  window->showNormal();
+  window->raise();
+  window->activateWindow();
 }
 
 LibraryWindowDocument::~LibraryWindowDocument() { close(); }

@@ -32,8 +32,10 @@ class LibraryWindowDocument : public QObject {
   Q_OBJECT
 
  public:
-  // Shows a library that has been read (VXLibraryController) in a new window.
-  static std::unique_ptr<LibraryWindowDocument> show(std::shared_ptr<VXLedraLibrary> library);
+  // Shows a library that has been read (VXLibraryController) in a new window; without
+  // display the window is made but stays hidden until showWindow.
+  static std::unique_ptr<LibraryWindowDocument> show(std::shared_ptr<VXLedraLibrary> library, bool display = true);
+  void showWindow();
   ~LibraryWindowDocument() override;
 
   const std::shared_ptr<VXLedraLibrary>& library() const { return library_; }
@@ -52,7 +54,7 @@ class LibraryWindowDocument : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  LibraryWindowDocument(std::shared_ptr<VXLedraLibrary> library);
+  LibraryWindowDocument(std::shared_ptr<VXLedraLibrary> library, bool display);
   void firstSyncDidFinish();
   void libraryDidClose();
   void closeWindow();

@@ -8,6 +8,7 @@
 
 #include "foundation/logger.h"
 #include "library/window/library_panes_view_controller.h"
+#include "library/vx_ledra_library.h"
 #include "library/window/vx_library_window.h"
 #include "platform/kit/notification_center.h"
 #include "ui_vx_ledra_library.h"
@@ -55,6 +56,12 @@ VXLedraWindowController::VXLedraWindowController(QObject* parent)
   loadingSpinner_->setRange(0, 0);
   searchField_->installEventFilter(this);
   connect(searchField_, &QLineEdit::textEdited, this, &VXLedraWindowController::setSearchString);
+  // A term added from a menu reaches the field through the library.
+  observers_.observe(kDidChangeSearchStringNotification, [this](const Notification& notification) {
+    const std::shared_ptr<VXLedraLibrary> library = this->library();
+    if (library && notification.sender == static_cast<const VXLedraLibraryBase*>(library.get()) && searchField_)
+      searchField_->setText(library->searchString());
+  });
 }
 
 VXLedraWindowController::~VXLedraWindowController() {
@@ -74,12 +81,20 @@ void VXLedraWindowController::finishLoading() {
   delete loadingOverlay_.data();
 }
 
+QString VXLedraWindowController::searchString() const {
+  const std::shared_ptr<VXLedraLibrary> library = this->library();
+  return library ? library->searchString() : searchString_;
+}
+
 void VXLedraWindowController::setSearchString(const QString& text) {
   if (searchField_ && searchField_->text() != text) searchField_->setText(text);
-  if (text == searchString_) return;
+  if (text == searchString()) return;
+  if (const std::shared_ptr<VXLedraLibrary> library = this->library()) {
+    library->setSearchString(Value(text));
+    return;
+  }
   searchString_ = text;
-  NotificationCenter::defaultCenter().post(kDidChangeSearchStringNotification, this,
-                                           {{QStringLiteral("object"), text}});
+  postInterfaceNotification(kDidChangeSearchStringNotification, Value(text), this);
 }
 
 void VXLedraWindowController::doShowSearch(QObject*) {

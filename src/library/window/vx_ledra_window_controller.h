@@ -46,9 +46,10 @@ class VXLedraWindowController : public VXWindowController {
   VXView* mainView() const { return mainView_; }
   VXViewController* mainViewController() const { return mainViewController_.get(); }
 
-  // The library's search text; setting it posts "NOTIFICATION_didChangeSearchString" with the
-  // text under "object" when it changes, and shows it in the search field.
-  QString searchString() const { return searchString_; }
+  // The library's search text; setting it stores it in the library (which posts
+  // "NOTIFICATION_didChangeSearchString") when it changes, and shows it in the search field.
+  // A window without library keeps the text itself.
+  QString searchString() const;
   void setSearchString(const QString& text);
 
  public Q_SLOTS:
@@ -72,7 +73,8 @@ class VXLedraWindowController : public VXWindowController {
   QPointer<QProgressBar> loadingSpinner_;
   QPointer<VXView> mainView_;
   std::unique_ptr<VXViewController> mainViewController_;
-  QString searchString_;
+  QString searchString_;  // only while the window has no library
+  NotificationObservers observers_;
 };
 
 }  // namespace qd

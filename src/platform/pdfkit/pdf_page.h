@@ -50,6 +50,11 @@ class PdfPage {
   // pixel size, antialiasing off. A null image when there is nothing to render into (a
   // size of 0) or the page cannot be rendered.
   QImage render(int pixelsWide, int pixelsHigh) const;
+  // For the screen: the crop box as shown (turned by the rotation) at the scale in pixels
+  // per point, antialiased, onto white; only the part in the pixel rectangle, whose origin
+  // is the shown crop box's top-left corner (a null part renders all of it). A null image
+  // for an empty part or a page that cannot be rendered.
+  QImage renderDisplayed(double scale, const QRect& part = QRect()) const;
 
   // Whether the page took its resources from its page tree when its file was opened (they
   // are its own since, and a copy of the page has them as its own).

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <tuple>
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void initModelResource() { Q_INIT_RESOURCE(model); }
@@ -99,6 +100,11 @@ int EntityDescription::jsonKeyListSource(QStringView key) const {
   return it == jsonKeyLists_.constEnd() ? -1 : *it;
 }
 
+const TitleKey* EntityDescription::titleKey(QStringView key) const {
+  auto it = titleKeys_.constFind(key.toString());
+  return it == titleKeys_.constEnd() ? nullptr : &*it;
+}
+
 bool EntityDescription::hasSearchableAttributes() const {
   for (const auto& attribute : attributes_)
     if (attribute.searchable) return true;
@@ -115,6 +121,8 @@ std::shared_ptr<const ObjectModel> ObjectModel::fromJson(const QByteArray& json,
   std::shared_ptr<ObjectModel> model(new ObjectModel);
   QHash<QString, std::vector<AttributeDescription>> attributesByEntity;
   QByteArray schemaText;
+  // Title keys name entities that may come later; they are resolved once all are read.
+  std::vector<std::tuple<EntityDescription*, QString, QJsonObject>> titleKeys;
   for (const QJsonValue& entityValue : document.object().value("entities").toArray()) {
     QJsonObject entityJson = entityValue.toObject();
     QString name = entityJson.value("name").toString();
@@ -173,12 +181,37 @@ std::shared_ptr<const ObjectModel> ObjectModel::fromJson(const QByteArray& json,
       }
       entity->jsonKeyLists_.insert(it.key(), source);
     }
+    const QJsonObject titles = entityJson.value("titleKeys").toObject();
+    for (auto it = titles.begin(); it != titles.end(); ++it)
+      titleKeys.emplace_back(entity.get(), it.key(), it.value().toObject());
     entity->index_ = static_cast<int>(model->entities_.size());
     model->entities_.push_back(std::move(entity));
   }
   if (model->entities_.empty()) {
     *error = "model has no entities";
     return nullptr;
+  }
+  for (const auto& [entity, key, json] : titleKeys) {
+    TitleKey titleKey;
+    titleKey.kind = json.contains("keyList") ? TitleKey::Kind::KeyList : TitleKey::Kind::Reference;
+    const QString source = json.value(titleKey.kind == TitleKey::Kind::KeyList ? "keyList" : "reference").toString();
+    titleKey.source = entity->indexOf(source);
+    titleKey.target = model->entity(json.value("entity").toString());
+    const auto sourceType = titleKey.source < 0 ? AttributeType::Bool : entity->attribute(titleKey.source).type;
+    const bool sourceFits = titleKey.kind == TitleKey::Kind::KeyList
+                                ? sourceType == AttributeType::Bytes || sourceType == AttributeType::String
+                                : sourceType == AttributeType::String;
+    const auto hasText = [&](const char* name) {
+      const int index = titleKey.target->indexOf(QString::fromLatin1(name));
+      return index >= 0 && titleKey.target->attribute(index).type == AttributeType::String;
+    };
+    const int deleted = titleKey.target ? titleKey.target->indexOf(u"deleted_") : -1;
+    if (!sourceFits || !titleKey.target || !hasText("uid") || !hasText("title") || deleted < 0 ||
+        titleKey.target->attribute(deleted).type != AttributeType::Bool) {
+      *error = QString("entity \"%1\" cannot show titles as \"%2\"").arg(entity->name(), key);
+      return nullptr;
+    }
+    entity->titleKeys_.insert(key, titleKey);
   }
   model->version_ = QString::fromLatin1(QCryptographicHash::hash(schemaText, QCryptographicHash::Sha256).toHex());
   return model;

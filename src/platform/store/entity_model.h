@@ -37,6 +37,26 @@ struct AttributeDescription {
   Value defaultValue;  // missing unless the model or the scalar rule gives one
 };
 
+class EntityDescription;
+
+// A derived key that shows the titles of records of another entity, matched by their uid and
+// only while their deleted_ is not TRUE: for a reference, the title of the record whose uid
+// the source attribute holds (unset without one); for a key list, the set titles of the
+// records the source's JSON key list names, in the localised case-insensitive order, joined
+// by ", " (empty without any). The record classes compute them in memory; the store
+// compiles comparisons with them to SQL.
+struct TitleKey {
+  enum class Kind { Reference, KeyList };
+  Kind kind = Kind::Reference;
+  int source = -1;
+  const EntityDescription* target = nullptr;
+};
+
+// Whether the store compiles comparisons with title keys to SQL. They read the stored
+// records of other entities, so a context that holds unsaved records of the entity or of
+// those others evaluates them in memory.
+enum class TitleKeys { InSql, InMemory };
+
 class EntityDescription {
  public:
   EntityDescription(QString name, std::vector<AttributeDescription> attributes);
@@ -54,6 +74,9 @@ class EntityDescription {
   // are true (a document's tag uids in tagsJson): the attribute's index, or -1. The object
   // counts as empty unless every value is a Boolean.
   int jsonKeyListSource(QStringView key) const;
+  // The title key of that name, or null.
+  const TitleKey* titleKey(QStringView key) const;
+  const QHash<QString, TitleKey>& titleKeys() const { return titleKeys_; }
   // Position of the entity in its model; object ids carry it.
   int index() const { return index_; }
 
@@ -63,6 +86,7 @@ class EntityDescription {
   std::vector<AttributeDescription> attributes_;
   QHash<QString, int> indexByName_;
   QHash<QString, int> jsonKeyLists_;
+  QHash<QString, TitleKey> titleKeys_;
   int index_ = -1;
 };
 

@@ -172,6 +172,10 @@ class ObjectContext {
   // What the unsaved rows of the chain make of a fetch of the entity; the caller holds the
   // chain lock.
   OverlayPass overlayPass(const EntityDescription& entity, const std::optional<Predicate>& sqlPart) const;
+  // Title keys read other entities' stored rows, right only while the chain holds no unsaved
+  // rows of those or of the entity; the caller holds the chain lock.
+  TitleKeys titleKeysFor(const EntityDescription& entity) const;
+  std::optional<int64_t> countInMemory(const FetchRequest& request, StoreError* error);
   std::optional<PendingRow> mergedOverlayRow(ObjectId id) const;
   std::optional<StoredRow> fullRow(ObjectId id, const PendingRow& row, StoreError* error) const;
   void sortRecords(std::vector<RecordPtr>& records, const std::vector<SortDescriptor>& sort) const;

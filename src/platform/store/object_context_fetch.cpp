@@ -326,13 +326,14 @@ std::optional<std::vector<RecordPtr>> ObjectContext::execute(const FetchRequest&
   checkQueue(__func__);
   const EntityDescription* entity = entityOrError(model(), request.entityName, error);
   if (!entity) return std::nullopt;
-  CompiledPredicate compiled = compilePredicate(request.predicate, *entity);
+  CompiledPredicate compiled;
   std::optional<QString> order = compileSortOrder(request.sortDescriptors, *entity);
   std::vector<StoredRow> rows;
   bool overlaid = false;
   bool windowInSql = false;
   {
     ChainLock lock(*this);
+    compiled = compilePredicate(request.predicate, *entity, titleKeysFor(*entity));
     OverlayPass overlay = overlayPass(*entity, compiled.sqlPart);
     overlaid = overlay.any;
     windowInSql = !overlaid && !compiled.remainder && order;
@@ -367,19 +368,16 @@ std::optional<int64_t> ObjectContext::count(const FetchRequest& request, StoreEr
   checkQueue(__func__);
   const EntityDescription* entity = entityOrError(model(), request.entityName, error);
   if (!entity) return std::nullopt;
-  CompiledPredicate compiled = compilePredicate(request.predicate, *entity);
-  if (compiled.remainder) {
-    FetchRequest unsorted = request;
-    unsorted.sortDescriptors.clear();
-    auto records = execute(unsorted, error);
-    if (!records) return std::nullopt;
-    return static_cast<int64_t>(records->size());
-  }
   int64_t n = 0;
+  bool inMemory = false;
   {
     ChainLock lock(*this);
-    const OverlayPass overlay = overlayPass(*entity, compiled.sqlPart);
-    if (!overlay.any) {
+    CompiledPredicate compiled = compilePredicate(request.predicate, *entity, titleKeysFor(*entity));
+    inMemory = compiled.remainder.has_value();
+    const OverlayPass overlay = inMemory ? OverlayPass{} : overlayPass(*entity, compiled.sqlPart);
+    if (inMemory) {
+      // counted below, by a fetch that takes the locks itself
+    } else if (!overlay.any) {
       auto stored = store_->count(*entity, compiled.where, error);
       if (!stored) return std::nullopt;
       n = *stored;
@@ -391,9 +389,34 @@ std::optional<int64_t> ObjectContext::count(const FetchRequest& request, StoreEr
       n += static_cast<int64_t>(overlay.matched.size());
     }
   }
+  if (inMemory) return countInMemory(request, error);
   n = std::max<int64_t>(0, n - request.fetchOffset);
   if (request.fetchLimit > 0) n = std::min<int64_t>(n, request.fetchLimit);
   return n;
+}
+
+std::optional<int64_t> ObjectContext::countInMemory(const FetchRequest& request, StoreError* error) {
+  FetchRequest unsorted = request;
+  unsorted.sortDescriptors.clear();
+  auto records = execute(unsorted, error);
+  if (!records) return std::nullopt;
+  return static_cast<int64_t>(records->size());
+}
+
+TitleKeys ObjectContext::titleKeysFor(const EntityDescription& entity) const {
+  if (entity.titleKeys().isEmpty()) return TitleKeys::InSql;
+  std::vector<int> read = {entity.index()};
+  for (const TitleKey& key : entity.titleKeys()) read.push_back(key.target->index());
+  for (const ObjectContext* c = this; c; c = c->parent_) {
+    for (int index : read) {
+      const auto indexed = c->overlayIndex_.find(index);
+      if (indexed == c->overlayIndex_.end()) continue;
+      const std::vector<ObjectId>& ids = indexed->second.all;
+      if (std::any_of(ids.begin(), ids.end(), [c](ObjectId id) { return c->overlay_.count(id) > 0; }))
+        return TitleKeys::InMemory;
+    }
+  }
+  return TitleKeys::InSql;
 }
 
 std::optional<std::vector<Value>> ObjectContext::execute(const GroupedCountRequest& request, StoreError* error) {

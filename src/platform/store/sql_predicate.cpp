@@ -25,7 +25,7 @@ qsizetype codePointCount(const QString& text) { return text.toUcs4().size(); }
 
 class Compiler {
  public:
-  explicit Compiler(const EntityDescription& entity) : entity_(entity) {}
+  Compiler(const EntityDescription& entity, TitleKeys titleKeys) : entity_(entity), titleKeys_(titleKeys) {}
 
   // Appends SQL for the predicate and returns true, or returns false (and leaves `out`
   // unusable) when some part cannot compile.
@@ -111,6 +111,7 @@ class Compiler {
 
   bool compileComparison(const Predicate& p, SqlFragment& out) {
     if (std::optional<bool> compiled = compileKeyList(p, out)) return *compiled;
+    if (std::optional<bool> compiled = compileTitleKey(p, out)) return *compiled;
     int index = -1;
     Op op = p.comparisonOperator();
     const AttributeDescription* attribute = storedAttribute(p.left(), &index);
@@ -252,7 +253,93 @@ class Compiler {
     return true;
   }
 
+  // "titleKey op constant". Nullopt when the left side is no title key.
+  std::optional<bool> compileTitleKey(const Predicate& p, SqlFragment& out) {
+    const TitleKey* key = p.left().isKeyPath() && !p.left().isCount() ? entity_.titleKey(p.left().keyPath()) : nullptr;
+    if (!key) return std::nullopt;
+    if (titleKeys_ == TitleKeys::InMemory || p.right().isKeyPath()) return false;
+    const Op op = p.comparisonOperator();
+    const Value& constant = p.right().constantValue();
+    const QString source = quotedIdentifier(entity_.attribute(key->source).name);
+    if (key->kind == TitleKey::Kind::KeyList) return compileTitleList(*key, op, constant, p.options(), out);
+    // The documents whose live target record's title compares so. An unset title and a missing
+    // record both read as nil, so where nil matches the condition is the negation of the
+    // documents whose title fails it.
+    const Predicate title = Predicate::compare(QStringLiteral("title"), op, constant, p.options());
+    const bool nilMatches = compareValues(Value(), op, constant, p.options());
+    Compiler target(*key->target, TitleKeys::InSql);
+    out.sql += QString("%1(%2 IS NOT NULL AND %2 IN (SELECT \"uid\" FROM %3 WHERE \"uid\" IS NOT NULL AND ")
+                   .arg(nilMatches ? "NOT " : "", source, quotedIdentifier(key->target->name()));
+    if (!target.compile(livePredicate().andWith(nilMatches ? Predicate::notPredicate(title) : title), out))
+      return false;
+    out.sql += "))";
+    return true;
+  }
+
+  // The joined titles depend only on the stored key list's text: they are made once for each
+  // distinct text in the table, and the rows are matched by their text. Joining is the costly
+  // part, so a text search first asks for a tag that can hold the match (candidateTags).
+  bool compileTitleList(const TitleKey& key, Op op, const Value& constant, int options, SqlFragment& out) {
+    const QString source = quotedIdentifier(entity_.attribute(key.source).name);
+    const QString text = QStringLiteral("\"qd_k\"");
+    Compiler target(*key.target, TitleKeys::InSql);
+    SqlFragment live, candidates, condition;
+    if (!target.compile(livePredicate(), live)) return false;
+    AttributeDescription joined;
+    joined.name = QStringLiteral("qd_j");
+    if (!compileAttribute(joined, op, constant, options, condition)) return false;
+    const std::optional<Predicate> candidate = candidateTags(op, constant, options);
+    if (candidate && !target.compile(livePredicate().andWith(*candidate), candidates)) return false;
+    const QString emptyMatches = compareValues(Value(QString()), op, constant, options) ? "1" : "0";
+    const QString table = quotedIdentifier(key.target->name());
+    out.sql += QString("(CASE WHEN %1 IS NULL THEN %2 ELSE CAST(%1 AS TEXT) IN (SELECT %3 FROM (SELECT DISTINCT "
+                       "CAST(%1 AS TEXT) AS %3 FROM %4 WHERE %1 IS NOT NULL) WHERE ")
+                   .arg(source, emptyMatches, text, quotedIdentifier(entity_.name()));
+    if (candidate) {
+      // Without escapes in the text a key is there only where its uid is.
+      out.sql += QString("(instr(%1, '\\') > 0 OR EXISTS (SELECT 1 FROM %2 WHERE \"uid\" IS NOT NULL AND "
+                         "instr(%1, \"uid\") > 0 AND %3)) AND ")
+                     .arg(text, table, candidates.sql);
+      out.bindings.insert(out.bindings.end(), candidates.bindings.begin(), candidates.bindings.end());
+    }
+    out.sql += QString("CASE WHEN json_valid(%1) AND json_type(%1) = 'object' AND (SELECT total(type NOT IN "
+                       "('true', 'false')) FROM json_each(%1)) = 0 THEN ")
+                   .arg(text);
+    out.sql += QString("(SELECT %1 FROM (SELECT (SELECT coalesce(group_concat(\"title\", ', '), '') FROM (SELECT "
+                       "\"title\" FROM %2 WHERE \"uid\" IN (SELECT key FROM json_each(%3) WHERE type = 'true') AND "
+                       "\"title\" IS NOT NULL AND %4 ORDER BY \"title\" COLLATE qd_localized_ci)) AS \"qd_j\")) ELSE %5 "
+                       "END) END)")
+                   .arg(condition.sql, table, text, live.sql, emptyMatches);
+    // In the order of their places: the condition on the joined text comes before the join.
+    out.bindings.insert(out.bindings.end(), condition.bindings.begin(), condition.bindings.end());
+    out.bindings.insert(out.bindings.end(), live.bindings.begin(), live.bindings.end());
+    return true;
+  }
+
+  // A condition on single titles that some title of a joined list meets whenever the list
+  // begins with or contains the text; none when there is no such shortcut. Without a comma the
+  // text cannot reach over a separator ", ", except as its blank followed by a title's start.
+  static std::optional<Predicate> candidateTags(Op op, const Value& constant, int options) {
+    if ((op != Op::BeginsWith && op != Op::Contains) || !constant.isString()) return std::nullopt;
+    const QString needle = foldText(constant.toString(), options);
+    if (needle.isEmpty() || needle.contains(QLatin1Char(','))) return std::nullopt;
+    const QString title = QStringLiteral("title");
+    Predicate within = Predicate::compare(title, op, constant, options);
+    if (op == Op::Contains && needle.startsWith(QLatin1Char(' ')) && needle.size() > 1)
+      within = within.orWith(Predicate::compare(title, Op::BeginsWith, Value(needle.mid(1)), options));
+    else if (op == Op::Contains && needle == QStringLiteral(" "))
+      within = Predicate::truePredicate();
+    return within;
+  }
+
+  // The records a title key shows.
+  static const Predicate& livePredicate() {
+    static const Predicate live = Predicate::compare(QStringLiteral("deleted_"), Op::NotEqual, Value(true));
+    return live;
+  }
+
   const EntityDescription& entity_;
+  TitleKeys titleKeys_;
 };
 
 }  // namespace
@@ -269,7 +356,8 @@ QString searchableText(const Value& value) {
   return value.isString() ? foldText(value.toString(), kSearchFold) : QString();
 }
 
-CompiledPredicate compilePredicate(const std::optional<Predicate>& predicate, const EntityDescription& entity) {
+CompiledPredicate compilePredicate(const std::optional<Predicate>& predicate, const EntityDescription& entity,
+                                   TitleKeys titleKeys) {
   CompiledPredicate result;
   result.where.sql = "1";
   if (!predicate) return result;
@@ -277,7 +365,7 @@ CompiledPredicate compilePredicate(const std::optional<Predicate>& predicate, co
       predicate->kind() == Predicate::Kind::And ? predicate->children() : std::vector<Predicate>{*predicate};
   std::vector<Predicate> compiled, remaining;
   SqlFragment where;
-  Compiler compiler(entity);
+  Compiler compiler(entity, titleKeys);
   for (const Predicate& conjunct : conjuncts) {
     SqlFragment part;
     if (compiler.compile(conjunct, part)) {

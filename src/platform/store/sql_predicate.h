@@ -31,7 +31,9 @@ struct CompiledPredicate {
   std::optional<Predicate> remainder;
 };
 
-CompiledPredicate compilePredicate(const std::optional<Predicate>& predicate, const EntityDescription& entity);
+// Comparisons with title keys go to the remainder with TitleKeys::InMemory.
+CompiledPredicate compilePredicate(const std::optional<Predicate>& predicate, const EntityDescription& entity,
+                                   TitleKeys titleKeys = TitleKeys::InSql);
 
 // ORDER BY text for the descriptors, ending with the row id so ties have one order; nullopt
 // when a key is no stored attribute (the context then sorts in memory).

@@ -1,0 +1,125 @@
+// The scripting commands over the bus, served by the window process on its open library.
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusPendingCall>
+
+#include "app/delegate/bus_names.h"
+#include "app/delegate/scripting_client.h"
+#include "app/delegate/scripting_service.h"
+#include "delegate_fixture.h"
+#include "foundation/json.h"
+#include "library/vx_ledra_library.h"
+#include "text_pdf.h"
+
+namespace qd::testing {
+namespace {
+
+TEST(Scripting, BusArgumentsBecomeTheExportCommandLine) {
+  QString refusal;
+  const std::optional<QStringList> line = exportCommandLine(
+      {{QStringLiteral("paid"), true}, {QStringLiteral("mark"), false}, {QStringLiteral("dateType"), QStringLiteral("paymentDate")},
+       {QStringLiteral("file"), QStringLiteral("/tmp/out.json")}},
+      &refusal);
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->contains(QStringLiteral("--paid")));
+  EXPECT_FALSE(line->contains(QStringLiteral("--mark")));
+  EXPECT_EQ(line->at(line->indexOf(QStringLiteral("--date-type")) + 1), QStringLiteral("paymentDate"));
+  struct Case {
+    const char* name;
+    QVariantMap arguments;
+    const char* refusal;
+  } cases[] = {
+      {"unknown key", {{QStringLiteral("sql"), QStringLiteral("1")}}, "Unknown argument sql"},
+      {"text for a switch", {{QStringLiteral("paid"), QStringLiteral("yes")}}, "paid must be a boolean"},
+      {"number for a text", {{QStringLiteral("entity"), 3}}, "entity must be a string"},
+      {"relative file", {{QStringLiteral("file"), QStringLiteral("out.json")}}, "file must be an absolute path"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(exportCommandLine(c.arguments, &refusal)) << c.name;
+    EXPECT_EQ(refusal, QString::fromLatin1(c.refusal)) << c.name;
+  }
+}
+
+class ScriptingService_ : public DelegateTest {
+ protected:
+  void SetUp() override {
+    DelegateTest::SetUp();
+    library = launchOnLibrary();
+    ASSERT_TRUE(library);
+    service = std::make_unique<ScriptingService>([this] { return delegate_->currentLibrary(); });
+    ASSERT_TRUE(service->registerOn(bus));
+  }
+  void TearDown() override {
+    bus.unregisterObject(kScriptingPath);
+    service.reset();
+    DelegateTest::TearDown();
+  }
+  QDBusMessage call(const QString& method, const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(bus.baseService(), kScriptingPath, kScriptingInterface, method);
+    message.setArguments(arguments);
+    // From a connection of its own, as another process calls: through the bus daemon.
+    QDBusPendingCall pending = client.asyncCall(message, 60000);
+    EXPECT_TRUE(waitUntil([&] { return pending.isFinished(); }, 60000));
+    return pending.reply();
+  }
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("scripting client"));
+  std::shared_ptr<VXLedraLibrary> library;
+  std::unique_ptr<ScriptingService> service;
+};
+
+TEST_F(ScriptingService_, ImportRepliesWhenDoneAndExportShowsTheDocument) {
+  const QString pdf = writeFile(QStringLiteral("scripted.pdf"), qd::test::textPdf({QStringLiteral("Scripted")}));
+  const QDBusMessage imported = call(QStringLiteral("Import"), {QStringLiteral("path"), QStringList{pdf}});
+  ASSERT_EQ(imported.type(), QDBusMessage::ReplyMessage) << imported.errorMessage().toStdString();
+  EXPECT_EQ(imported.arguments().value(0).toString(), QStringLiteral("1 document imported\n"));
+  const QDBusMessage exported = call(QStringLiteral("Export"), {QVariantMap{{QStringLiteral("format"), QStringLiteral("json")}}});
+  ASSERT_EQ(exported.type(), QDBusMessage::ReplyMessage);
+  const std::optional<Value> json = parseJSON(exported.arguments().value(0).toString().toUtf8());
+  ASSERT_TRUE(json);
+  ASSERT_EQ((*json)[QStringLiteral("items")].toArray().size(), 1u);
+  EXPECT_EQ((*json)[QStringLiteral("items")].toArray()[0][QStringLiteral("title")].toString(), QStringLiteral("scripted.pdf"));
+  EXPECT_EQ(service->library(), QFileInfo(library_.toLocalFile()).canonicalFilePath());
+}
+
+TEST_F(ScriptingService_, RefusalsAreBusErrorsWithTheCommandsMessage) {
+  struct Case {
+    const char* name;
+    QString method;
+    QVariantList arguments;
+    QString error;
+    const char* message;
+  } cases[] = {
+      {"date key outside the list", QStringLiteral("Export"),
+       {QVariantMap{{QStringLiteral("dateType"), QStringLiteral("date) OR 1=1 --")}}}, kScriptingUsageError,
+       "--date-type must be one of"},
+      {"standard input of another process", QStringLiteral("Import"), {QStringLiteral("json"), QStringList{"-"}},
+       kScriptingUsageError, "\"-\" cannot be read here"},
+      {"a file that is not there", QStringLiteral("Import"), {QStringLiteral("path"), QStringList{"/nowhere/x.pdf"}},
+       kScriptingFailedError, "No file at /nowhere/x.pdf"},
+  };
+  for (const Case& c : cases) {
+    const QDBusMessage reply = call(c.method, c.arguments);
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.name;
+    EXPECT_EQ(reply.errorName(), c.error) << c.name;
+    EXPECT_TRUE(reply.errorMessage().startsWith(QString::fromLatin1(c.message))) << c.name << ": " << reply.errorMessage().toStdString();
+  }
+}
+
+TEST_F(ScriptingService_, AnExportToAFileWritesItAndRepliesTheSameText) {
+  const QString path = folder_.filePath(QStringLiteral("out/export.json"));
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  const QDBusMessage reply = call(QStringLiteral("Export"), {QVariantMap{{QStringLiteral("format"), QStringLiteral("json")},
+                                                                          {QStringLiteral("file"), path}}});
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(file.readAll()).trimmed(), reply.arguments().value(0).toString().trimmed());
+}
+
+}  // namespace
+}  // namespace qd::testing
