@@ -192,6 +192,12 @@ TEST_F(ClickToAssignDetailTest, TheFooterHidesWhileTheDocumentIsBusy) {
   document->setValue(QStringLiteral("busy"), false);
   moc().save();
   EXPECT_FALSE(detail_->footer()->isHidden());
+
+  detail_->splitView()->doToggleCollapse(nullptr);
+  ASSERT_TRUE(detail_->splitView()->isCollapsed());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return detail_->footer()->isHidden(); }));
+  detail_->splitView()->doToggleCollapse(nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !detail_->footer()->isHidden(); }));
 }
 
 TEST_F(ClickToAssignDetailTest, TheInspectorsButtonsSendTheListCommands) {

@@ -217,6 +217,17 @@ TEST_F(PdfOverlaysTest, OverlappingOverlaysCountEntriesAndExits) {
   EXPECT_EQ(hover_.currentElement(), nullptr);
 }
 
+TEST_F(PdfOverlaysTest, ThePointerIsAHandOverOverlays) {
+  show(document(invoice(1)));
+  QWidget* viewport = controller_->pdfView()->viewport();
+  EXPECT_EQ(viewport->cursor().shape(), Qt::IBeamCursor);
+  hover_.didMouseEnter(controller_->overlays().front()->representedObject());
+  EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
+  hover_.didMouseExit(controller_->overlays().front()->representedObject());
+  EXPECT_EQ(viewport->cursor().shape(), Qt::IBeamCursor);
+  EXPECT_EQ(controller_->overlays().front()->cursor().shape(), Qt::PointingHandCursor);
+}
+
 TEST_F(PdfOverlaysTest, MissingAndBrokenFilesLeaveAnEmptyViewWithAText) {
   std::shared_ptr<DocumentSchema> missing = document(invoice(1));
   QFile::remove(missing->qyAssetFileUrl()->toLocalFile());

@@ -40,6 +40,8 @@ class PdfPageEditsTest : public test::PdfLibraryTest {
   void show(const QByteArray& pdf) {
     if (controller_) controller_->setDocument(nullptr);
     document_ = document(pdf);
+    document_->qyAssetOriginalSetWithData(pdf, QStringLiteral("received.pdf"), QStringLiteral("application/pdf"));
+    original_ = document_->qyAssetOriginal().value_or(QString());
     controller_ = std::make_unique<VXPDFController>();
     controller_->pdfView()->resize(700, 900);
     controller_->pdfView()->show();
@@ -87,6 +89,7 @@ class PdfPageEditsTest : public test::PdfLibraryTest {
 
   PdfOverlayHover hover_;
   std::shared_ptr<DocumentSchema> document_;
+  QString original_;  // the file as received, which no edit touches
   std::unique_ptr<VXPDFController> controller_;
 };
 
@@ -138,6 +141,8 @@ TEST_F(PdfPageEditsTest, RotatingLeftTwiceTurnsThePageHalfWayAndUndoBringsBackTh
   EXPECT_EQ(pageTexts(), QStringList({QStringLiteral("Page 1"), QStringLiteral("Page 2"), QStringLiteral("Page 3")}));
   expectChecks();
   keep(QStringLiteral("rotated-left-twice.pdf"));
+  ASSERT_FALSE(original_.isEmpty());
+  EXPECT_EQ(document_->qyAssetOriginal().value_or(QString()), original_);
   // The viewer follows the stored file.
   EXPECT_EQ(view().pageTransform(0).displayedSize(), view().pageTransform(1).displayedSize());
   EXPECT_EQ(view().documentData(), stored());
@@ -160,7 +165,7 @@ TEST_F(PdfPageEditsTest, RemovingAPageNeedsTwoPages) {
   runOnPage(1, QStringLiteral("Remove page"));
   EXPECT_EQ(pageTexts(), QStringList({QStringLiteral("Page 1"), QStringLiteral("Page 3")}));
   EXPECT_EQ(view().pageCount(), 2);
-  EXPECT_TRUE(document_->qyAssetOriginal().has_value() || !document_->qyAssetOriginalFileUrl());
+  EXPECT_EQ(document_->qyAssetOriginal().value_or(QString()), original_);
   expectChecks();
   keep(QStringLiteral("page-2-removed.pdf"));
 }
@@ -171,7 +176,6 @@ TEST_F(PdfPageEditsTest, AppendingAPdfAndAnImageAddsTheirPagesAtTheEnd) {
   const QString pdf = files.filePath(QStringLiteral("two.pdf"));
   const QString png = files.filePath(QStringLiteral("scan.png"));
   const QString broken = files.filePath(QStringLiteral("broken.pdf"));
-  QFile(pdf).open(QIODevice::WriteOnly) && QFile(pdf).exists();
   {
     QFile file(pdf);
     file.open(QIODevice::WriteOnly);
@@ -195,6 +199,7 @@ TEST_F(PdfPageEditsTest, AppendingAPdfAndAnImageAddsTheirPagesAtTheEnd) {
                                       QStringLiteral("Appended two"), QString()}));
   expectChecks();
   keep(QStringLiteral("appended.pdf"));
+  EXPECT_EQ(document_->qyAssetOriginal().value_or(QString()), original_);
 
   // A file that is neither says so and stores nothing.
   const QString before = document_->qyAsset().value_or(QString());

@@ -12,7 +12,9 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtMath>
 
 namespace qd {
@@ -101,6 +103,17 @@ TEST_F(PdfViewTest, ZoomKeysAndActualSizeLeaveAutomaticScaling) {
   EXPECT_NEAR(view->scaleFactor(), fitted, 1e-9);
   QTest::keyClick(view.get(), Qt::Key_0, Qt::ControlModifier);
   EXPECT_DOUBLE_EQ(view->scaleFactor(), 1.0);
+
+  // Ctrl and the wheel zoom about the pointer: the content under it stays there (vertically;
+  // pages narrower than the view stay centred).
+  const QPointF pointer(200, 300);
+  const QPointF before = pointer + QPointF(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+  QWheelEvent wheel(pointer, view->viewport()->mapToGlobal(pointer), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(view->viewport(), &wheel);
+  EXPECT_DOUBLE_EQ(view->scaleFactor(), 1.25);
+  const QPointF after = pointer + QPointF(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+  EXPECT_NEAR(after.y(), before.y() * 1.25, 1.0);
 }
 
 // Boxes of found content land on their ink whatever the page's rotation, crop box and media
@@ -148,6 +161,37 @@ TEST_F(PdfViewTest, FoundBoxesMeetTheirInkOnTurnedAndCroppedPages) {
       EXPECT_NEAR(pagePoint.y(), page.square.center().y(), 1.5 / zoom);
     }
   }
+}
+
+TEST_F(PdfViewTest, AtHighZoomOnlyThePartAroundTheViewportIsRendered) {
+  std::unique_ptr<VXPDFView> view = shown(threePages());
+  view->setScaleFactor(8.0);
+  ASSERT_TRUE(test::waitUntilSharp(*view));
+  PageBitmapKey rendered;
+  ASSERT_NE(view->bitmapCache().standIn(view->visiblePages().front(), &rendered), nullptr);
+  EXPECT_EQ(rendered.pixelWidth, qCeil(595 * 8.0 - 1e-6));
+  EXPECT_LT(rendered.part.width(), rendered.pixelWidth);
+  EXPECT_TRUE(rendered.part.contains(QRect(QPoint(0, 0), view->viewport()->size()).translated(
+      view->horizontalScrollBar()->value() - 8, view->verticalScrollBar()->value() - 8)));
+}
+
+TEST(PdfViewCacheTest, LeastRecentlyUsedBitmapsGoFirstPastTheCap) {
+  const QImage image(100, 100, QImage::Format_ARGB32);  // 40 000 bytes
+  PageBitmapCache cache(100000);
+  cache.insert({0, 100, image.rect()}, image);
+  cache.insert({1, 100, image.rect()}, image);
+  ASSERT_NE(cache.covering(0, 100, QRect(10, 10, 5, 5), nullptr), nullptr);  // 0 is used now
+  cache.insert({2, 100, image.rect()}, image);
+  EXPECT_EQ(cache.bytes(), 80000);
+  EXPECT_NE(cache.covering(0, 100, image.rect(), nullptr), nullptr);
+  EXPECT_EQ(cache.covering(1, 100, image.rect(), nullptr), nullptr);
+  EXPECT_EQ(cache.covering(2, 100, QRect(0, 0, 101, 1), nullptr), nullptr);  // not covered
+  EXPECT_EQ(cache.peakBytes(), 80000);
+  // A bitmap bigger than the cap stays until the next one.
+  const QImage big(200, 200, QImage::Format_ARGB32);
+  cache.insert({3, 200, big.rect()}, big);
+  EXPECT_EQ(cache.bytes(), 160000);
+  EXPECT_EQ(cache.covering(0, 100, image.rect(), nullptr), nullptr);
 }
 
 TEST_F(PdfViewTest, TransformTurnsFoundBoxesClockwise) {

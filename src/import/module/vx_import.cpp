@@ -143,12 +143,13 @@ void VXImport::addImportWithData(const QByteArray& data, const QString& type, co
 
 namespace {
 
-// The document objects of a JSON value in order, nested arrays flattened; anything else is logged.
-void collectJSONObjects(const Value& json, std::vector<Value>& objects) {
+// The document objects of a JSON value in order, nested arrays flattened, moved out of it;
+// anything else is logged.
+void collectJSONObjects(Value& json, std::vector<Value>& objects) {
   if (json.isArray()) {
-    for (const Value& element : json.toArray()) collectJSONObjects(element, objects);
+    for (Value& element : json.mutableArray()) collectJSONObjects(element, objects);
   } else if (json.isObject()) {
-    objects.push_back(json);
+    objects.push_back(std::move(json));
   } else {
     LumoLogger::log().warn(QStringLiteral("Unexpected JSON object to import %1").arg(stableJSONString(json).left(200)));
   }
@@ -156,7 +157,7 @@ void collectJSONObjects(const Value& json, std::vector<Value>& objects) {
 
 }  // namespace
 
-void VXImport::addImportWithJSON(const Value& json, const VXImportSessionPtr& session) {
+void VXImport::addImportWithJSON(Value json, const VXImportSessionPtr& session) {
   std::vector<Value> objects;
   collectJSONObjects(json, objects);
   for (std::shared_ptr<JSONDocumentImportOperation>& batch :

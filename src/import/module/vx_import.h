@@ -58,7 +58,7 @@ class VXImport : public VXLedraUtil {
   // Document JSON: an object becomes the import of a document, an array one per element
   // (nested arrays alike), queued in batches (json_document_import.h); anything else is
   // logged and imports nothing.
-  void addImportWithJSON(const Value& json, const VXImportSessionPtr& session);
+  void addImportWithJSON(Value json, const VXImportSessionPtr& session);
   // The file of an existing document replaced; the session's completion does not wait for it.
   void addImportFromURL(const QUrl& url, const VXImportSessionPtr& session, ObjectId existing);
 

@@ -67,7 +67,8 @@ void VXPDFController::setDelegate(PdfOverlayHover* delegate) {
 void VXPDFController::setDocument(std::shared_ptr<DocumentSchema> document) {
   if (document_) {
     NotificationCenter::defaultCenter().removeObserver(importObserver_);
-    if (observedContext_) observedContext_->removeObserver(changeObserver_);
+    // A context that closed first took its observers along; the record then has none.
+    if (observedContext_ && document_->context() == observedContext_) observedContext_->removeObserver(changeObserver_);
     observedContext_ = nullptr;
     setPdfFileUrl(std::nullopt);
   }

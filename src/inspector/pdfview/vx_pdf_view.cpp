@@ -88,7 +88,6 @@ bool VXPDFView::setDocument(const QByteArray& pdf) {
                                                                    : localize(QStringLiteral("This PDF cannot be read."));
     }
   }
-  paintedSharp_.assign(pages_.size(), false);
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
   relayout();
@@ -373,10 +372,6 @@ bool VXPDFView::paintPage(QPainter& painter, int index, double deviceScale, std:
     // Drawn pixel for pixel: the page's origin is on a device pixel.
     painter.drawImage(QRectF(rect.topLeft() + QPointF(drawn.part.topLeft()) / ratio, QSizeF(image->size()) / ratio),
                       *image);
-    if (!paintedSharp_[index]) {
-      paintedSharp_[index] = true;
-      Q_EMIT pagePaintedSharp(index);
-    }
     return true;
   }
   if (const QImage* standIn = cache_.standIn(index, &drawn)) {
@@ -436,7 +431,9 @@ void VXPDFView::paintEvent(QPaintEvent*) {
       QRect needed;
       const QRectF rect = viewportRectFromDisplayRect(index, QRectF(QPointF(0, 0), pages_[index].displayedSize()));
       const PageBitmapKey key = wantedKey(index, deviceScale, rect, &needed);
-      if (key.part == QRect(0, 0, key.part.width(), key.part.height()) && !cache_.covering(index, key.pixelWidth, needed, nullptr) &&
+      // Whole pages only: at high zoom the part a neighbour will show is not known yet.
+      const bool whole = needed == key.part;
+      if (whole && !cache_.covering(index, key.pixelWidth, needed, nullptr) &&
           std::find(failed_.begin(), failed_.end(), key) == failed_.end()) {
         wanted.push_back(key);
       }

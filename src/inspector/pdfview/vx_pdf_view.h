@@ -178,8 +178,6 @@ class VXPDFView : public QAbstractScrollArea {
   void visiblePagesChanged();
   void scaleChanged();
   void selectionChanged();
-  // A page was painted from a bitmap of its scale for the first time.
-  void pagePaintedSharp(int index);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -234,7 +232,6 @@ class VXPDFView : public QAbstractScrollArea {
   std::unique_ptr<PageRenderer> renderer_;
   PageBitmapCache cache_{kCacheBytes};
   std::vector<PageBitmapKey> failed_;
-  std::vector<bool> paintedSharp_;
   bool lastPaintSharp_ = false;
   QString emptyText_;
 

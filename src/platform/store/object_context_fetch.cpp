@@ -462,7 +462,7 @@ bool ObjectContext::execute(const StoredValuesRequest& request,
     return false;
   }
   std::lock_guard lock(store_->mutex());
-  return store_->visitValues(*entity, compiled.where, columns, conditions, visit, error);
+  return store_->visitValues(*entity, compiled.where, columns, conditions, request.rowNumbers, visit, error);
 }
 
 }  // namespace qd

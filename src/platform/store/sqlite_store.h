@@ -87,9 +87,10 @@ class SqliteStore {
   std::optional<std::vector<Value>> groupedCounts(const EntityDescription& entity, const SqlFragment& where,
                                                   const std::vector<int>& groupBy, const QString& countName,
                                                   StoreError* error);
-  // The columns' values and, for each condition, whether the row matches it (Bool), row by row.
+  // The columns' values, for each condition whether the row matches it (Bool), and with
+  // rowNumbers the row number (Int), row by row.
   bool visitValues(const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns,
-                   const std::vector<SqlFragment>& conditions,
+                   const std::vector<SqlFragment>& conditions, bool rowNumbers,
                    const std::function<void(const std::vector<Value>&)>& visit, StoreError* error);
   // All or nothing, in one transaction. Returns the new version of every written row.
   std::optional<QHash<int64_t, int64_t>> write(const WriteBatch& batch, StoreError* error);
@@ -98,6 +99,8 @@ class SqliteStore {
   SqliteStore(QString path, std::shared_ptr<const ObjectModel> model, sqlite3* db);
   void createSchema();
   void checkSchema();
+  // Makes the folded-text tables a store of an earlier version lacks, filled from its rows.
+  void addFoldedTexts();
   void registerFunctions();
   int64_t highestStoredRow();
   sqlite3_stmt* prepare(const QString& sql, StoreError* error);
@@ -128,6 +131,7 @@ class SqliteStore {
   std::vector<std::array<QString, 2>> selectLists_;  // per entity: without, with large values
   std::vector<QString> rowQueries_;                  // per entity: one row by its row id
   std::vector<std::array<QString, 2>> searchEntries_;  // per entity: text index entry added, removed
+  std::vector<std::array<QString, 2>> foldedEntries_;  // per entity: folded texts stored, removed
   std::vector<QString> indexedTextQueries_;           // per entity: one row's searchable texts by its row id
   std::vector<std::vector<QString>> quotedColumns_;     // per entity and attribute: its quoted column name
   std::vector<std::array<QString, 2>> insertQueries_;  // per entity: new row in the main, the side table
