@@ -15,6 +15,7 @@
 #include "app/delegate/application_service.h"
 #include "app/delegate/bus_names.h"
 #include "app/delegate/choose_library_window.h"
+#include "app/delegate/default_handler.h"
 #include "app/delegate/recent_libraries.h"
 #include "delegate_fixture.h"
 #include "foundation/interface_notifications.h"
@@ -56,6 +57,36 @@ TEST_F(Startup, ASecondLaunchKeepsTheClientId) {
   EXPECT_EQ(cid.size(), 26);
   VXAppDelegate::initialize(defaults, QStringLiteral("0.1.0"));
   EXPECT_EQ(defaults.stringValue(QStringLiteral("cid")), cid);
+}
+
+TEST_F(Startup, RecentLibrariesAreNewestFirstOnceEachAtMostTenAndStillThere) {
+  UserDefaults defaults(folder_.filePath(QStringLiteral("recent.ini")));
+  QList<QUrl> made;
+  for (int i = 0; i < kRecentLibrariesAtMost + 2; ++i) {
+    made.append(makeLibrary(folder_.path(), QStringLiteral("L%1").arg(i)));
+    noteRecentLibrary(defaults, made.last());
+  }
+  noteRecentLibrary(defaults, made[5]);  // again: to the front, not twice
+  QDir(made[11].toLocalFile()).removeRecursively();
+  const QList<QUrl> recent = recentLibraries(defaults);
+  ASSERT_EQ(recent.size(), kRecentLibrariesAtMost - 1);
+  EXPECT_EQ(recent.first(), made[5]);
+  EXPECT_EQ(recent.at(1), made[10]);
+  EXPECT_FALSE(recent.contains(made[11]));
+  EXPECT_FALSE(recent.contains(made[0]));
+}
+
+TEST_F(Startup, TheInvoiceExportHandlerIsSetOnlyWhereTheUserChoseNone) {
+  const QString list = folder_.filePath(QStringLiteral("mimeapps.list"));
+  writeFile(QStringLiteral("mimeapps.list"), "[Added Associations]\napplication/pdf=viewer.desktop;\n");
+  EXPECT_EQ(setAsDefaultHandler(kInvoiceExportMimeType, QStringLiteral("org.quilldesk.Quilldesk.desktop"), list),
+            DefaultHandlerResult::set);
+  EXPECT_EQ(setAsDefaultHandler(kInvoiceExportMimeType, QStringLiteral("other.desktop"), list),
+            DefaultHandlerResult::alreadySet);
+  QFile file(list);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "[Added Associations]\napplication/pdf=viewer.desktop;\n\n[Default Applications]\n"
+                            "application/x-quilldesk-invoice-export=org.quilldesk.Quilldesk.desktop;\n");
 }
 
 TEST_F(Startup, OpensTheStoredLibraryAndRemembersItAsRecent) {
