@@ -16,6 +16,7 @@
 #include "uikit/localize.h"
 
 #include <QFileInfo>
+#include <malloc.h>
 
 #include <thread>
 
@@ -36,6 +37,9 @@ QString describe(const std::vector<ImportItem>& items) {
 
 VXImport::VXImport() : importQueue_(QStringLiteral("import"), {.maxConcurrent = 1, .startSuspended = true}) {
   importQueue_.setOperationCountHandler([this, alive = std::weak_ptr<int>(alive_)](int count) {
+    // A batch frees hundreds of megabytes (pages, PDFs, images) on the import threads, whose
+    // allocator arenas keep the freed memory resident: handed back once the queue is empty.
+    if (count == 0) malloc_trim(0);
     postToMain([this, alive, count] {
       if (!alive.expired()) updateOperationCount(count);
     });

@@ -43,6 +43,8 @@ class VXImport : public VXLedraUtil {
 
   // Queues the set-up operation, which raises the limit once the queue runs.
   void configure();
+  // The library window configures the module; the main view kicks it off once shown.
+  void libraryWindowWasMade() override { configure(); }
   // Resumes the suspended queue; nothing when it runs.
   void kickOffImports();
   // Main thread, after every change of the import queue's operation count: "max" is the
