@@ -52,6 +52,8 @@ VXLedraLibrary& benchLibrary() {
     testing::generateLibrary(*opened->moc(), {.seed = 42, .documents = 100000, .contacts = 300, .categories = 40,
                                               .tags = 60, .years = 5, .varied = true});
     opened->handleDocumentsCount();
+    // Closed while the application object still exists: its modules hold widgets and queues.
+    qAddPostRoutine([] { benchLibrary().close(); });
     return opened;
   }();
   return *library;
