@@ -8,8 +8,8 @@
 // has laid out its first 50 rows; BM_NodeSwitch shows all, a contact, a period and all again,
 // each until its first rows are drawn; BM_SortByContact sorts the list by contact title,
 // ascending and descending in turn.
-// BM_SearchRefilter reads the search text anew and fetches the live documents it selects,
-// newest first, as the list does after every change of the search text.
+// BM_SearchRefilter types a search into the window's field and waits until the list has
+// drawn its first rows for it.
 // The dashboard's two benchmarks are at the end.
 
 #include "foundation/json.h"
@@ -202,18 +202,21 @@ BENCHMARK(BM_SortByContact)->Unit(benchmark::kMillisecond);
 const char* const kSearches[] = {"rent", "#tag", ">=100", "@firma", "müller 12,50"};
 
 void BM_SearchRefilter(benchmark::State& state) {
-  ObjectContext& main = library();
+  std::unique_ptr<VXLedraWindowController> shown = openWindow();
+  VXLedraWindowController& window = *shown;
+  VXDocumentListViewController* list = waitForList(window, tree_uid::kAll);
   const QString search = QString::fromUtf8(kSearches[state.range(0)]);
-  size_t rows = 0;
+  int rows = 0;
   for (auto _ : state) {
-    FetchRequest request(QStringLiteral("DocumentSchema"));
-    request.predicate = Predicate::format(QStringLiteral("(deleted_ <> TRUE AND archived <> TRUE)"))
-                            .andWith(*VXDataSearchPredicate().predicateFromSearchString(search));
-    request.sortDescriptors = {{QStringLiteral("date"), false}};
-    rows = qyFetchRequest(main, request).value_or(std::vector<RecordPtr>{}).size();
+    window.setSearchString(search);
+    drawRows(*list);
+    rows = list->arrayController()->model()->rowCount();
+    state.PauseTiming();
+    window.setSearchString(QString());
+    state.ResumeTiming();
   }
   state.SetLabel(search.toStdString());
-  state.counters["rows"] = double(rows);
+  state.counters["rows"] = rows;
 }
 BENCHMARK(BM_SearchRefilter)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 

@@ -60,6 +60,8 @@ int runCommandLine(QCoreApplication& app) {
                                     QStringLiteral("Prints the uids of the node's document list, one a line."));
   const QCommandLineOption node(QStringLiteral("node"), QStringLiteral("The sidebar node of --dump-list (all)."),
                                 QStringLiteral("uid"), QStringLiteral("all"));
+  const QCommandLineOption search(QStringLiteral("search"), QStringLiteral("The search text of --dump-list."),
+                                  QStringLiteral("text"));
   const QCommandLineOption dumpDashboard(QStringLiteral("dump-dashboard"),
                                          QStringLiteral("Prints the dashboard's figures of all documents as JSON."));
   const QCommandLineOption dumpVat(QStringLiteral("dump-vat"),
@@ -69,7 +71,7 @@ int runCommandLine(QCoreApplication& app) {
   const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Shows the whole log on stderr."));
   parser.addOptions({open, dumpState, dumpSidebar, quit, remind, verbose});
   parser.addOptions({dumpDashboard, dumpVat});
-  parser.addOptions({dumpList, node});
+  parser.addOptions({dumpList, node, search});
   for (const QCommandLineOption& option : sampleCommandOptions()) parser.addOption(option);
   QTextStream err(stderr);
   if (!parser.parse(app.arguments())) {
@@ -120,6 +122,7 @@ int runCommandLine(QCoreApplication& app) {
     QTextStream(stdout) << stableJSONString(sidebarDumpValue(sidebarContentWithBadges(*library))) << '\n';
   if (parser.isSet(dumpList)) {
     QString error;
+    if (parser.isSet(search)) library->setSearchString(Value(parser.value(search)));
     const std::optional<QStringList> uids = documentListUids(*library, parser.value(node), &error);
     if (!uids) {
       err << "Cannot list " << parser.value(node) << ": " << error << '\n';

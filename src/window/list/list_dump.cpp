@@ -4,6 +4,7 @@
 #include "window/list/document_list_model.h"
 #include "window/list/list_predicate.h"
 #include "window/list/list_sorting.h"
+#include "window/search/vx_data_search_predicate.h"
 #include "window/sidebar/sidebar_settings.h"
 #include "window/sidebar/tree_factory.h"
 
@@ -24,7 +25,11 @@ std::optional<QStringList> documentListUids(VXLedraLibrary& library, const QStri
   }
   DocumentListModel model;
   model.setContext(library.moc());
-  model.setPredicate(documentListPredicate(node->predicate(), std::nullopt, std::nullopt));
+  // The library's search text narrows the list as in the window; the filter bar starts at "All".
+  const QString search = library.searchString();
+  model.setPredicate(documentListPredicate(
+      node->predicate(), search.isEmpty() ? std::nullopt : VXDataSearchPredicate().predicateFromSearchString(search),
+      std::nullopt));
   model.setSortDescriptors(listSortDescriptors(storedListSort()));
   if (std::optional<StoreError> failed = model.rearrange()) {
     if (error) *error = failed->message;

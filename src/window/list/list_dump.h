@@ -13,7 +13,7 @@ namespace qd {
 
 class VXLedraLibrary;
 
-// The uids of the node's list in order; nothing, with the reason in *error, for a node the
+// The uids of the node's list in order, narrowed by the library's search text; nothing, with the reason in *error, for a node the
 // sidebar does not have or a failed fetch. Main thread.
 std::optional<QStringList> documentListUids(VXLedraLibrary& library, const QString& nodeUid, QString* error);
 
