@@ -148,6 +148,25 @@ TEST_F(DashboardViewTest, DataChangesRenderAtTheNextTick) {
   EXPECT_EQ(evaluate("document.getElementById('total-gross').textContent").toString(), statistics()["gross"].toString());
 }
 
+TEST_F(DashboardViewTest, TheNetBoxWritesTheDeviceSettingAndTheNextTickShowsNetAmounts) {
+  const Value gross = statistics();
+  dashboard_->netBox()->click();
+  EXPECT_TRUE(library_->settingsLocal()->flag(QStringLiteral("lDashboardAmountsNet")));
+  EXPECT_FALSE(moc().hasChanges());  // saved
+  EXPECT_TRUE(nextRender([&] { postInterfaceNotification(kShouldUpdateDashboardNotification); }));
+  const Value net = statistics();
+  EXPECT_EQ(net["gross"], gross["gross"]);
+  EXPECT_EQ(net["credit"]["grossValue"], gross["credit"]["grossValue"]);
+  // Every bar and group now adds up net amounts, below the gross ones by the tax.
+  auto totalOf = [](const Value& list, const char* key) {
+    Decimal total;
+    for (const Value& entry : list.toArray()) total += entry[key].asDecimal().value_or(Decimal());
+    return total;
+  };
+  EXPECT_LT(totalOf(net["barChart"]["items"], "creditValue"), totalOf(gross["barChart"]["items"], "creditValue"));
+  EXPECT_LT(totalOf(net["credit"]["category"], "value"), totalOf(gross["credit"]["category"], "value"));
+}
+
 TEST_F(DashboardViewTest, PrintsInTheLightLookAndRestoresTheLook) {
   const QPalette light = QApplication::palette();
   QPalette dark = light;
