@@ -27,6 +27,7 @@
 #include "import/commands/scan_command.h"
 #include "import/menu/import_file_menu.h"
 #include "import/commands/watch_command.h"
+#include "inspector/detail/vx_pdf_detail_view_controller.h"
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_app.h"
 #include "platform/kit/user_defaults.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   qd::installPasteboardReader();
   qd::VXMainViewController::install();
   qd::VXDocumentListViewController::install();
+  qd::VXPDFDetailViewController::install();
   // Without arguments, or with items to open, the program is the window application (or hands
   // them to the one that runs).
   const QStringList arguments = app.arguments().mid(1);

@@ -11,6 +11,7 @@
 #include "platform/kit/value_text.h"
 #include "ui_vx_pdf_detail_view_controller.h"
 #include "uikit/responder_chain.h"
+#include "window/list/vx_document_list_array_controller.h"
 #include "uikit/vx_split_view.h"
 #include "uikit/vx_view.h"
 
@@ -26,6 +27,16 @@ VXPDFDetailViewController::VXPDFDetailViewController(QObject* parent) : VXViewCo
 VXPDFDetailViewController::~VXPDFDetailViewController() {
   // Through the state without document: observers gone, both sides released.
   setDocument(nullptr);
+}
+
+void VXPDFDetailViewController::install() {
+  VXDocumentListArrayController::registerDetailViewController(
+      VXDocumentListArrayController::DetailRole::Document, [] { return std::make_unique<VXPDFDetailViewController>(); });
+}
+
+void VXPDFDetailViewController::setRepresentedObject(const QVariant& object) {
+  VXViewController::setRepresentedObject(object);
+  setDocument(object.value<std::shared_ptr<DocumentSchema>>());
 }
 
 QWidget* VXPDFDetailViewController::loadView() { return loadFormView(ui_); }

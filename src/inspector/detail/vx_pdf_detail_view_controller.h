@@ -37,6 +37,12 @@ class VXPDFDetailViewController : public VXViewController {
   explicit VXPDFDetailViewController(QObject* parent = nullptr);
   ~VXPDFDetailViewController() override;
 
+  // Makes the document list show this detail area for one selected document.
+  static void install();
+
+  // The list's detail switch hands the selected document (a DocumentSchema pointer) or nothing.
+  void setRepresentedObject(const QVariant& object) override;
+
   const std::shared_ptr<DocumentSchema>& document() const { return document_; }
   // Nothing for the document already shown: no reload, no scrolling. Otherwise both sides
   // get the new document and the viewer starts at the top of its first page.
