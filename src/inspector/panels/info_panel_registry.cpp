@@ -2,6 +2,7 @@
 
 #include "inspector/panels/vx_info_date.h"
 #include "inspector/panels/vx_info_debug.h"
+#include "inspector/panels/vx_info_gross.h"
 #include "inspector/panels/vx_info_in_out_doc.h"
 #include "inspector/panels/vx_info_notes.h"
 #include "inspector/panels/vx_info_payment.h"
@@ -27,6 +28,7 @@ QHash<QString, InfoPanelClass>& registry() {
     builtIn.insert(QStringLiteral("VXInfoNotes"), infoPanelClassOf<VXInfoNotes>());
     builtIn.insert(QStringLiteral("VXInfoPayment"), infoPanelClassOf<VXInfoPayment>());
     builtIn.insert(QStringLiteral("VXInfoDebug"), infoPanelClassOf<VXInfoDebug>());
+    builtIn.insert(QStringLiteral("VXInfoGross"), infoPanelClassOf<VXInfoGross>());
     builtIn.insert(QStringLiteral("VXInfoBank"),
                    {[] {
                       auto panel = std::make_unique<VXInfoBank>();
