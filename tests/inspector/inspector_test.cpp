@@ -64,7 +64,7 @@ TEST_F(InspectorTest, PanelListsFollowTheKindOfDocumentAndTheSettings) {
   // The stack leaves out the names that have no panel here, and keeps the order.
   inspector_->setDocument(booking);
   QStringList shown = kBookingPanels;
-  for (const char* missing : {"VXInfoContact", "VXInfoCategory", "VXInfoTags"}) shown.removeAll(missing);
+  for (const char* missing : {"VXInfoTags"}) shown.removeAll(missing);
   EXPECT_EQ(stack().panelNames(), shown);
 
   setAllShowSettings(false);

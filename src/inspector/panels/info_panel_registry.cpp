@@ -1,5 +1,7 @@
 #include "inspector/panels/info_panel_registry.h"
 
+#include "inspector/panels/vx_info_category.h"
+#include "inspector/panels/vx_info_contact.h"
 #include "inspector/panels/vx_info_date.h"
 #include "inspector/panels/vx_info_debug.h"
 #include "inspector/panels/vx_info_gross.h"
@@ -29,6 +31,8 @@ QHash<QString, InfoPanelClass>& registry() {
     builtIn.insert(QStringLiteral("VXInfoPayment"), infoPanelClassOf<VXInfoPayment>());
     builtIn.insert(QStringLiteral("VXInfoDebug"), infoPanelClassOf<VXInfoDebug>());
     builtIn.insert(QStringLiteral("VXInfoGross"), infoPanelClassOf<VXInfoGross>());
+    builtIn.insert(QStringLiteral("VXInfoContact"), infoPanelClassOf<VXInfoContact>());
+    builtIn.insert(QStringLiteral("VXInfoCategory"), infoPanelClassOf<VXInfoCategory>());
     builtIn.insert(QStringLiteral("VXInfoBank"),
                    {[] {
                       auto panel = std::make_unique<VXInfoBank>();
