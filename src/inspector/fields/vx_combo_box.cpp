@@ -4,7 +4,7 @@
 #include "model/record_lookup.h"
 #include "platform/store/context_operations.h"
 #include "platform/store/object_context.h"
-#include "platform/store/text_fold.h"
+#include "uikit/inline_completion.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -19,7 +19,7 @@ const QString kTitleKey = QStringLiteral("title");
 
 QString titleOf(const BaseSchemaPtr& record) { return record ? record->text(kTitleKey).value_or(QString()) : QString(); }
 
-QString folded(const QString& text) { return foldText(text, kFoldCase | kFoldDiacritics); }
+QString folded(const QString& text) { return foldedForMatching(text); }
 
 }  // namespace
 
@@ -49,7 +49,7 @@ void VXComboBox::setRecordSource(RecordSource source, const QString& entityName)
 void VXComboBox::setRepresentedObject(std::shared_ptr<DocumentSchema> document, const QString& keyPath) {
   keyPath_ = keyPath;
   observer_.setDocument(std::move(document));
-  partial_.clear();
+  completion_.reset();
   setModified(false);
   updateValue();
 }
@@ -65,7 +65,7 @@ std::vector<BaseSchemaPtr> VXComboBox::records() const {
 }
 
 QStringList VXComboBox::comboBoxContents() const {
-  const QString wanted = folded(partial_);
+  const QString wanted = folded(completion_.partial());
   QStringList titles;
   for (const BaseSchemaPtr& record : records())
     if (wanted.isEmpty() || folded(titleOf(record)).contains(wanted)) titles << titleOf(record);
@@ -85,30 +85,18 @@ void VXComboBox::updateValue() {
 }
 
 void VXComboBox::textWasEdited(const QString& text) {
-  // Deleting (the completed tail, or more) takes the text as it is and completes nothing,
-  // so the deletion stands; typing on appends the new letters to what was typed.
-  if (text.size() <= partial_.size() || !text.startsWith(partial_, Qt::CaseInsensitive)) {
-    partial_ = text;
-    reloadList();
-    return;
-  }
-  partial_ += text.mid(partial_.size());
+  completion_.textEdited(*this, text, [this] {
+    QStringList titles;
+    for (const BaseSchemaPtr& record : records()) titles << titleOf(record);
+    return titles;
+  });
   reloadList();
-  const QString wanted = folded(partial_);
-  for (const BaseSchemaPtr& record : records()) {
-    const QString title = titleOf(record);
-    if (!folded(title).startsWith(wanted)) continue;
-    setText(partial_ + title.mid(partial_.size()));
-    if (title.size() > partial_.size()) setSelection(int(partial_.size()), int(title.size() - partial_.size()));
-    return;
-  }
-  if (this->text() != partial_) setText(partial_);
 }
 
 void VXComboBox::reloadList() {
   list_->clear();
   list_->addItems(comboBoxContents());
-  if (!isVisible() || partial_.isEmpty() || list_->count() == 0) {
+  if (!isVisible() || completion_.partial().isEmpty() || list_->count() == 0) {
     list_->hide();
     return;
   }
@@ -130,7 +118,7 @@ void VXComboBox::focusOutEvent(QFocusEvent* event) {
 
 void VXComboBox::createObject(const QString& text) {
   setModified(false);
-  partial_.clear();
+  completion_.reset();
   if (action_) {
     action_(text);
     updateValue();

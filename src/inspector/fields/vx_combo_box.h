@@ -14,6 +14,7 @@
 #include "inspector/binding/document_observer.h"
 #include "model/base_schema.h"
 #include "model/document_schema.h"
+#include "uikit/inline_completion.h"
 
 #include <QLineEdit>
 
@@ -43,7 +44,7 @@ class VXComboBox : public QLineEdit {
 
   // The titles offered now: all, or those containing the partial string.
   QStringList comboBoxContents() const;
-  const QString& partialString() const { return partial_; }
+  const QString& partialString() const { return completion_.partial(); }
   QListWidget* popupList() const { return list_; }
   // Shows the current title.
   void updateValue();
@@ -63,7 +64,7 @@ class VXComboBox : public QLineEdit {
   QString entityName_;
   QString keyPath_;
   Action action_;
-  QString partial_;
+  InlineCompletion completion_;
   QListWidget* list_ = nullptr;
   DocumentObserver observer_{[this] { updateValue(); }};
 };

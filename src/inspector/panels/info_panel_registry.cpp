@@ -9,6 +9,7 @@
 #include "inspector/panels/vx_info_notes.h"
 #include "inspector/panels/vx_info_payment.h"
 #include "inspector/panels/vx_info_reference.h"
+#include "inspector/panels/vx_info_tags.h"
 #include "inspector/panels/vx_info_tax_values.h"
 #include "inspector/panels/vx_info_title.h"
 #include "inspector/payment/vx_info_bank.h"
@@ -33,6 +34,7 @@ QHash<QString, InfoPanelClass>& registry() {
     builtIn.insert(QStringLiteral("VXInfoGross"), infoPanelClassOf<VXInfoGross>());
     builtIn.insert(QStringLiteral("VXInfoContact"), infoPanelClassOf<VXInfoContact>());
     builtIn.insert(QStringLiteral("VXInfoCategory"), infoPanelClassOf<VXInfoCategory>());
+    builtIn.insert(QStringLiteral("VXInfoTags"), infoPanelClassOf<VXInfoTags>());
     builtIn.insert(QStringLiteral("VXInfoBank"),
                    {[] {
                       auto panel = std::make_unique<VXInfoBank>();
