@@ -4,10 +4,9 @@
 // memory resident after it and at its peak.
 
 #include "bench_import_library.h"
-#include "library_generator.h"
+#include "generated_documents.h"
 
 #include "model/document_schema.h"
-#include "model/schema_classes.h"
 #include "platform/kit/block_operation.h"
 #include "platform/kit/serial_queue.h"
 #include "platform/store/context_operations.h"
@@ -15,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -29,18 +27,8 @@ constexpr int kParts = 10;
 // The documents of a generated library as document JSON objects, made once for each count.
 const ValueArray& documentObjects(int count) {
   static std::map<int, ValueArray> made;
-  if (made.count(count)) return made[count];
-  ValueArray& objects = made[count];
-  {
-    registerSchemaClasses();
-    QTemporaryDir dir;
-    auto context = createManagedObjectContext(dir.filePath(QStringLiteral("Generated.sqlite")));
-    testing::generateLibrary(*context, {.seed = 54, .documents = count, .contacts = 400, .categories = 30});
-    for (const RecordPtr& record :
-         qyFetch(*context, DocumentSchema::kEntityName, std::nullopt).value_or(std::vector<RecordPtr>{}))
-      objects.push_back(std::static_pointer_cast<DocumentSchema>(record)->toJSONObject());
-  }
-  return objects;
+  if (!made.count(count)) made[count] = bench::generatedDocumentObjects(count);
+  return made[count];
 }
 
 // A /proc/self/status figure in megabytes ("VmRSS", "VmHWM").

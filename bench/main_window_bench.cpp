@@ -4,17 +4,33 @@
 // counts and the dock badge in a child context with unconfirmed documents shown, as the badge
 // queue does after every change. BM_ForcedSwap hands a freshly built tree of the same library
 // to the sidebar's controller and its outline on the main thread, as a forced update does.
+// BM_FirstListPage opens the library's window (from finishLoading) until the document list
+// has laid out its first 50 rows; BM_NodeSwitch shows all, a contact, a period and all again,
+// each until its first rows are drawn; BM_SortByContact sorts the list by contact title,
+// ascending and descending in turn.
 // BM_SearchRefilter reads the search text anew and fetches the live documents it selects,
 // newest first, as the list does after every change of the search text.
+// The dashboard's two benchmarks are at the end.
 
+#include "foundation/json.h"
+#include "library/new_library/create_library.h"
+#include "library/new_library/state_create.h"
+#include "library/vx_ledra_library.h"
+#include "library/window/vx_ledra_window_controller.h"
+#include "library/window/vx_library_window.h"
 #include "library_generator.h"
+#include "model/document_schema.h"
 #include "platform/store/context_operations.h"
+#include "window/dashboard/dashboard_statistics.h"
+#include "window/list/vx_document_list_view_controller.h"
+#include "window/main_view_controller.h"
 #include "window/sidebar/outline_view.h"
 #include "window/sidebar/sidebar_model.h"
 #include "window/sidebar/tree_controller.h"
 #include "window/search/vx_data_search_predicate.h"
 #include "window/sidebar/tree_factory.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -22,16 +38,26 @@
 namespace qd {
 namespace {
 
-ObjectContext& library() {
+// One generated library for every benchmark, opened as the application opens it.
+VXLedraLibrary& benchLibrary() {
   static QTemporaryDir dir;
-  static std::unique_ptr<ObjectContext> context = [] {
-    auto made = createManagedObjectContext(dir.filePath(QStringLiteral("Library.sqlite")));
-    testing::generateLibrary(*made, {.seed = 42, .documents = 100000, .contacts = 300, .categories = 40,
-                                     .tags = 60, .years = 5, .varied = true});
-    return made;
+  static std::shared_ptr<VXLedraLibrary> library = [] {
+    VXMainViewController::install();
+    VXDocumentListViewController::install();
+    const QUrl url = QUrl::fromLocalFile(dir.filePath(QStringLiteral("Bench.quilldesk")));
+    StateCreate defaults;
+    createLibraryPackage(url, defaults.currency(), defaults.taxRates());
+    std::shared_ptr<VXLedraLibrary> opened = VXLedraLibrary::create();
+    if (opened->read(url)) qFatal("the benchmark library did not open");
+    testing::generateLibrary(*opened->moc(), {.seed = 42, .documents = 100000, .contacts = 300, .categories = 40,
+                                              .tags = 60, .years = 5, .varied = true});
+    opened->handleDocumentsCount();
+    return opened;
   }();
-  return *context;
+  return *library;
 }
+
+ObjectContext& library() { return *benchLibrary().moc(); }
 
 SidebarSettings settings() {
   SidebarSettings shown;
@@ -97,6 +123,80 @@ void BM_ForcedSwap(benchmark::State& state) {
 }
 BENCHMARK(BM_ForcedSwap)->Unit(benchmark::kMillisecond);
 
+// Serves the event loop until the list shows the node and has drawn its first rows.
+VXDocumentListViewController* waitForList(VXLedraWindowController& window, const QString& uid) {
+  auto* main = qobject_cast<VXMainViewController*>(window.mainViewController());
+  VXDocumentListViewController* list = nullptr;
+  while (!list || !list->treeObject() || list->treeObject()->uid() != uid) {
+    QApplication::processEvents();
+    if (main && main->treeController()) {
+      main->treeController()->selectNodeByUID(uid);
+      list = qobject_cast<VXDocumentListViewController*>(main->treeController()->destinationViewController());
+    }
+  }
+  return list;
+}
+
+// Draws the visible rows now: each reads its record and lays out its marks.
+void drawRows(VXDocumentListViewController& list) {
+  list.tableView()->viewport()->repaint();
+}
+
+// The library's window from finishLoading, shown with room for 50 rows.
+std::unique_ptr<VXLedraWindowController> openWindow() {
+  auto window = std::make_unique<VXLedraWindowController>();
+  window->setLibrary(benchLibrary().shared_from_this());
+  window->libraryWindow()->resize(1200, 50 * 48 + 120);
+  window->finishLoading();
+  window->libraryWindow()->show();
+  return window;
+}
+
+void BM_FirstListPage(benchmark::State& state) {
+  benchLibrary();
+  int rows = 0;
+  for (auto _ : state) {
+    std::unique_ptr<VXLedraWindowController> window = openWindow();
+    VXDocumentListViewController* list = waitForList(*window, tree_uid::kAll);
+    drawRows(*list);
+    rows = list->arrayController()->model()->rowCount();
+  }
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_FirstListPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_NodeSwitch(benchmark::State& state) {
+  std::unique_ptr<VXLedraWindowController> shown = openWindow();
+  VXLedraWindowController& window = *shown;
+  VXDocumentListViewController* list = waitForList(window, tree_uid::kAll);
+  const TreeContent& content = qobject_cast<VXMainViewController*>(window.mainViewController())->treeContent();
+  QString contact, period;
+  forEachNode(content, [&](TreeObject& node) {
+    if (contact.isEmpty() && node.kind() == TreeNodeKind::Contact && node.objectId()) contact = *node.uid();
+    if (period.isEmpty() && node.kind() == TreeNodeKind::Journal && node.isLeaf() && node.predicate())
+      period = *node.uid();
+  });
+  for (auto _ : state)
+    for (const QString& uid : {contact, period, tree_uid::kAll}) drawRows(*(list = waitForList(window, uid)));
+  state.SetLabel((contact + " " + period).toStdString());
+}
+BENCHMARK(BM_NodeSwitch)->Unit(benchmark::kMillisecond);
+
+void BM_SortByContact(benchmark::State& state) {
+  std::unique_ptr<VXLedraWindowController> shown = openWindow();
+  VXLedraWindowController& window = *shown;
+  VXDocumentListViewController* list = waitForList(window, tree_uid::kAll);
+  list->doSortByProvider(nullptr);
+  bool ascending = true;
+  for (auto _ : state) {
+    list->setSortAscending(ascending = !ascending);
+    drawRows(*list);
+  }
+  list->doSortByDate(nullptr);
+  list->doSortDescending(nullptr);
+}
+BENCHMARK(BM_SortByContact)->Unit(benchmark::kMillisecond);
+
 const char* const kSearches[] = {"rent", "#tag", ">=100", "@firma", "müller 12,50"};
 
 void BM_SearchRefilter(benchmark::State& state) {
@@ -114,6 +214,48 @@ void BM_SearchRefilter(benchmark::State& state) {
   state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_SearchRefilter)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qd
+
+namespace qd {
+namespace {
+
+// The dashboard of "all" over the same library: BM_DashboardCapture copies the values of the
+// 100 000 listed documents out of their records on the main thread, as a render starts;
+// BM_DashboardCompute makes the statistics object and its JSON text from them, the render
+// queue's work.
+std::vector<std::shared_ptr<DocumentSchema>> listedDocuments() {
+  std::vector<std::shared_ptr<DocumentSchema>> documents;
+  for (const RecordPtr& record :
+       qyFetch(library(), DocumentSchema::kEntityName, std::nullopt).value_or(std::vector<RecordPtr>{}))
+    documents.push_back(std::static_pointer_cast<DocumentSchema>(record));
+  documents.resize(std::min<size_t>(documents.size(), 100000));
+  return documents;
+}
+
+void BM_DashboardCapture(benchmark::State& state) {
+  const std::vector<std::shared_ptr<DocumentSchema>> documents = listedDocuments();
+  size_t captured = 0;
+  for (auto _ : state) captured = captureDashboardDocuments(documents, library(), false).size();
+  state.counters["listed"] = double(documents.size());
+  state.counters["counted"] = double(captured);
+}
+BENCHMARK(BM_DashboardCapture)->Unit(benchmark::kMillisecond);
+
+void BM_DashboardCompute(benchmark::State& state) {
+  DashboardInput input;
+  input.currency = QStringLiteral("EUR");
+  input.locale = QStringLiteral("en_US");
+  input.labels = DashboardLabels::localized();
+  input.documents = captureDashboardDocuments(listedDocuments(), library(), false);
+  input.tags = captureDashboardTags(library());
+  size_t length = 0;
+  for (auto _ : state) length = stableJSONString(dashboardStatistics(input).value_or(Value())).size();
+  state.counters["counted"] = double(input.documents.size());
+  state.counters["json_chars"] = double(length);
+}
+BENCHMARK(BM_DashboardCompute)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qd

@@ -129,7 +129,7 @@ void storeRowsLiveByDate(benchmark::State& state) {
   const EntityDescription& entity = *store->model().entity(u"DocumentSchema");
   CompiledPredicate compiled =
       compilePredicate(Predicate::format("(deleted_ <> TRUE AND archived <> TRUE)"), entity);
-  QString order = compileSortOrder({{"date", true}}, entity).value();
+  QString order = compileSortOrder({{"date", true}}, entity, store->model()).value();
   size_t rows = 0;
   for (auto _ : state) {
     std::lock_guard lock(store->mutex());
@@ -174,7 +174,8 @@ void countContainsWord(benchmark::State& state, const char* word) {
 BENCHMARK_CAPTURE(countContainsWord, common, kCommonWord)->Unit(benchmark::kMillisecond);
 
 // The filter bar's forms over the documents' text and titles, each with a rare needle: those of
-// three or more characters are narrowed by the text index, a shorter one reads every row.
+// three or more characters are narrowed by the text index, a shorter one compares the stored
+// folded texts of every row (and folds only the rows they let through).
 void searchForm(benchmark::State& state, const char* format, const char* needle) {
   Predicate predicate = Predicate::format(QString::fromUtf8(format), {QString::fromUtf8(needle)});
   size_t matches = 0;
@@ -191,6 +192,11 @@ BENCHMARK_CAPTURE(searchForm, beginswith_cd, "title BEGINSWITH[cd] %@", "DOCUMEN
 BENCHMARK_CAPTURE(searchForm, equal_cd, "title ==[cd] %@", "DOCUMENT 4242")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchForm, contains_cd_short, "title CONTAINS[cd] %@", "T 9")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchForm, contains_cd_two, "title CONTAINS[cd] %@", "t9")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchForm, contains_cd_text_two, "content CONTAINS[cd] %@", "qz")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchForm, contains_c_two, "title CONTAINS[c] %@", "T9")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchForm, contains_d_two, "title CONTAINS[d] %@", "t9")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchForm, beginswith_cd_two, "title BEGINSWITH[cd] %@", "DÖ")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchForm, equal_cd_two, "title ==[cd] %@", "D9")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qd

@@ -8,6 +8,7 @@
 #include "import/sample/sample_command.h"
 #include "foundation/json.h"
 #include "library/vx_ledra_library.h"
+#include "window/list/list_dump.h"
 #include "window/sidebar_dump.h"
 #include "window/dashboard/dashboard_dump.h"
 #include "import/module/vx_import.h"
@@ -55,6 +56,10 @@ int runCommandLine(QCoreApplication& app) {
                                      QStringLiteral("Prints the library's currency and document count."));
   const QCommandLineOption dumpSidebar(QStringLiteral("dump-sidebar"),
                                        QStringLiteral("Prints the sidebar's nodes and badges as JSON."));
+  const QCommandLineOption dumpList(QStringLiteral("dump-list"),
+                                    QStringLiteral("Prints the uids of the node's document list, one a line."));
+  const QCommandLineOption node(QStringLiteral("node"), QStringLiteral("The sidebar node of --dump-list (all)."),
+                                QStringLiteral("uid"), QStringLiteral("all"));
   const QCommandLineOption dumpDashboard(QStringLiteral("dump-dashboard"),
                                          QStringLiteral("Prints the dashboard's figures of all documents as JSON."));
   const QCommandLineOption dumpVat(QStringLiteral("dump-vat"),
@@ -64,6 +69,7 @@ int runCommandLine(QCoreApplication& app) {
   const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Shows the whole log on stderr."));
   parser.addOptions({open, dumpState, dumpSidebar, quit, remind, verbose});
   parser.addOptions({dumpDashboard, dumpVat});
+  parser.addOptions({dumpList, node});
   for (const QCommandLineOption& option : sampleCommandOptions()) parser.addOption(option);
   QTextStream err(stderr);
   if (!parser.parse(app.arguments())) {
@@ -112,6 +118,17 @@ int runCommandLine(QCoreApplication& app) {
   }
   if (parser.isSet(dumpSidebar))
     QTextStream(stdout) << stableJSONString(sidebarDumpValue(sidebarContentWithBadges(*library))) << '\n';
+  if (parser.isSet(dumpList)) {
+    QString error;
+    const std::optional<QStringList> uids = documentListUids(*library, parser.value(node), &error);
+    if (!uids) {
+      err << "Cannot list " << parser.value(node) << ": " << error << '\n';
+      library->close();
+      return 1;
+    }
+    QTextStream out(stdout);
+    for (const QString& uid : *uids) out << uid << '\n';
+  }
   if (parser.isSet(dumpDashboard)) QTextStream(stdout) << dashboardDumpJSON(*library) << '\n';
   if (parser.isSet(dumpVat)) QTextStream(stdout) << vatDumpPropertyList(*library);
   if (parser.isSet(quit)) {

@@ -33,6 +33,7 @@
 #include "platform/kit/user_defaults.h"
 #include "settings/setup_defaults.h"
 #include "settings/tokens/template_transformers.h"
+#include "window/list/vx_document_list_view_controller.h"
 #include "window/main_view_controller.h"
 
 int main(int argc, char** argv) {
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   qd::installSampleLibraryCommand();
   qd::installPasteboardReader();
   qd::VXMainViewController::install();
+  qd::VXDocumentListViewController::install();
   // Without arguments, or with items to open, the program is the window application (or hands
   // them to the one that runs).
   const QStringList arguments = app.arguments().mid(1);

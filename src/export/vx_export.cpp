@@ -1,10 +1,13 @@
 #include "export/vx_export.h"
 
+#include "app/global/default_paper.h"
+#include "export/document_pdfs.h"
 #include "foundation/logger.h"
 #include "import/commands/scripting_commands.h"
 #include "library/vx_ledra_library.h"
 #include "library/vx_ledra_library_base.h"
 #include "library/window/library_window_app.h"
+#include "platform/kit/private_temp_folder.h"
 #include "platform/store/context_operations.h"
 #include "uikit/localize.h"
 
@@ -116,6 +119,23 @@ BatchExportResult VXExport::exportForPositions(const ExportDocuments& documents,
   }
   LumoLogger::log().info(QStringLiteral("#export %1 documents to %2").arg(documents.size()).arg(target));
   return BatchExport::run(documents, target, zip, BatchExportOptions::ofLibrary(*owner));
+}
+
+std::optional<QString> VXExport::exportPDFForPositions(const ExportDocuments& documents,
+                                                      const std::optional<QString>& target, bool formatted,
+                                                      bool duplex) {
+  const std::shared_ptr<VXLedraLibrary> owner = library();
+  const QString path = target.value_or(privateTempFolderFileNameWithSuffix(QStringLiteral(".pdf")));
+  const PdfExportResult written =
+      formatted ? writeStampedPdf(path, stampSources(documents, owner ? owner->settingsSynced().get() : nullptr),
+                                  stampOptions(defaultPaperSize().size(), duplex, true))
+                : writeJoinedPDF(path, storedPdfPaths(documents), duplex);
+  if (written.error) {
+    LumoLogger::log().log(QStringLiteral("#export PDF of %1 documents not written: %2").arg(documents.size()).arg(*written.error),
+                          kLogWarning);
+    return std::nullopt;
+  }
+  return path;
 }
 
 void VXExport::alert(QWidget* window, const BatchExportResult& result) {

@@ -55,6 +55,13 @@ class VXExport : public VXLedraUtil {
   // The run with this device's switches.
   BatchExportResult exportForPositions(const ExportDocuments& documents, const QString& target, bool zip);
 
+  // One PDF of the documents: stamped copies with the corner templates (formatted) or the
+  // stored PDFs joined; with duplex a document of an odd page count is followed by a blank
+  // page. Without target it goes to a fresh file of the private temporary folder. The file's
+  // path, or nothing (with the reason logged) when no page could be written.
+  std::optional<QString> exportPDFForPositions(const ExportDocuments& documents,
+                                               const std::optional<QString>& target, bool formatted, bool duplex);
+
   void setAlertHandler(AlertHandler handler) { alertHandler_ = std::move(handler); }
 
  protected:

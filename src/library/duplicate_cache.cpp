@@ -40,18 +40,27 @@ std::optional<ObjectId> DuplicateCache::find(const QUrl& fileUrl) {
   return findOrReserve(contentKey(info.size, info.checksum));
 }
 
+// Read as stored values, not records: the documents' texts would cost a library of 100 000
+// documents most of a gigabyte at every opening.
 void DuplicateCache::rebuild(ObjectContext& moc) {
-  const std::optional<std::vector<RecordPtr>> documents =
-      qyFetch(moc, DocumentSchema::kEntityName, Predicate::format(QStringLiteral("(deleted_ <> TRUE)")));
-  if (!documents) return;
-  for (const RecordPtr& record : *documents) {
-    const auto* document = dynamic_cast<const DocumentSchema*>(record.get());
-    if (!document) continue;
-    const ObjectId id = document->objectId();
-    const std::optional<ObjectId> objectId = id.isValid() ? std::optional(id) : std::nullopt;
-    set(document->text(QStringLiteral("asset")), objectId);
-    set(document->text(QStringLiteral("assetOriginal")), objectId);
+  const EntityDescription* entity = moc.model().entity(QString(DocumentSchema::kEntityName));
+  if (!entity) return;
+  StoredValuesRequest request(DocumentSchema::kEntityName);
+  request.predicate = Predicate::format(QStringLiteral("(deleted_ <> TRUE)"));
+  request.keys = {QStringLiteral("asset"), QStringLiteral("assetOriginal")};
+  request.rowNumbers = true;
+  std::vector<std::pair<std::optional<QString>, ObjectId>> found;
+  StoreError error;
+  const bool read = moc.execute(request, [&](const std::vector<Value>& row) {
+    const ObjectId id{entity->index(), row[2].toInt()};
+    for (int i = 0; i < 2; ++i)
+      if (row[i].isString()) found.emplace_back(row[i].toString(), id);
+  }, &error);
+  if (!read) {
+    vxHandleError(error);
+    return;
   }
+  for (const auto& [asset, id] : found) set(asset, id);
 }
 
 void DuplicateCache::clear() {

@@ -27,6 +27,9 @@ class VXLedraUtil {
   // Removes the observers of the present library, if any, takes the new one and registers
   // the observers for it, if any; attaching to the same library again re-registers.
   void setLibrary(const std::shared_ptr<VXLedraLibrary>& library);
+  // The library's window was made (its window controller exists, not yet shown): a module
+  // that works for the window readies itself. Main thread.
+  virtual void libraryWindowWasMade() {}
 
  protected:
   virtual void addObservers() {}

@@ -42,13 +42,42 @@ std::optional<QString> withCode(const DocumentSchema& document, const QString& c
 // counting a foreign amount 1:1 would put it into sums and exports as the library's money.
 std::optional<Decimal> amountNormalized(const DocumentSchema& document) {
   if (document.qyIsDocument()) return std::nullopt;
-  if (document.isDefaultCurrency()) return stored(document, "gross");
-  const std::optional<Decimal> rate = exchangeRateNormalized(document);
-  if (!rate) return std::nullopt;
-  if (std::optional<Decimal> amount = stored(document, "amount")) return amount;
-  const std::optional<Decimal> gross = stored(document, "gross");
-  if (!gross) return std::nullopt;
-  return (*gross * *rate).twoDigits();
+  return amountNormalized(bookingAmounts(document));
+}
+
+BookingAmounts bookingAmounts(const DocumentSchema& document) {
+  static const QString kGross = QStringLiteral("gross"), kTax = QStringLiteral("tax"),
+                       kAmount = QStringLiteral("amount"), kRate = QStringLiteral("exchangeRate");
+  BookingAmounts amounts;
+  amounts.gross = document.decimal(kGross);
+  amounts.tax = document.decimal(kTax);
+  amounts.defaultCurrency = document.isDefaultCurrency();
+  if (!amounts.defaultCurrency) {
+    amounts.amount = document.decimal(kAmount);
+    amounts.exchangeRate = document.decimal(kRate);
+  }
+  return amounts;
+}
+
+std::optional<Decimal> amountNormalized(const BookingAmounts& amounts) {
+  if (amounts.defaultCurrency) return amounts.gross;
+  if (!amounts.exchangeRate) return std::nullopt;
+  if (amounts.amount) return amounts.amount;
+  if (!amounts.gross) return std::nullopt;
+  return (*amounts.gross * *amounts.exchangeRate).twoDigits();
+}
+
+std::optional<Decimal> netNormalized(const BookingAmounts& amounts) {
+  std::optional<Decimal> net = netOfGross(amounts.gross, amounts.tax);
+  if (amounts.defaultCurrency || !net) return net;
+  if (!amounts.exchangeRate) return std::nullopt;
+  return *net * *amounts.exchangeRate;
+}
+
+std::optional<Decimal> netOfGross(const std::optional<Decimal>& gross, const std::optional<Decimal>& tax) {
+  if (!gross || gross->isZero()) return std::nullopt;
+  if (!tax || tax->isZero()) return gross;
+  return *gross - *tax;
 }
 
 std::optional<Decimal> exchangeRateNormalized(const DocumentSchema& document) {
@@ -59,11 +88,7 @@ std::optional<Decimal> exchangeRateNormalized(const DocumentSchema& document) {
 
 std::optional<Decimal> netNormalized(const DocumentSchema& document) {
   if (document.qyIsDocument()) return std::nullopt;
-  std::optional<Decimal> net = document.net();
-  if (document.isDefaultCurrency() || !net) return net;
-  const std::optional<Decimal> rate = exchangeRateNormalized(document);
-  if (!rate) return std::nullopt;
-  return *net * *rate;
+  return netNormalized(bookingAmounts(document));
 }
 
 std::optional<Decimal> taxNormalized(const DocumentSchema& document) {
@@ -206,9 +231,10 @@ QString creditImage(const DocumentSchema& document) {
 void addDocumentDisplayProperties(PropertyTable& t) {
   // Each list names what its value reads; a derived key stands for everything it reads.
   const QStringList currency{"currencyCode", "defaultCurrencyCode", "doctype"};
-  t.add(documentProperty("amountNormalized", amountNormalized, currency + QStringList{"gross", "amount", "exchangeRate"}));
+  using FromDocument = std::optional<Decimal> (*)(const DocumentSchema&);
+  t.add(documentProperty("amountNormalized", FromDocument(amountNormalized), currency + QStringList{"gross", "amount", "exchangeRate"}));
   t.add(documentProperty("exchangeRateNormalized", exchangeRateNormalized, currency + QStringList{"exchangeRate"}));
-  t.add(documentProperty("netNormalized", netNormalized, currency + QStringList{"net", "exchangeRateNormalized"}));
+  t.add(documentProperty("netNormalized", FromDocument(netNormalized), currency + QStringList{"net", "exchangeRateNormalized"}));
   t.add(documentProperty("taxNormalized", taxNormalized,
                          currency + QStringList{"tax", "netNormalized", "amountNormalized"}));
   t.add(documentProperty("grossMagic", grossMagic,

@@ -30,6 +30,22 @@ namespace qd {
 std::optional<Decimal> amountNormalized(const DocumentSchema& document);
 std::optional<Decimal> exchangeRateNormalized(const DocumentSchema& document);
 std::optional<Decimal> netNormalized(const DocumentSchema& document);
+
+// The stored values a booking's amounts derive from, each read once, for passes over many
+// documents; the two functions below give what the ones above give for a booking.
+struct BookingAmounts {
+  std::optional<Decimal> gross;
+  std::optional<Decimal> tax;
+  std::optional<Decimal> amount;        // read only in another currency
+  std::optional<Decimal> exchangeRate;  // read only in another currency
+  bool defaultCurrency = false;
+};
+BookingAmounts bookingAmounts(const DocumentSchema& document);
+std::optional<Decimal> amountNormalized(const BookingAmounts& amounts);
+std::optional<Decimal> netNormalized(const BookingAmounts& amounts);
+// DocumentSchema::net() of these values: nothing without a gross or with a zero gross; the
+// gross when the tax is unset or zero; else gross minus tax.
+std::optional<Decimal> netOfGross(const std::optional<Decimal>& gross, const std::optional<Decimal>& tax);
 // The converted amount minus the converted net; nothing when that is zero.
 std::optional<Decimal> taxNormalized(const DocumentSchema& document);
 

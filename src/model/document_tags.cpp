@@ -16,15 +16,16 @@ namespace {
 
 const QString kTagsJson = QStringLiteral("tagsJson");
 
-QByteArray storedBytes(const DocumentSchema& document) {
-  const Value stored = document.primitiveValue(kTagsJson);
+QByteArray storedBytes(const Value& stored) {
   return stored.isString() ? stored.toString().toUtf8() : stored.toBytes();
 }
 
+QByteArray storedBytes(const DocumentSchema& document) { return storedBytes(document.primitiveValue(kTagsJson)); }
+
 // The whole stored object, false entries included; empty when unset or of another shape.
-std::map<QString, bool> storedFlags(const DocumentSchema& document) {
-  if (document.primitiveValue(kTagsJson).isNone()) return {};
-  std::optional<Value> parsed = parseJSON(storedBytes(document));
+std::map<QString, bool> storedFlags(const Value& stored) {
+  if (stored.isNone()) return {};
+  std::optional<Value> parsed = parseJSON(storedBytes(stored));
   if (!parsed || !parsed->isObject()) return {};
   std::map<QString, bool> flags;
   for (const auto& [uid, active] : parsed->toObject()) {
@@ -43,8 +44,12 @@ void store(DocumentSchema& document, const std::map<QString, bool>& flags) {
 }  // namespace
 
 QStringList qyTagsUIDList(const DocumentSchema& document) {
+  return tagsUIDListOfStoredValue(document.primitiveValue(kTagsJson));
+}
+
+QStringList tagsUIDListOfStoredValue(const Value& stored) {
   QStringList uids;
-  for (const auto& [uid, active] : storedFlags(document))
+  for (const auto& [uid, active] : storedFlags(stored))
     if (active) uids.append(uid);
   return uids;
 }
@@ -88,7 +93,7 @@ void setQyTags(DocumentSchema& document, const std::vector<std::shared_ptr<TagSc
 }
 
 void qySetTag(DocumentSchema& document, const QString& uid, bool active) {
-  std::map<QString, bool> flags = storedFlags(document);
+  std::map<QString, bool> flags = storedFlags(document.primitiveValue(kTagsJson));
   if (active)
     flags[uid] = true;
   else

@@ -26,6 +26,8 @@ namespace qd {
 
 // The uids set true, in key order; no fetch.
 QStringList qyTagsUIDList(const DocumentSchema& document);
+// The same of a stored tagsJson value, read on any thread (a snapshot's copy).
+QStringList tagsUIDListOfStoredValue(const Value& stored);
 // The live tag records of the uid list, in no defined order. Logs "#tags no moc found for
 // ..." for a document without context and "#tags uid count N does not match tags count M"
 // when some uid has no live record.

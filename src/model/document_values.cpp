@@ -3,6 +3,8 @@
 #include "foundation/logger.h"
 #include "model/currency.h"
 #include "model/document_schema.h"
+
+#include "model/document_display_values.h"
 #include "model/exchange_rate_service.h"
 
 namespace qd {
@@ -62,11 +64,7 @@ std::optional<Decimal> DocumentSchema::qyReadTax() const {
 }
 
 std::optional<Decimal> DocumentSchema::net() const {
-  std::optional<Decimal> gross = decimal(QStringLiteral("gross"));
-  if (!gross || gross->isZero()) return std::nullopt;
-  std::optional<Decimal> tax = decimal(QStringLiteral("tax"));
-  if (!tax || tax->isZero()) return gross;
-  return *gross - *tax;
+  return netOfGross(decimal(QStringLiteral("gross")), decimal(QStringLiteral("tax")));
 }
 
 std::optional<Decimal> DocumentSchema::signedValue(const std::optional<Decimal>& value) const {

@@ -61,7 +61,10 @@ double percentOfKey(const QString& key) {
 }  // namespace
 
 TaxAmountMap qyTaxDetailsObject(const DocumentSchema& document) {
-  const Value stored = document.primitiveValue(kTaxDetailsJson);
+  return taxDetailsOfStoredValue(document.primitiveValue(kTaxDetailsJson));
+}
+
+TaxAmountMap taxDetailsOfStoredValue(const Value& stored) {
   if (stored.isNone()) return {};
   DecodedLines decoded = decode(storedBytes(stored));
   if (!decoded.error.isEmpty()) {

@@ -44,6 +44,8 @@ class TaxDetail {
 // The stored lines; empty, after the warning "Error decoding tax details: ...", when the
 // text is no JSON object of numbers.
 TaxAmountMap qyTaxDetailsObject(const DocumentSchema& document);
+// The same of a stored taxDetailsJson value, read on any thread (a snapshot's copy).
+TaxAmountMap taxDetailsOfStoredValue(const Value& stored);
 // Stores the lines ("{}" for none). A NaN amount cannot be written: the attribute keeps its
 // value after the warning "Error encoding tax details: ...".
 void setQyTaxDetailsObject(DocumentSchema& document, const TaxAmountMap& lines);

@@ -1,6 +1,8 @@
 #include "uikit/open_url.h"
 
 #include "foundation/app_info.h"
+#include "platform/kit/user_defaults.h"
+#include "uikit/localize.h"
 
 #include <QDesktopServices>
 #include <QUrlQuery>
@@ -16,5 +18,13 @@ QUrl withReferral(const QUrl& url) {
 }
 
 bool qyOpenUrl(const QUrl& url) { return QDesktopServices::openUrl(withReferral(url)); }
+
+QUrl helpPage(const QString& section) {
+  QUrl page(UserDefaults::standard().stringValue(kHelpHostDefaultsKey, QStringLiteral("https://quilldesk.org")));
+  page.setPath(QStringLiteral("/help"));
+  page.setQuery(QStringLiteral("ref=quilldesk"));
+  page.setFragment(section);
+  return QUrl(localize(page.toString()));
+}
 
 }  // namespace qd

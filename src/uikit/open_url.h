@@ -9,9 +9,16 @@
 
 namespace qd {
 
+// The user default naming the help site ("https://quilldesk.org" when unset).
+inline const QString kHelpHostDefaultsKey = QStringLiteral("HelpHost");
+
 // The link as it is opened.
 QUrl withReferral(const QUrl& url);
 bool qyOpenUrl(const QUrl& url);
+// The help page's section on the help site: path "/help", query "ref=quilldesk", the
+// section as fragment. The address is a translatable text, so that a translation may point
+// to another page; before the referral is added.
+QUrl helpPage(const QString& section);
 
 }  // namespace qd
 

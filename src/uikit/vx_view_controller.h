@@ -32,7 +32,7 @@ class VXViewController : public QObject {
   bool isViewLoaded() const { return !view_.isNull(); }
 
   QVariant representedObject() const { return representedObject_; }
-  void setRepresentedObject(const QVariant& object) { representedObject_ = object; }
+  virtual void setRepresentedObject(const QVariant& object) { representedObject_ = object; }
 
   // The library of this controller; nullptr, with the warning "VXViewController.library is
   // nil" in the log, when there was none or it has gone.

@@ -179,5 +179,39 @@ TEST_F(OpenItemsImport, AnImportPackageOpensTheLibraryHiddenAndImportsWithItsNot
   EXPECT_TRUE(QFileInfo::exists(path));  // the package stays where it is
 }
 
+TEST_F(OpenItemsImport, ALibraryWithTwoPdfsOpensTheLibraryAndImportsThemIntoIt) {
+  std::shared_ptr<VXLedraLibrary> stored = launchOnLibrary();
+  ASSERT_TRUE(stored);
+  const QUrl given = makeLibrary(folder_.path(), QStringLiteral("Given"));
+  const QString a = writeFile(QStringLiteral("a.pdf"), qd::test::textPdf({QStringLiteral("A")}));
+  const QString b = writeFile(QStringLiteral("b.pdf"), qd::test::textPdf({QStringLiteral("B")}));
+  delegate_->openItems({given, QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}, true);
+  ASSERT_TRUE(waitUntil([&] {
+    std::shared_ptr<VXLedraLibrary> open = delegate_->currentLibrary();
+    return open && open != stored && documentTitles(*open).size() == 2;
+  }));
+  EXPECT_EQ(QFileInfo(delegate_->currentLibrary()->fileURL().toLocalFile()).fileName(), QStringLiteral("Given.quilldesk"));
+  EXPECT_EQ(documentTitles(*delegate_->currentLibrary()), (QStringList{QStringLiteral("a.pdf"), QStringLiteral("b.pdf")}));
+}
+
+// Both packages of one event are one batch: the later package's note is every document's.
+TEST_F(OpenItemsImport, TwoPackagesInOneEventShareTheLaterNote) {
+  std::shared_ptr<VXLedraLibrary> library = launchOnLibrary();
+  ASSERT_TRUE(library);
+  QList<QUrl> packages;
+  for (const char* name : {"first", "second"}) {
+    const QString path = folder_.filePath(QStringLiteral("share/%1-ledra-package").arg(QString::fromLatin1(name)));
+    QDir().mkpath(path + QStringLiteral("/Files"));
+    writeFileAtomically(path + QStringLiteral("/Files/%1.pdf").arg(QString::fromLatin1(name)),
+                        qd::test::textPdf({QString::fromLatin1(name)}));
+    writeFileAtomically(path + QStringLiteral("/Info.plist"),
+                        writePropertyList(Value(ValueObject{{QStringLiteral("note"), Value(QString::fromLatin1(name))}})));
+    packages.append(QUrl::fromLocalFile(path));
+  }
+  delegate_->openItems(packages, false);
+  ASSERT_TRUE(waitUntil([&] { return documentTitles(*library).size() == 2; }));
+  EXPECT_EQ(documentNotes(*library), (QStringList{QStringLiteral("second"), QStringLiteral("second")}));
+}
+
 }  // namespace
 }  // namespace qd::testing

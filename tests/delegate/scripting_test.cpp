@@ -5,11 +5,14 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusConnectionInterface>
+#include <QProcess>
 #include <QDBusPendingCall>
 
 #include "app/delegate/bus_names.h"
 #include "app/delegate/scripting_client.h"
 #include "app/delegate/scripting_service.h"
+#include "app/delegate/single_instance.h"
 #include "delegate_fixture.h"
 #include "foundation/json.h"
 #include "library/vx_ledra_library.h"
@@ -119,6 +122,35 @@ TEST_F(ScriptingService_, AnExportToAFileWritesItAndRepliesTheSameText) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(file.readAll()).trimmed(), reply.arguments().value(0).toString().trimmed());
+}
+
+// The program's own commands, run while this process owns the name with its library open.
+TEST_F(ScriptingService_, TheCommandLineHandsImportAndExportToTheRunningInstance) {
+  ASSERT_EQ(claimApplicationName(bus), InstanceRole::owner);
+  auto run = [this](const QStringList& arguments, const QByteArray& input = {}) {
+    auto program = std::make_shared<QProcess>();
+    program->start(QStringLiteral(QUILLDESK_PROGRAM), arguments);
+    program->write(input);
+    program->closeWriteChannel();
+    EXPECT_TRUE(waitUntil([&] { return program->state() == QProcess::NotRunning; }, 60000));
+    return program;
+  };
+  const QString pdf = writeFile(QStringLiteral("cli.pdf"), qd::test::textPdf({QStringLiteral("From the shell")}));
+  auto imported = run({QStringLiteral("import"), QStringLiteral("--type"), QStringLiteral("path"), pdf});
+  EXPECT_EQ(imported->exitCode(), 0) << imported->readAllStandardError().toStdString();
+  EXPECT_EQ(imported->readAllStandardOutput(), "1 document imported\n");
+  auto piped = run({QStringLiteral("import"), QStringLiteral("--type"), QStringLiteral("json"), QStringLiteral("-")},
+                   R"({"title": "Rent"})");
+  EXPECT_EQ(piped->exitCode(), 0) << piped->readAllStandardError().toStdString();
+  auto exported = run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json")});
+  EXPECT_EQ(exported->exitCode(), 0);
+  const QByteArray json = exported->readAllStandardOutput();
+  EXPECT_TRUE(json.contains("\"cli.pdf\"") && json.contains("\"Rent\"")) << json.toStdString();
+  // Another library is not the open one: the command runs by itself and finds none there.
+  auto elsewhere = run({QStringLiteral("export"), QStringLiteral("--library"), folder_.filePath(QStringLiteral("Else.quilldesk"))});
+  EXPECT_EQ(elsewhere->exitCode(), 1);
+  EXPECT_TRUE(elsewhere->readAllStandardError().contains("no library at"));
+  bus.interface()->unregisterService(kApplicationId);
 }
 
 }  // namespace

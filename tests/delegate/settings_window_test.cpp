@@ -149,5 +149,21 @@ TEST_F(SettingsWindow_, RecognitionSelectsNothingForAStoredLanguageOutsideTheLis
   EXPECT_EQ(UserDefaults::standard().stringValue(QStringLiteral("VisionLanguage")), QStringLiteral("fr-FR"));
 }
 
+class SettingsWindowOfTheDelegate : public DelegateTest {};
+
+// The window is made once per run, so reopening it shows the languages read the first time.
+TEST_F(SettingsWindowOfTheDelegate, IsMadeOnceSoItsLanguagesAreReadOnce) {
+  VXAppDelegate& delegate = startDelegate(false);
+  delegate.doShowAppSettings();
+  SettingsWindow* window = delegate.settingsWindow();
+  const QStringList languages = static_cast<OcrPane*>(window->pane(QStringLiteral("ocr")))->languages();
+  window->close();
+  delegate.doShowAppSettings();
+  EXPECT_EQ(delegate.settingsWindow(), window);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(static_cast<OcrPane*>(window->pane(QStringLiteral("ocr")))->languages(), languages);
+  delete window;
+}
+
 }  // namespace
 }  // namespace qd::testing

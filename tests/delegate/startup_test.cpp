@@ -15,8 +15,11 @@
 #include "app/delegate/application_service.h"
 #include "app/delegate/bus_names.h"
 #include "app/delegate/choose_library_window.h"
+#include "app/delegate/default_handler.h"
 #include "app/delegate/recent_libraries.h"
 #include "delegate_fixture.h"
+#include "foundation/interface_notifications.h"
+#include "platform/kit/notification_center.h"
 #include "library/window/vx_ledra_window_controller.h"
 #include "library/window/vx_library_window.h"
 #include "library/vx_ledra_library.h"
@@ -56,6 +59,36 @@ TEST_F(Startup, ASecondLaunchKeepsTheClientId) {
   EXPECT_EQ(defaults.stringValue(QStringLiteral("cid")), cid);
 }
 
+TEST_F(Startup, RecentLibrariesAreNewestFirstOnceEachAtMostTenAndStillThere) {
+  UserDefaults defaults(folder_.filePath(QStringLiteral("recent.ini")));
+  QList<QUrl> made;
+  for (int i = 0; i < kRecentLibrariesAtMost + 2; ++i) {
+    made.append(makeLibrary(folder_.path(), QStringLiteral("L%1").arg(i)));
+    noteRecentLibrary(defaults, made.last());
+  }
+  noteRecentLibrary(defaults, made[5]);  // again: to the front, not twice
+  QDir(made[11].toLocalFile()).removeRecursively();
+  const QList<QUrl> recent = recentLibraries(defaults);
+  ASSERT_EQ(recent.size(), kRecentLibrariesAtMost - 1);
+  EXPECT_EQ(recent.first(), made[5]);
+  EXPECT_EQ(recent.at(1), made[10]);
+  EXPECT_FALSE(recent.contains(made[11]));
+  EXPECT_FALSE(recent.contains(made[0]));
+}
+
+TEST_F(Startup, TheInvoiceExportHandlerIsSetOnlyWhereTheUserChoseNone) {
+  const QString list = folder_.filePath(QStringLiteral("mimeapps.list"));
+  writeFile(QStringLiteral("mimeapps.list"), "[Added Associations]\napplication/pdf=viewer.desktop;\n");
+  EXPECT_EQ(setAsDefaultHandler(kInvoiceExportMimeType, QStringLiteral("org.quilldesk.Quilldesk.desktop"), list),
+            DefaultHandlerResult::set);
+  EXPECT_EQ(setAsDefaultHandler(kInvoiceExportMimeType, QStringLiteral("other.desktop"), list),
+            DefaultHandlerResult::alreadySet);
+  QFile file(list);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "[Added Associations]\napplication/pdf=viewer.desktop;\n\n[Default Applications]\n"
+                            "application/x-quilldesk-invoice-export=org.quilldesk.Quilldesk.desktop;\n");
+}
+
 TEST_F(Startup, OpensTheStoredLibraryAndRemembersItAsRecent) {
   std::shared_ptr<VXLedraLibrary> library = launchOnLibrary();
   ASSERT_TRUE(library);
@@ -80,8 +113,6 @@ TEST_F(Startup, WithoutRecentOrStoredLibraryTheChooseLibraryWindowShows) {
   ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
   EXPECT_FALSE(delegate.currentLibrary());
   EXPECT_EQ(window->recentList()->count(), 0);
-  QDir().mkpath(QStringLiteral(QUILLDESK_ARTIFACTS));
-  EXPECT_TRUE(window->grab().save(QStringLiteral(QUILLDESK_ARTIFACTS "/choose-library.png")));
 }
 
 TEST_F(Startup, TheChooseLibraryWindowListsTheRecentLibrariesAndOpensOne) {
@@ -93,6 +124,9 @@ TEST_F(Startup, TheChooseLibraryWindowListsTheRecentLibrariesAndOpensOne) {
   QUrl asked;
   QObject::connect(&window, &ChooseLibraryWindow::openRequested, [&](const QUrl& url) { asked = url; });
   ASSERT_EQ(window.recentList()->count(), 1);
+  window.show();
+  QDir().mkpath(QStringLiteral(QUILLDESK_ARTIFACTS));
+  EXPECT_TRUE(window.grab().save(QStringLiteral(QUILLDESK_ARTIFACTS "/choose-library.png")));
   window.findChild<QPushButton*>(QStringLiteral("openRecent"))->click();
   EXPECT_EQ(asked, other);
 }
@@ -122,6 +156,50 @@ TEST_F(Startup, ALibraryOpenedBeforeSetUpIsTheOnlyOneOpened) {
   EXPECT_EQ(QFileInfo(delegate.currentLibrary()->fileURL().toLocalFile()).fileName(), QStringLiteral("Given.quilldesk"));
 }
 
+TEST_F(Startup, TheOpenLibraryOpenedAgainStaysOpenAndGetsTheOtherItems) {
+  std::shared_ptr<VXLedraLibrary> library = launchOnLibrary();
+  ASSERT_TRUE(library);
+  const QString file = writeFile(QStringLiteral("again.pdf"), qd::test::textPdf({QStringLiteral("Again")}));
+  delegate_->openItems({library_, QUrl::fromLocalFile(file)}, true);
+  ASSERT_TRUE(waitUntil([&] { return documentTitles(*library).size() == 1; }));
+  EXPECT_EQ(delegate_->currentLibrary(), library);
+}
+
+// Activate over the bus, as a later `quilldesk` without items sends it: with "activate" false
+// the hidden library stays hidden, without it its window comes up.
+TEST_F(Startup, ActivateShowsTheLibraryUnlessAskedNotTo) {
+  VXAppDelegate& delegate = startDelegate(false);
+  ApplicationService service(delegate);
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  ASSERT_TRUE(service.registerOn(bus));
+  delegate.applicationDidFinishLaunching(false, false);
+  ASSERT_TRUE(waitUntil([&] { return delegate.currentLibrary() != nullptr; }));
+  QWidget* window = delegate.libraries().document()->windowController()->libraryWindow();
+  QDBusConnection launcher = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("activator"));
+  for (const bool activate : {false, true}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(bus.baseService(), kApplicationPath,
+                                                       kFreedesktopApplicationInterface, QStringLiteral("Activate"));
+    call << QVariantMap{{QStringLiteral("activate"), activate}};
+    QDBusPendingCall pending = launcher.asyncCall(call);
+    ASSERT_TRUE(waitUntil([&] { return pending.isFinished(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(window->isVisible(), activate);
+  }
+  bus.unregisterObject(kApplicationPath);
+}
+
+TEST_F(Startup, LosingActivationAsksTheOpenLibraryToSave) {
+  int saves = 0;
+  const NotificationCenter::ObserverId observer = NotificationCenter::defaultCenter().addObserver(
+      kShouldSaveDocumentNotification, nullptr, [&](const Notification&) { ++saves; });
+  startDelegate();
+  Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+  EXPECT_EQ(saves, 0);
+  Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+  EXPECT_EQ(saves, 1);
+  NotificationCenter::defaultCenter().removeObserver(observer);
+}
+
 // Two requests over the bus before set-up: each answered at once, handled after it, in order.
 // In order, the file goes into the library the first request opens; the other way round it
 // would go into the stored one.
@@ -139,8 +217,9 @@ TEST_F(Startup, OpenCallsBeforeSetUpAreHandledAfterItInOrder) {
                                                        kFreedesktopApplicationInterface, QStringLiteral("Open"));
     open << QStringList{item.toString()} << QVariantMap{};
     calls.push_back(launcher.asyncCall(open));
+    // The second is sent once the first is answered, so the order they arrive in is known.
+    ASSERT_TRUE(waitUntil([&] { return calls.back().isFinished(); }));
   }
-  ASSERT_TRUE(waitUntil([&] { return calls[0].isFinished() && calls[1].isFinished(); }));
   EXPECT_FALSE(calls[0].isError() || calls[1].isError());
   EXPECT_FALSE(delegate.isSetupDone());
   EXPECT_FALSE(delegate.currentLibrary());

@@ -3,6 +3,7 @@
 #include "pdf_view_support.h"
 
 #include "foundation/interface_notifications.h"
+#include "import/module/vx_import.h"
 #include "inspector/detail/vx_pdf_detail_view_controller.h"
 #include "inspector/panels/value_highlight.h"
 #include "inspector/panels/vx_info_date.h"
@@ -11,6 +12,7 @@
 #include "inspector/panels/vx_view_controllers_listed_view.h"
 #include "inspector/pdfview/vx_pdf_button.h"
 #include "inspector/pdfview/vx_pdf_controller.h"
+#include "inspector/pdfview/vx_pdf_drop_target_view.h"
 #include "inspector/pdfview/vx_pdf_view.h"
 #include "inspector/fields/vx_date_text_field.h"
 #include "model/tax_details.h"
@@ -20,6 +22,10 @@
 #include "uikit/vx_text_field.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QPushButton>
 #include <QFileInfo>
 #include <QScrollBar>
@@ -56,6 +62,8 @@ std::shared_ptr<VXFoundNumber> foundAmount(const char* text) {
 class ClickToAssignDetailTest : public InspectorFixture {
  protected:
   void SetUp() override {
+    // Drops go to the library's import.
+    VXImport::registerWithLibraries();
     InspectorFixture::SetUp();
     window_ = std::make_unique<PanelWindow>(1100);
     detail_ = std::make_unique<VXPDFDetailViewController>();
@@ -192,6 +200,40 @@ TEST_F(ClickToAssignDetailTest, TheFooterHidesWhileTheDocumentIsBusy) {
   document->setValue(QStringLiteral("busy"), false);
   moc().save();
   EXPECT_FALSE(detail_->footer()->isHidden());
+
+  detail_->splitView()->doToggleCollapse(nullptr);
+  ASSERT_TRUE(detail_->splitView()->isCollapsed());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return detail_->footer()->isHidden(); }));
+  detail_->splitView()->doToggleCollapse(nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !detail_->footer()->isHidden(); }));
+}
+
+TEST_F(ClickToAssignDetailTest, FilesDroppedOnTheViewerGoIntoTheShownDocument) {
+  const auto document = bookingWithPdf(test::linesPdf({kInvoice}));
+  const std::optional<QString> asset = document->qyAsset();
+  detail_->setDocument(document);
+  const QString file = dir_.filePath(QStringLiteral("added.pdf"));
+  QFile out(file);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(test::linesPdf({{QStringLiteral("Anlage")}}));
+  out.close();
+  auto drop = [&](QMimeData& data) {
+    const QPoint at = detail_->dropImage()->rect().center();
+    QDragEnterEvent enter(at, Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(detail_->dropImage(), &enter);
+    QDropEvent dropped(at, Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(detail_->dropImage(), &dropped);
+    return enter.isAccepted() && dropped.isAccepted();
+  };
+  QMimeData text;
+  text.setText(QStringLiteral("no file"));
+  EXPECT_FALSE(drop(text));
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(file)});
+  ASSERT_TRUE(drop(files));
+  VXImport::of(*library_)->kickOffImports();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return document->qyAsset() != asset; }, 30000)) << "the shown document takes the file";
+  EXPECT_EQ(moc().count(DocumentSchema::fetchRequest(), nullptr), 1) << "no new document";
 }
 
 TEST_F(ClickToAssignDetailTest, TheInspectorsButtonsSendTheListCommands) {

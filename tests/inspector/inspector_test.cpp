@@ -9,6 +9,7 @@
 #include "platform/kit/user_defaults.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -149,27 +150,30 @@ TEST_F(InspectorTest, OnlyTheShownDocumentsImportRebuildsThePanels) {
   const auto shown = makeDocument(QStringLiteral("Shown"));
   const auto other = makeDocument(QStringLiteral("Other"));
   inspector_->setDocument(shown);
-  const VXViewController* before = stack().viewControllers().front().get();
+  // A rebuild drops the panels (a new one may take a dropped one's address).
+  const QPointer<VXViewController> before = stack().viewControllers().front().get();
 
   NotificationCenter::defaultCenter().post(kDidImportItemNotification, nullptr,
                                            {{QStringLiteral("docID"), Value(other->objectId().row)}});
-  EXPECT_EQ(stack().viewControllers().front().get(), before);
+  EXPECT_FALSE(before.isNull());
 
   NotificationCenter::defaultCenter().post(kDidImportItemNotification, nullptr,
                                            {{QStringLiteral("docID"), Value(shown->objectId().row)}});
-  EXPECT_NE(stack().viewControllers().front().get(), before);
+  EXPECT_TRUE(before.isNull());
 }
 
 TEST_F(InspectorTest, ShouldUpdateViewRebuildsOnlyWhileADocumentIsShown) {
   inspector_->setDocument(makeDocument(QStringLiteral("Shown")));
-  const VXViewController* before = stack().viewControllers().front().get();
+  const QPointer<VXViewController> before = stack().viewControllers().front().get();
   postInterfaceNotification(kShouldUpdateViewNotification);
-  const VXViewController* rebuilt = stack().viewControllers().front().get();
-  EXPECT_NE(rebuilt, before);
+  EXPECT_TRUE(before.isNull());
 
+  // Without a document the inspector observes nothing and keeps its panels, showing nothing.
   inspector_->setDocument(nullptr);
-  EXPECT_TRUE(stack().viewControllers().empty() || stack().document() == nullptr);
+  const QPointer<VXViewController> kept = stack().viewControllers().front().get();
   postInterfaceNotification(kShouldUpdateViewNotification);
+  EXPECT_FALSE(kept.isNull());
+  EXPECT_EQ(stack().document(), nullptr);
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST(DashboardStatisticsTest, WhatNoGroupHoldsEndsTheListAsUnassigned) {
 TEST(DashboardStatisticsTest, TheNetSwitchChangesTheDashboardAmountsOnly) {
   DashboardDocument document = booking(dateWithYear(2024, 5, 1), "119", true, "19");
   document.categoryUid = document.categoryTitle = QStringLiteral("Sales");
-  document.tagUids = {QStringLiteral("t1")};
+  document.tagsJson = Value(QStringLiteral("{\"t1\":true}"));
   DashboardInput input = inputOf({document});
   input.tags = {{QStringLiteral("t1"), QStringLiteral("Travel")}};
   const Value gross = statisticsOf(input);
@@ -209,9 +209,9 @@ TEST(DashboardStatisticsTest, TaxTexts) {
 
 TEST(DashboardStatisticsTest, EveryTagByTitleInTheLocalesOrder) {
   DashboardDocument document = booking(dateWithYear(2024, 5, 1), "50", true);
-  document.tagUids = {QStringLiteral("t2")};
+  document.tagsJson = Value(QStringLiteral("{\"t2\":true}"));
   DashboardInput input = inputOf({document, booking(dateWithYear(2024, 5, 2), "20")});
-  input.documents[1].tagUids = {QStringLiteral("t2")};
+  input.documents[1].tagsJson = document.tagsJson;
   input.tags = {{QStringLiteral("t1"), QStringLiteral("zebra")},
                 {QStringLiteral("t2"), QStringLiteral("Äpfel")},
                 {QStringLiteral("t3"), std::nullopt},

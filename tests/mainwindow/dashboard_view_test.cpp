@@ -149,6 +149,10 @@ TEST_F(DashboardViewTest, DataChangesRenderAtTheNextTick) {
 }
 
 TEST_F(DashboardViewTest, PrintsInTheLightLookAndRestoresTheLook) {
+  const QPalette light = QApplication::palette();
+  QPalette dark = light;
+  dark.setColor(QPalette::Window, QColor(30, 30, 30));
+  ASSERT_TRUE(nextRender([&] { QApplication::setPalette(dark); }));
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   const QString pdf = artifact(QStringLiteral("dashboard.pdf"));
@@ -156,8 +160,12 @@ TEST_F(DashboardViewTest, PrintsInTheLightLookAndRestoresTheLook) {
   printer.setOutputFileName(pdf);
   QSignalSpy printed(dashboard_.get(), &VXDashboardViewController::printFinished);
   dashboard_->printOn(&printer);
+  // The light look while the page prints.
+  EXPECT_FALSE(evaluate("document.body.classList.contains('dark')").toBool());
   ASSERT_TRUE(waitFor([&] { return !printed.isEmpty(); }));
   EXPECT_TRUE(printed.first().first().toBool());
+  EXPECT_TRUE(evaluate("document.body.classList.contains('dark')").toBool());
+  QApplication::setPalette(light);
   EXPECT_EQ(printer.docName(), QStringLiteral("Ledra Dashboard"));
   const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Point);
   EXPECT_EQ(margins, QMarginsF(56.7, 28.35, 28.35, 28.35));

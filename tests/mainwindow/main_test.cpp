@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "export/vx_export.h"
 #include "foundation/app_info.h"
 #include "import/html/html_rendering_setup.h"
 #include "import/module/vx_import.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   qd::registerApplicationInfo(QStringLiteral("Quilldesk"), QStringLiteral("0.0"));
   qd::installLibrarySyncEngine();
   qd::VXImport::registerWithLibraries();
+  qd::VXExport::registerWithLibraries();  // the list prints through the exporter
   qd::VXMainViewController::install();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -54,7 +54,7 @@ DashboardDocument revenue() {
   document.significantDate = document.periodDate = dateWithYear(2024, 2, 10);
   document.net = Decimal(100);
   document.tax = Decimal(19);
-  document.taxDetails = {{QStringLiteral("19"), Decimal(19)}};
+  document.taxDetailsJson = Value(QStringLiteral("{\"19\":19}"));
   return document;
 }
 
@@ -181,8 +181,8 @@ TEST(SteuerimportMimeTypeTest, TheShippedTypeClaimsItsFileNames) {
   QTemporaryDir data;
   const QString packages = data.filePath(QStringLiteral("mime/packages"));
   ASSERT_TRUE(QDir().mkpath(packages));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLDESK_TEST_DATA "/../../resources/mime/quilldesk-steuerimport.xml"),
-                          packages + QStringLiteral("/quilldesk-steuerimport.xml")));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLDESK_TEST_DATA "/../../resources/desktop/quilldesk-mime.xml"),
+                          packages + QStringLiteral("/org.quilldesk.Quilldesk.xml")));
   QProcess update;
   update.start(QStringLiteral("update-mime-database"), {data.filePath(QStringLiteral("mime"))});
   ASSERT_TRUE(update.waitForFinished(30000));

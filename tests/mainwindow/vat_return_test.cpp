@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/json.h"
 #include "library/property_list.h"
 #include "platform/kit/dates.h"
 #include "window/dashboard/vat_return.h"
@@ -19,7 +20,9 @@ DashboardDocument revenue(const char* net, const char* tax, std::map<QString, De
   document.credit = true;
   document.net = Decimal::parse(QString::fromLatin1(net));
   document.tax = Decimal::parse(QString::fromLatin1(tax));
-  document.taxDetails = std::move(lines);
+  ValueObject stored;
+  for (const auto& [rate, amount] : lines) stored.emplace(rate, Value(amount));
+  document.taxDetailsJson = Value(stableJSONString(Value(std::move(stored))));
   return document;
 }
 

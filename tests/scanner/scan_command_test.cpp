@@ -68,9 +68,7 @@ TEST_F(ScanCommandTest, TheFeederGivesTenDocumentsOfPngOriginalsAt300Dpi) {
   });
 }
 
-// Disabled: after the test backend's I/O error, cancelling the scan hangs now and then (about one
-// run in three, also alone); to be found before it runs again.
-TEST_F(ScanCommandTest, DISABLED_AnIoErrorGivesTheMessageAndNoDocument) {
+TEST_F(ScanCommandTest, AnIoErrorGivesTheMessageAndNoDocument) {
   EXPECT_EQ(scan({"--device", "test:0", "--option", "read-return-value=SANE_STATUS_IO_ERROR"}), 1);
   EXPECT_TRUE(err_.contains(QStringLiteral("Error during device I/O"))) << err_.toStdString();
   withDocuments([](VXLedraLibrary&, const std::vector<std::shared_ptr<DocumentSchema>>& documents) {

@@ -92,9 +92,7 @@ TEST_F(ScannerWindowTest, FileModeLeavesNoFileBehind) {
   EXPECT_EQ(leftoverScanFiles(), before);
 }
 
-// Disabled: after the test backend's I/O error, cancelling the scan hangs now and then (about one
-// run in three, also alone); to be found before it runs again.
-TEST_F(ScannerWindowTest, DISABLED_AnIoErrorGivesTheMessageAndNoDocumentAndTheWindowStaysUsable) {
+TEST_F(ScannerWindowTest, AnIoErrorGivesTheMessageAndNoDocumentAndTheWindowStaysUsable) {
   window_->setExtraOptions({{QStringLiteral("read-return-value"), QStringLiteral("SANE_STATUS_IO_ERROR")}});
   const QString error = scanAndWait();
   EXPECT_TRUE(error.contains(QStringLiteral("Error during device I/O"))) << error.toStdString();

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QDBusReply>
+
+#include <csignal>
 
 #include "app/delegate/application_service.h"
 #include "app/delegate/single_instance.h"
@@ -16,6 +19,7 @@
 #include "library/window/vx_ledra_window_controller.h"
 #include "library/window/vx_library_window.h"
 #include "platform/kit/atomic_file.h"
+#include "platform/kit/user_defaults.h"
 #include "share/import_package_writer.h"
 #include "share/share_program.h"
 #include "text_pdf.h"
@@ -152,6 +156,45 @@ TEST_F(ShareHandOff, WithoutAnyQuilldeskTheShareFailsWithAMessage) {
   ASSERT_TRUE(share.waitForFinished(30000));
   EXPECT_EQ(share.exitCode(), 1);
   EXPECT_TRUE(share.readAllStandardError().contains("could not be reached"));
+}
+
+// No instance runs and the bus cannot start one: the share program starts `quilldesk
+// --no-activate PACKAGE` itself, which opens the library used last and imports the package.
+TEST_F(ShareHandOff, WithoutARunningInstanceTheProgramStartsQuilldeskInTheBackground) {
+  const QString bin = folder_.filePath(QStringLiteral("bin"));
+  QDir().mkpath(bin);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLDESK_SHARE_PROGRAM), bin + QStringLiteral("/quilldesk-share")));
+  QFile(bin + QStringLiteral("/quilldesk-share")).setPermissions(QFile::ExeOwner | QFile::ReadOwner);
+  ASSERT_TRUE(QFile::link(QStringLiteral(QUILLDESK_PROGRAM), bin + QStringLiteral("/quilldesk")));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"data", "config", "cache"}) {
+    QDir().mkpath(folder_.filePath(QString::fromLatin1(name)));
+    env.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(name).toUpper()), folder_.filePath(QString::fromLatin1(name)));
+  }
+  env.insert(QStringLiteral("QUILLDESK_DEFAULTS_FILE"), UserDefaults::standard().filePath());
+  QProcess share;
+  share.setProcessEnvironment(env);
+  share.setProcessChannelMode(QProcess::ForwardedChannels);
+  const QString pdf = writeFile(QStringLiteral("late.pdf"), qd::test::textPdf({QStringLiteral("Late receipt")}));
+  share.start(bin + QStringLiteral("/quilldesk-share"), {QStringLiteral("--no-dialog"), QStringLiteral("--note"),
+                                                         QStringLiteral("From the scanner app"), pdf});
+  ASSERT_TRUE(share.waitForFinished(30000));
+  EXPECT_EQ(share.exitCode(), 0);
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  QString exported;
+  ASSERT_TRUE(waitUntil([&] {
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.quilldesk.Quilldesk"),
+                                                       QStringLiteral("/org/quilldesk/Quilldesk/Scripting"),
+                                                       QStringLiteral("org.quilldesk.Quilldesk.Scripting"), QStringLiteral("Export"));
+    call << QVariantMap{{QStringLiteral("format"), QStringLiteral("json")}};
+    const QDBusReply<QString> reply = bus.call(call);
+    exported = reply.isValid() ? reply.value() : QString();
+    return exported.contains(QStringLiteral("From the scanner app"));
+  }, 30000)) << exported.toStdString();
+  const QDBusReply<uint> pid = bus.interface()->servicePid(QStringLiteral("org.quilldesk.Quilldesk"));
+  ASSERT_TRUE(pid.isValid());
+  ::kill(static_cast<pid_t>(pid.value()), SIGTERM);
+  EXPECT_TRUE(waitUntil([&] { return !isApplicationNameOwned(bus); }));
 }
 
 }  // namespace

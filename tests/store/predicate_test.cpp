@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <set>
 #include <thread>
@@ -157,6 +159,15 @@ const std::vector<Case>& cases() {
       {"qyTagsUIDList.@count > 0", {}, {"A", "D", "F"}, true},
       {"1 < qyTagsUIDList.@count", {}, {"D"}, true},
       {"NOT (%@ IN qyTagsUIDList)", {"t1"}, {"B", "C", "E", "F", "G"}, true},
+      // Needles under three characters, too short for the trigram index: the stored folded texts.
+      {"title CONTAINS[cd] %@", {"ü"}, {"A", "B", "C"}, true},
+      {"title CONTAINS[c] %@", {"Ü"}, {"A", "C"}, true},
+      {"title CONTAINS[d] %@", {"u"}, {"A", "B"}, true},
+      {"title BEGINSWITH[cd] %@", {"rE"}, {"D", "F"}, true},
+      {"title ENDSWITH[cd] %@", {"H"}, {"A", "D"}, true},
+      {"title ==[cd] %@", {"RENT"}, {"F"}, true},
+      {"content CONTAINS[cd] %@", {"üb"}, {"A", "B", "C", "D", "E", "F", "G"}, true},
+      {"NOT (title CONTAINS[cd] %@)", {"ü"}, {"D", "E", "F", "G"}, true},
   };
   return kCases;
 }
@@ -175,6 +186,28 @@ TEST_F(PredicateTest, SqlAndMemoryGiveTheSameRows) {
     request.predicate = *predicate;
     EXPECT_EQ(context_->count(request, nullptr), static_cast<int64_t>(c.expected.size())) << c.format;
   }
+}
+
+// A store written before the folded texts were kept beside the text index gets them at its
+// next opening, from its rows, and its short searches find what they found before.
+TEST_F(PredicateTest, StoreWithoutFoldedTextsGetsThemAtOpening) {
+  context_.reset();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TABLE \"DocumentSchema_folded\"", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  reopen();
+  EXPECT_EQ(uids(fetchAll("DocumentSchema", Predicate::format("title CONTAINS[cd] %@", {"ü"}))),
+            (std::set<QString>{"A", "B", "C"}));
+  EXPECT_EQ(uids(fetchAll("DocumentSchema", Predicate::format("content CONTAINS[cd] 'of g'"))), (std::set<QString>{"G"}));
+  // Changes after the opening keep the texts up to date.
+  for (const RecordPtr& record : fetchAll("DocumentSchema", Predicate::format("uid == 'B'")))
+    record->setKVOPrimitiveValue("title", QString("Bäcker"));
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  EXPECT_EQ(uids(fetchAll("DocumentSchema", Predicate::format("title BEGINSWITH[cd] %@", {"ba"}))),
+            (std::set<QString>{"B"}));
 }
 
 TEST_F(PredicateTest, UnsavedChangesTakePartInFetchesAndCounts) {

@@ -4,10 +4,16 @@
 #include "import_library_fixture.h"
 #include "import/sources/vx_settings_tracked_folders.h"
 #include "import/sources/vx_sources.h"
+#include "library/window/library_window_document.h"
+#include "window/main_view_controller.h"
 #include "platform/kit/user_defaults.h"
+#include "uikit/open_url.h"
 #include "text_pdf.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QUrlQuery>
 #include <QDir>
 #include <QTableWidget>
 #include <QStandardPaths>
@@ -65,7 +71,8 @@ class WatchedFoldersTest : public ImportLibraryTest {
   bool waitForDocuments(size_t count) {
     return QTest::qWaitFor([&] { return documents().size() == count; }, kWaitMs);
   }
-  void reopen() {
+  // Read again, with its import module idle until configured and kicked off.
+  void reopenIdle() {
     const QUrl url = library_->fileURL();
     drain();
     import_.reset();
@@ -76,6 +83,9 @@ class WatchedFoldersTest : public ImportLibraryTest {
     library_->duplicatesCache().rebuild(*library_->moc());
     import_ = VXImport::of(*library_);
     attachSources();
+  }
+  void reopen() {
+    reopenIdle();
     import_->configure();
     import_->kickOffImports();
   }
@@ -184,6 +194,24 @@ TEST_F(WatchedFoldersTest, ARestartImportsOnlyTheNewFiles) {
   EXPECT_EQ(documents().size(), 2u);
 }
 
+TEST_F(WatchedFoldersTest, TheLibraryWindowStartsTheWatchedFolders) {
+  const QString in = folder(QStringLiteral("In"));
+  ASSERT_FALSE(sources_->addTrackedFolder(in, true, false));
+  drain();
+  library_->saveDocument();
+  sources_->stopAll();
+  copyInto(in, QStringLiteral("arrived.pdf"), invoicePdf());
+  reopenIdle();
+  QTest::qWait(1500);
+  EXPECT_TRUE(documents().empty()) << "imported before the window showed";
+  VXMainViewController::install();
+  std::unique_ptr<LibraryWindowDocument> window = LibraryWindowDocument::show(library_);
+  EXPECT_TRUE(waitForDocuments(1));
+  drain();
+  window->close();
+  import_.reset();
+}
+
 TEST_F(WatchedFoldersTest, RemoveTrackerDeletesTheRecordAndContinueKeepsIt) {
   for (const bool remove : {false, true}) {
     const QString gone = folder(remove ? QStringLiteral("GoneR") : QStringLiteral("GoneC"));
@@ -288,5 +316,35 @@ TEST_F(WatchedFoldersTest, ThePaneListsThisDevicesFoldersAndOffersDeleteOnlyWher
   EXPECT_EQ(SourceSchema::qyAllActiveWithMoc(*library_->moc()).size(), 2u);
 }
 
+// Catches what the desktop would open in a browser.
+class OpenedLinks : public QObject {
+  Q_OBJECT
+
+ public:
+  OpenedLinks() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+  ~OpenedLinks() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+  QList<QUrl> links;
+
+ public Q_SLOTS:
+  void open(const QUrl& url) { links.append(url); }
+};
+
+TEST_F(WatchedFoldersTest, ThePanesHelpButtonOpensTheHelpOnWatchedFolders) {
+  UserDefaults::standard().setValue(kHelpHostDefaultsKey, Value(QStringLiteral("https://docs.example.test")));
+  OpenedLinks opened;
+  VXSettingsTrackedFolders pane(library_);
+  QTest::mouseClick(pane.findChild<QPushButton*>(QStringLiteral("help")), Qt::LeftButton);
+  UserDefaults::standard().remove(kHelpHostDefaultsKey);
+  ASSERT_EQ(opened.links.size(), 1);
+  const QUrl link = opened.links.front();
+  EXPECT_EQ(link.host(), QStringLiteral("docs.example.test"));
+  EXPECT_EQ(link.path(), QStringLiteral("/help"));
+  EXPECT_EQ(link.fragment(), QStringLiteral("observe"));
+  EXPECT_TRUE(QUrlQuery(link).hasQueryItem(QStringLiteral("ref")));
+  EXPECT_TRUE(link.query().startsWith(QStringLiteral("ref=quilldesk"))) << link.toString().toStdString();
+}
+
 }  // namespace
 }  // namespace qd::test
+
+#include "watched_folders_test.moc"

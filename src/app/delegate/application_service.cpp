@@ -37,8 +37,9 @@ void ApplicationService::takeActivationToken(const QVariantMap& platformData) {
 
 void ApplicationService::Activate(const QVariantMap& platformData) {
   LumoLogger::log().info(QStringLiteral("Activate from %1").arg(callerProcessName(connection(), message().service())));
-  takeActivationToken(platformData);
-  delegate_.activate();
+  const bool activate = platformData.value(QStringLiteral("activate"), true).toBool();
+  if (activate) takeActivationToken(platformData);
+  delegate_.activate(activate);
 }
 
 void ApplicationService::Open(const QStringList& uris, const QVariantMap& platformData) {

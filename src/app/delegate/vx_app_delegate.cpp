@@ -1,6 +1,8 @@
 #include "app/delegate/vx_app_delegate.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -17,17 +19,19 @@
 #include "app/delegate/open_items_import.h"
 #include "app/delegate/recent_libraries.h"
 #include "app/delegate/settings_window.h"
-#include "app/shell/remind_command.h"
+#include "app/shell/reminders.h"
 #include "app/shell/shell_services.h"
 #include "app/shell/updater.h"
 #include "foundation/interface_notifications.h"
 #include "foundation/logger.h"
 #include "foundation/uid.h"
+#include "import/module/vx_import.h"
 #include "library/vx_ledra_library.h"
 #include "library/window/vx_ledra_window_controller.h"
 #include "library/window/vx_library_window.h"
 #include "platform/kit/atomic_file.h"
 #include "platform/kit/notification_center.h"
+#include "platform/kit/notifier.h"
 #include "platform/kit/private_temp_folder.h"
 #include "platform/kit/user_defaults.h"
 #include "uikit/localize.h"
@@ -37,6 +41,9 @@ namespace qd {
 namespace {
 
 constexpr qint64 kDiskCacheBytes = 20971520;
+constexpr qsizetype kLoggedItemCharacters = 300;
+// How long quitting waits for cancelled imports to end.
+constexpr int kImportDrainMs = 10000;
 const QString kDesktopFile = QStringLiteral("org.quilldesk.Quilldesk.desktop");
 
 }  // namespace
@@ -63,7 +70,7 @@ VXAppDelegate::VXAppDelegate(LumoManager& manager, QObject* parent)
     LumoLogger::log().error(message);
     libraryFailed();
   });
-  // Closing the library's window ends the program, unless the choose-library window is up.
+  // The user closing the library's window ends the program.
   connect(&libraries_, &LibraryWindowApp::lastWindowClosed, this, [] { QCoreApplication::quit(); });
   connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
     LibraryWindowDocument* document = libraries_.document();
@@ -135,7 +142,10 @@ void VXAppDelegate::whenSetUp(std::function<void()> request) {
 
 void VXAppDelegate::openItems(const QList<QUrl>& urls, bool activate) {
   whenSetUp([this, urls, activate] {
-    LumoLogger::log().info(QStringLiteral("FILENAMES %1").arg(QUrl::toStringList(urls).join(QStringLiteral(", "))));
+    // An import link carries a whole PDF: the log gets its start only.
+    QStringList names;
+    for (const QUrl& url : urls) names.append(url.toString().left(kLoggedItemCharacters));
+    LumoLogger::log().info(QStringLiteral("FILENAMES %1").arg(names.join(QStringLiteral(", "))));
     const OpenItemsPlan plan = planOpenItems(urls);
     if (plan.link) {
       handleLink(*plan.link);
@@ -173,19 +183,14 @@ void VXAppDelegate::handleLink(const QUrl& link) {
   importLinkPDF(*library, *pdf);
 }
 
-void VXAppDelegate::activate() {
-  whenSetUp([this] {
-    if (currentLibrary())
-      libraries_.showWindow();
-    else
-      openDefaultDocument();
-  });
+void VXAppDelegate::activate(bool display) {
+  whenSetUp([this, display] { openDefaultDocumentAndDisplay(display); });
 }
 
 void VXAppDelegate::activateAction(const QString& name) {
   whenSetUp([name] {
     if (name == QLatin1String("remind"))
-      runRemindCommand();
+      Reminders::showReminder(Notifier::shared(), {});
     else
       LumoLogger::log().warn(QStringLiteral("Unknown action %1").arg(name));
   });
@@ -230,6 +235,13 @@ void VXAppDelegate::openDefaultDocumentAndDisplay(bool display, std::function<vo
 }
 
 void VXAppDelegate::openLibrary(const QUrl& url, bool display, std::function<void()> then) {
+  // The open library asked for again is only shown (when asked), not read a second time.
+  if (std::shared_ptr<VXLedraLibrary> open = currentLibrary(); open && !opening_ &&
+      QFileInfo(open->fileURL().toLocalFile()).canonicalFilePath() == QFileInfo(url.toLocalFile()).canonicalFilePath()) {
+    if (display) libraries_.showWindow();
+    if (then) then();
+    return;
+  }
   if (then) waitingForLibrary_.push_back(std::move(then));
   displayWhenOpened_ = display;
   opening_ = true;
@@ -331,6 +343,19 @@ void VXAppDelegate::applicationStateChanged(Qt::ApplicationState state) {
 
 void VXAppDelegate::applicationWillTerminate() {
   if (LibraryWindowDocument* document = libraries_.document()) {
+    // Imports still queued are cancelled and let finish first: a running one may need the
+    // main thread, which closing the library would block.
+    if (std::shared_ptr<VXImport> import = VXImport::of(*document->library())) {
+      import->importQueue().cancelAllOperations();
+      QEventLoop loop;
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, import] {
+        if (import->importQueue().operationCount() == 0) loop.quit();
+      });
+      poll.start(20);
+      QTimer::singleShot(kImportDrainMs, &loop, &QEventLoop::quit);
+      if (import->importQueue().operationCount() > 0) loop.exec();
+    }
     document->library()->saveDocument();
     document->close();
   }

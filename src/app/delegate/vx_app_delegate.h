@@ -61,7 +61,8 @@ class VXAppDelegate : public CocoaAppDelegate {
 
   // The entry points from outside; before set-up they wait.
   void openItems(const QList<QUrl>& urls, bool activate);
-  void activate();
+  // The default library, its window shown and raised unless display is false.
+  void activate(bool display = true);
   void activateAction(const QString& name);
   // A click on one of the application's notifications: the default library, then the
   // document of "uid", else the recent imports.

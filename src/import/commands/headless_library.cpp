@@ -95,9 +95,9 @@ std::shared_ptr<VXImport> HeadlessLibrary::importModule(QTextStream& err) {
     err << "The library has no import module\n";
     return nullptr;
   }
-  // Opening does not fill the duplicate cache, and only an import needs to know the stored
-  // files: an export of a large library does not pay for it. A window's library keeps its own.
-  if (!borrowed_) library_->duplicatesCache().rebuild(*library_->moc());
+  // The first sync run, which open() waited for, filled the duplicate cache; a library without
+  // sync has it filled here. A window's library keeps its own.
+  if (!borrowed_ && !library_->syncObserver()) library_->duplicatesCache().rebuild(*library_->moc());
   return import;
 }
 

@@ -244,14 +244,13 @@ std::optional<QByteArray> jsonBytes(const QString& value, QTextStream& err) {
   return bytes;
 }
 
-// The document objects a JSON value holds, an array's elements in order; anything else is
-// refused with its place ("where", then "item N" inside arrays).
-void collectDocumentObjects(const Value& json, const QString& where, std::vector<Value>& objects,
-                            QStringList& refusals) {
+// The document objects a JSON value holds, an array's elements in order, moved out of it;
+// anything else is refused with its place ("where", then "item N" inside arrays).
+void collectDocumentObjects(Value& json, const QString& where, ValueArray& objects, QStringList& refusals) {
   if (json.isObject()) {
-    objects.push_back(json);
+    objects.push_back(std::move(json));
   } else if (json.isArray()) {
-    const ValueArray& elements = json.toArray();
+    ValueArray& elements = json.mutableArray();
     for (size_t i = 0; i < elements.size(); ++i)
       collectDocumentObjects(elements[i], QStringLiteral("%1 item %2").arg(where).arg(i + 1), objects, refusals);
   } else {
@@ -317,7 +316,7 @@ int runSessionImports(const QString& libraryPath, const std::function<void(VXImp
 
 // Every value is read before the library opens, so a text that is no JSON stores nothing.
 int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
-  std::vector<Value> objects;
+  ValueArray objects;
   QStringList refusals;
   for (int i = 0; i < command.values.size(); ++i) {
     const QString& value = command.values[i];
@@ -330,12 +329,13 @@ int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& e
       return kExitFailed;
     }
     // An export's object carries its documents under "items".
-    if (json->isObject() && (*json)[QStringLiteral("items")].isArray()) json = Value((*json)[QStringLiteral("items")]);
+    if (json->isObject() && (*json)[QStringLiteral("items")].isArray())
+      json = Value(std::move(json->mutableObject()[QStringLiteral("items")]));
     collectDocumentObjects(*json, QStringLiteral("value %1").arg(i + 1), objects, refusals);
   }
   if (objects.empty()) return reportImport(0, refusals, out, err);
   return runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
-    import.addImportWithJSON(Value(ValueArray(objects.begin(), objects.end())), session);
+    import.addImportWithJSON(Value(std::move(objects)), session);
   }, refusals, out, err);
 }
 

@@ -16,6 +16,7 @@
 #include "uikit/localize.h"
 
 #include <QFileInfo>
+#include <malloc.h>
 
 #include <thread>
 
@@ -36,6 +37,9 @@ QString describe(const std::vector<ImportItem>& items) {
 
 VXImport::VXImport() : importQueue_(QStringLiteral("import"), {.maxConcurrent = 1, .startSuspended = true}) {
   importQueue_.setOperationCountHandler([this, alive = std::weak_ptr<int>(alive_)](int count) {
+    // A batch frees hundreds of megabytes (pages, PDFs, images) on the import threads, whose
+    // allocator arenas keep the freed memory resident: handed back once the queue is empty.
+    if (count == 0) malloc_trim(0);
     postToMain([this, alive, count] {
       if (!alive.expired()) updateOperationCount(count);
     });
@@ -143,12 +147,13 @@ void VXImport::addImportWithData(const QByteArray& data, const QString& type, co
 
 namespace {
 
-// The document objects of a JSON value in order, nested arrays flattened; anything else is logged.
-void collectJSONObjects(const Value& json, std::vector<Value>& objects) {
+// The document objects of a JSON value in order, nested arrays flattened, moved out of it;
+// anything else is logged.
+void collectJSONObjects(Value& json, std::vector<Value>& objects) {
   if (json.isArray()) {
-    for (const Value& element : json.toArray()) collectJSONObjects(element, objects);
+    for (Value& element : json.mutableArray()) collectJSONObjects(element, objects);
   } else if (json.isObject()) {
-    objects.push_back(json);
+    objects.push_back(std::move(json));
   } else {
     LumoLogger::log().warn(QStringLiteral("Unexpected JSON object to import %1").arg(stableJSONString(json).left(200)));
   }
@@ -156,7 +161,7 @@ void collectJSONObjects(const Value& json, std::vector<Value>& objects) {
 
 }  // namespace
 
-void VXImport::addImportWithJSON(const Value& json, const VXImportSessionPtr& session) {
+void VXImport::addImportWithJSON(Value json, const VXImportSessionPtr& session) {
   std::vector<Value> objects;
   collectJSONObjects(json, objects);
   for (std::shared_ptr<JSONDocumentImportOperation>& batch :

@@ -43,6 +43,8 @@ class VXImport : public VXLedraUtil {
 
   // Queues the set-up operation, which raises the limit once the queue runs.
   void configure();
+  // The library window configures the module; the main view kicks it off once shown.
+  void libraryWindowWasMade() override { configure(); }
   // Resumes the suspended queue; nothing when it runs.
   void kickOffImports();
   // Main thread, after every change of the import queue's operation count: "max" is the
@@ -58,7 +60,7 @@ class VXImport : public VXLedraUtil {
   // Document JSON: an object becomes the import of a document, an array one per element
   // (nested arrays alike), queued in batches (json_document_import.h); anything else is
   // logged and imports nothing.
-  void addImportWithJSON(const Value& json, const VXImportSessionPtr& session);
+  void addImportWithJSON(Value json, const VXImportSessionPtr& session);
   // The file of an existing document replaced; the session's completion does not wait for it.
   void addImportFromURL(const QUrl& url, const VXImportSessionPtr& session, ObjectId existing);
 

@@ -53,7 +53,6 @@ void startSamplePdfs(const Notification& notification) {
   std::shared_ptr<SamplePdfMaker> maker = SamplePdfMaker::of(*library);
   std::shared_ptr<VXImport> import = VXImport::of(*library);
   if (!maker || !import || !maker->pending()) return;
-  import->configure();
   import->kickOffImports();
 }
 

@@ -5,6 +5,7 @@
 #include "import/sources/vx_sources.h"
 #include "library/vx_ledra_library.h"
 #include "uikit/localize.h"
+#include "uikit/open_url.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -41,16 +42,21 @@ VXSettingsTrackedFolders::VXSettingsTrackedFolders(std::shared_ptr<VXLedraLibrar
   remove->setObjectName(QStringLiteral("removeSource"));
   add->setToolTip(localize(QStringLiteral("Add a watched folder")));
   remove->setToolTip(localize(QStringLiteral("Remove the selected watched folders")));
+  auto* help = new QPushButton(QStringLiteral("?"));
+  help->setObjectName(QStringLiteral("help"));
+  help->setToolTip(localize(QStringLiteral("About watched folders")));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(add);
   buttons->addWidget(remove);
   buttons->addStretch();
+  buttons->addWidget(help);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table_);
   layout->addLayout(buttons);
   connect(add, &QPushButton::clicked, this, &VXSettingsTrackedFolders::doAddSource);
   connect(remove, &QPushButton::clicked, this, &VXSettingsTrackedFolders::doRemoveSource);
   connect(table_, &QTableWidget::cellDoubleClicked, this, &VXSettingsTrackedFolders::doDoubleClick);
+  connect(help, &QPushButton::clicked, this, &VXSettingsTrackedFolders::doOpenHelp);
   chooser_ = [](QWidget* parent) {
     return QFileDialog::getExistingDirectory(parent, localize(QStringLiteral("Choose a folder to watch")));
   };
@@ -122,6 +128,8 @@ void VXSettingsTrackedFolders::doRemoveSource() {
   sources->updateFileObservers();
   reload();
 }
+
+void VXSettingsTrackedFolders::doOpenHelp() { qyOpenUrl(helpPage(QStringLiteral("observe"))); }
 
 void VXSettingsTrackedFolders::doDoubleClick() {
   std::shared_ptr<VXLedraLibrary> library = library_.lock();

@@ -1,7 +1,7 @@
 // VXSettingsTrackedFolders: the settings pane of this device's watched folders. It adds a
 // folder (chosen in a folder dialog), removes the selected ones, opens one in the file
-// manager on double-click and switches delete-after-import, which is offered only where
-// it cannot trash files the user keeps there.
+// manager on double-click, switches delete-after-import, which is offered only where it
+// cannot trash files the user keeps there, and opens the help page on watched folders.
 //
 // Main thread.
 
@@ -37,6 +37,8 @@ class VXSettingsTrackedFolders : public QWidget {
   void setFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
   void doAddSource();
   void doRemoveSource();
+  // The help page on watched folders, in the browser.
+  void doOpenHelp();
   void doDoubleClick();
   // Fetches the folders again.
   void reload();

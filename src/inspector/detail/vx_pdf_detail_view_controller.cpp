@@ -1,11 +1,11 @@
 #include "inspector/detail/vx_pdf_detail_view_controller.h"
 
 #include "import/pasteboard/pasteboard_reader.h"
-#include "import/pasteboard/pasteboard_types.h"
 #include "inspector/form_view.h"
 #include "inspector/panels/field_activation.h"
 #include "inspector/panels/vx_info_view_controller.h"
 #include "inspector/pdfview/vx_pdf_controller.h"
+#include "inspector/pdfview/vx_pdf_drop_target_view.h"
 #include "inspector/pdfview/vx_pdf_view.h"
 #include "library/vx_ledra_library.h"
 #include "platform/kit/value_text.h"
@@ -14,8 +14,7 @@
 #include "uikit/vx_split_view.h"
 #include "uikit/vx_view.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
+#include <QEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -38,9 +37,7 @@ void VXPDFDetailViewController::viewDidLoad() {
   ui_->infoView->setViewController(infoController_.get());
   hover_.setPdfController(pdfController_.get());
   pdfController_->pdfView()->setOverlayHover(&hover_);
-  QWidget* dropArea = pdfController_->pdfView()->viewport();
-  dropArea->setAcceptDrops(true);
-  dropArea->installEventFilter(this);
+  ui_->dropImage->setDelegate([this](const QMimeData& data) { return performDragOperation(data); });
   ui_->infoView->installEventFilter(this);
   // The inspector's buttons are list commands, found along the responder chain.
   connect(infoController_->confirmButton(), &QPushButton::clicked, this,
@@ -63,6 +60,11 @@ VXInfoViewController* VXPDFDetailViewController::infoController() {
 VXSplitViewCollapsable* VXPDFDetailViewController::splitView() {
   view();
   return ui_->splitView;
+}
+
+VXPDFDropTargetView* VXPDFDetailViewController::dropImage() {
+  view();
+  return ui_->dropImage;
 }
 
 QWidget* VXPDFDetailViewController::footer() {
@@ -139,14 +141,6 @@ bool VXPDFDetailViewController::eventFilter(QObject* watched, QEvent* event) {
   if (ui_ && watched == ui_->infoView && (event->type() == QEvent::Resize || event->type() == QEvent::Hide ||
                                           event->type() == QEvent::Show)) {
     updateFooter();
-  } else if (event->type() == QEvent::DragEnter) {
-    auto* drag = static_cast<QDragEnterEvent*>(event);
-    if (containsSupportedType(*drag->mimeData())) drag->acceptProposedAction();
-    return true;
-  } else if (event->type() == QEvent::Drop) {
-    auto* drop = static_cast<QDropEvent*>(event);
-    if (performDragOperation(*drop->mimeData())) drop->acceptProposedAction();
-    return true;
   }
   return VXViewController::eventFilter(watched, event);
 }

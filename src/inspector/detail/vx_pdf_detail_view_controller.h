@@ -27,6 +27,7 @@ namespace qd {
 
 class VXInfoViewController;
 class VXPDFController;
+class VXPDFDropTargetView;
 class VXSplitViewCollapsable;
 
 class VXPDFDetailViewController : public VXViewController {
@@ -46,6 +47,8 @@ class VXPDFDetailViewController : public VXViewController {
   DetailOverlayHover* overlayHover() { return &hover_; }
   VXSplitViewCollapsable* splitView();
   QWidget* footer();
+  // The drop area around the viewer.
+  VXPDFDropTargetView* dropImage();
   // The shown document is busy, or the inspector is collapsed.
   bool isFooterHidden() const;
 

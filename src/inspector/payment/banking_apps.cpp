@@ -1,9 +1,6 @@
 #include "inspector/payment/banking_apps.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSet>
-#include <QStandardPaths>
+#include "platform/kit/desktop_entries.h"
 
 #include <utility>
 
@@ -13,26 +10,6 @@ namespace {
 
 const QString kBankScheme = QStringLiteral("x-scheme-handler/bank");
 const QString kIFinanceScheme = QStringLiteral("x-scheme-handler/ifinance");
-
-// The keys of the [Desktop Entry] group.
-QHash<QString, QString> desktopEntry(const QString& path) {
-  QHash<QString, QString> keys;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return keys;
-  bool inEntry = false;
-  while (!file.atEnd()) {
-    const QString line = QString::fromUtf8(file.readLine()).trimmed();
-    if (line.startsWith(QLatin1Char('['))) {
-      inEntry = line == QLatin1String("[Desktop Entry]");
-      continue;
-    }
-    const qsizetype equals = line.indexOf(QLatin1Char('='));
-    if (inEntry && equals > 0 && !line.startsWith(QLatin1Char('#'))) {
-      keys.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
-    }
-  }
-  return keys;
-}
 
 QString query(const std::vector<std::pair<QString, QString>>& items) {
   QStringList parts;
@@ -46,20 +23,13 @@ QString query(const std::vector<std::pair<QString, QString>>& items) {
 
 std::vector<BankingApp> findBankingApps() {
   std::vector<BankingApp> apps;
-  QSet<QString> seen;
-  for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name)) {
-      if (seen.contains(name)) continue;  // the user's own entry hides the system's
-      seen.insert(name);
-      const QHash<QString, QString> entry = desktopEntry(dir.filePath(name));
-      if (entry.value(QStringLiteral("Hidden")) == QLatin1String("true")) continue;
-      const QStringList types = entry.value(QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-      const bool bank = types.contains(kBankScheme);
-      const bool iFinance = types.contains(kIFinanceScheme);
-      if (!bank && !iFinance) continue;
-      apps.push_back({name, entry.value(QStringLiteral("Name"), name), entry.value(QStringLiteral("Icon")), !bank});
-    }
+  for (const DesktopEntry& entry : installedDesktopEntries()) {
+    const QStringList types = entry.mimeTypes();
+    const bool bank = types.contains(kBankScheme);
+    const bool iFinance = types.contains(kIFinanceScheme);
+    if (!bank && !iFinance) continue;
+    apps.push_back({entry.id, entry.keys.value(QStringLiteral("Name"), entry.id), entry.value(QStringLiteral("Icon")),
+                    !bank});
   }
   return apps;
 }

@@ -1,5 +1,7 @@
 #include "library/window/library_window_app.h"
 
+#include "library/window/edit_menu.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -159,6 +161,7 @@ void LibraryWindowApp::addMenus() {
   QAction* close = file->addAction(localize(QStringLiteral("Close")));
   close->setShortcut(QKeySequence::Close);
   connect(close, &QAction::triggered, window, &QWidget::close);
+  addEditMenu(window, document_->library());
 }
 
 }  // namespace qd

@@ -29,6 +29,7 @@ std::unique_ptr<LibraryWindowDocument> LibraryWindowDocument::show(std::shared_p
 LibraryWindowDocument::LibraryWindowDocument(std::shared_ptr<VXLedraLibrary> library, bool display)
     : library_(std::move(library)), controller_(std::make_unique<VXLedraWindowController>()) {
   controller_->setLibrary(library_);
+  for (const std::shared_ptr<VXLedraUtil>& module : library_->modules()) module->libraryWindowWasMade();
   VXLibraryWindow* window = controller_->libraryWindow();
   window->setTitleText(library_->displayName());
   window->installEventFilter(this);

@@ -1,19 +1,26 @@
 #include "platform/scan/scanner_device.h"
 
+#include "platform/kit/log.h"
+#include "platform/scan/backend_threads.h"
+
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
 #include <QByteArray>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace qd {
 
 namespace {
 
 constexpr double kMetersPerInch = 0.0254;
+// How long a cancel lets the backend's reader end by itself (see backend_threads.h).
+constexpr std::chrono::milliseconds kCancelWaitLimit{5000};
 
 // SANE's own start-up; its end runs when the process ends.
 bool initialiseSane() {
@@ -185,6 +192,29 @@ std::vector<int> ScannerDevice::resolutions() const {
 
 void ScannerDevice::cancel() {
   cancelled_ = true;
+  cancelBackend();
+}
+
+int ScannerDevice::startFrame() {
+  const std::set<int> before = processThreadIds();
+  const SANE_Status status = sane_start(handleOf(handle_));
+  const std::set<int> after = processThreadIds();
+  std::lock_guard lock(threadsMutex_);
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                      std::inserter(backendThreads_, backendThreads_.end()));
+  return status;
+}
+
+void ScannerDevice::cancelBackend() {
+  std::lock_guard cancelling(cancelMutex_);
+  std::set<int> threads;
+  {
+    std::lock_guard lock(threadsMutex_);
+    threads = backendThreads_;
+  }
+  if (!letThreadsEnd(threads, kCancelWaitLimit))
+    LumoLog::shared().logLevel(kLogWarning, __FILE__, __func__, __LINE__, std::nullopt,
+                               QStringLiteral("The scanner %1 is cancelled while its reader is busy").arg(name_));
   sane_cancel(handleOf(handle_));
 }
 
@@ -223,7 +253,7 @@ std::optional<QImage> ScannerDevice::readPage(ScanError* error) {
     separate = true;
     planes[p.format - SANE_FRAME_RED] = eightBitSamples(data, p, p.pixels_per_line, lines);
     if (p.last_frame) break;
-    status = sane_start(handleOf(handle_));
+    status = SANE_Status(startFrame());
     if (status != SANE_STATUS_GOOD) {
       error->message = QStringLiteral("The scanner stopped: %1").arg(statusText(status));
       return std::nullopt;
@@ -241,9 +271,13 @@ std::optional<QImage> ScannerDevice::readPage(ScanError* error) {
 
 std::optional<ScanError> ScannerDevice::scan(const std::function<bool(QImage page)>& onPage, bool untilNoDocuments) {
   cancelled_ = false;
+  {
+    std::lock_guard lock(threadsMutex_);
+    backendThreads_.clear();
+  }
   std::optional<ScanError> failure;
   for (int page = 0;; ++page) {
-    const SANE_Status status = sane_start(handleOf(handle_));
+    const SANE_Status status = SANE_Status(startFrame());
     if (cancelled_) break;
     if (status == SANE_STATUS_NO_DOCS && page > 0) break;
     if (status != SANE_STATUS_GOOD) {
@@ -267,7 +301,7 @@ std::optional<ScanError> ScannerDevice::scan(const std::function<bool(QImage pag
     image->setText(QStringLiteral("Page"), QString::number(page + 1));
     if (!onPage(std::move(*image)) || !untilNoDocuments) break;
   }
-  sane_cancel(handleOf(handle_));
+  cancelBackend();
   return failure;
 }
 

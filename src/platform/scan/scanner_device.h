@@ -15,7 +15,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace qd {
@@ -64,10 +66,18 @@ class ScannerDevice {
   ScannerDevice(QString name, void* handle) : name_(std::move(name)), handle_(handle) {}
   int optionIndex(const QString& option) const;
   std::optional<QImage> readPage(ScanError* error);
+  // sane_start, noting the threads the backend starts for the frame.
+  int startFrame();
+  // sane_cancel once the backend's threads have ended by themselves (see
+  // backend_threads.h); one call at a time, since two would join the same thread.
+  void cancelBackend();
 
   QString name_;
   void* handle_;
   std::atomic<bool> cancelled_ = false;
+  std::mutex cancelMutex_;
+  std::mutex threadsMutex_;
+  std::set<int> backendThreads_;  // guarded by threadsMutex_
 };
 
 }  // namespace qd

@@ -76,8 +76,10 @@ EntityDescription::EntityDescription(QString name, std::vector<AttributeDescript
   for (int i = 0; i < attributeCount(); ++i) indexByName_.insert(attributes_[i].name, i);
 }
 
-int EntityDescription::indexOf(QStringView name) const {
-  auto it = indexByName_.constFind(name.toString());
+int EntityDescription::indexOf(QStringView name) const { return indexOf(name.toString()); }
+
+int EntityDescription::indexOf(const QString& name) const {
+  auto it = indexByName_.constFind(name);
   return it == indexByName_.constEnd() ? -1 : *it;
 }
 

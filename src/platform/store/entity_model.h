@@ -67,6 +67,8 @@ class EntityDescription {
   int attributeCount() const { return static_cast<int>(attributes_.size()); }
   // Index of the attribute, -1 when the entity has none of that name.
   int indexOf(QStringView name) const;
+  // The same without copying the name: every read of a record's value asks this.
+  int indexOf(const QString& name) const;
   bool hasSearchableAttributes() const;
   // A derived key that lists the keys of the JSON object stored in an attribute whose values
   // are true (a document's tag uids in tagsJson): the attribute's index, or -1. The object

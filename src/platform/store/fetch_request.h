@@ -23,6 +23,11 @@ struct SortDescriptor {
   QString key;
   bool ascending = true;
   Comparison comparison = Comparison::Plain;
+  // Set to order by a value of another record: `key` then holds that record's uid, and the
+  // referenced entity's `referencedKey` of the record with that uid is compared (a document's
+  // contact by the contact's title). A uid that names no record sorts as an unset value.
+  QString referencedEntity;
+  QString referencedKey;
 };
 
 struct FetchRequest {
@@ -50,8 +55,9 @@ struct GroupedCountRequest {
 
 // A read of a few attributes of every record as saved in the store that matches a compiled
 // predicate, handed row by row to a visitor (the values of `keys`, then for each of
-// `conditions` a Bool: whether the record matches it), without making records: for passes
-// over a whole table that only add up.
+// `conditions` a Bool: whether the record matches it, then with `rowNumbers` the row of the
+// record's object id as an Int), without making records: for passes over a whole table that
+// only add up or note ids.
 struct StoredValuesRequest {
   explicit StoredValuesRequest(QString entity) : entityName(std::move(entity)) {}
 
@@ -59,6 +65,7 @@ struct StoredValuesRequest {
   std::optional<Predicate> predicate;
   QStringList keys;
   std::vector<Predicate> conditions;
+  bool rowNumbers = false;
 };
 
 }  // namespace qd

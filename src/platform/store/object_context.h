@@ -23,6 +23,7 @@
 #include "platform/store/store_error.h"
 #include "platform/store/undo_manager.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -102,6 +103,10 @@ class ObjectContext {
   // Nullopt and the error on failure (unknown entity, store error).
   std::optional<std::vector<RecordPtr>> execute(const FetchRequest& request, StoreError* error);
   std::optional<int64_t> count(const FetchRequest& request, StoreError* error);
+  // The object ids a fetch would give, in its order, without making records: a list of a
+  // whole table is ordered by SQL alone, unsaved changes of the chain included (only the
+  // sort values of the rows are then read and ordered here).
+  std::optional<std::vector<ObjectId>> fetchObjectIds(const FetchRequest& request, StoreError* error);
   // Over the stored records only (see GroupedCountRequest); the predicate must compile.
   std::optional<std::vector<Value>> execute(const GroupedCountRequest& request, StoreError* error);
   // False (and the error) when a key is no stored attribute, the predicate does not compile or
@@ -178,7 +183,10 @@ class ObjectContext {
   std::optional<int64_t> countInMemory(const FetchRequest& request, StoreError* error);
   std::optional<PendingRow> mergedOverlayRow(ObjectId id) const;
   std::optional<StoredRow> fullRow(ObjectId id, const PendingRow& row, StoreError* error) const;
-  void sortRecords(std::vector<RecordPtr>& records, const std::vector<SortDescriptor>& sort) const;
+  void sortRecords(std::vector<RecordPtr>& records, const std::vector<SortDescriptor>& sort);
+  // The referenced records' values by uid, unsaved changes included; empty for a plain key.
+  QHash<QString, Value> referencedValues(const SortDescriptor& descriptor);
+  bool chainHoldsRowsOf(const QString& entityName) const;
   std::optional<StoreError> saveToStore();
   std::optional<StoreError> saveToParent();
   // Takes the child's changes over; their values are moved out of `changes`.

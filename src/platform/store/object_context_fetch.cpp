@@ -293,14 +293,65 @@ std::vector<RecordPtr> ObjectContext::loadStoredRecords(const std::vector<Object
   return records;
 }
 
-void ObjectContext::sortRecords(std::vector<RecordPtr>& records, const std::vector<SortDescriptor>& sort) const {
-  std::stable_sort(records.begin(), records.end(), [&](const RecordPtr& a, const RecordPtr& b) {
-    for (const SortDescriptor& descriptor : sort) {
-      int c = compareForSort(a->value(descriptor.key), b->value(descriptor.key), descriptor.comparison);
-      if (c != 0) return descriptor.ascending ? c < 0 : c > 0;
-    }
-    return a->id_.row < b->id_.row;
+QHash<QString, Value> ObjectContext::referencedValues(const SortDescriptor& descriptor) {
+  QHash<QString, Value> values;
+  if (descriptor.referencedEntity.isEmpty()) return values;
+  // The referenced entities (contacts, categories) are small next to the sorted one.
+  auto records = execute(FetchRequest(descriptor.referencedEntity), nullptr);
+  if (!records) return values;
+  for (const RecordPtr& record : *records) {
+    const Value uid = record->primitiveValue(QStringLiteral("uid"));
+    if (uid.isString()) values.insert(uid.toString(), record->primitiveValue(descriptor.referencedKey));
+  }
+  return values;
+}
+
+namespace {
+
+// Replaces each referencing uid by the referenced value, for the descriptors that have one.
+void resolveReferences(std::vector<Value>& sortValues, const std::vector<QHash<QString, Value>>& referenced,
+                       const std::vector<SortDescriptor>& sort) {
+  for (size_t i = 0; i < sort.size(); ++i) {
+    if (sort[i].referencedEntity.isEmpty()) continue;
+    sortValues[i] = sortValues[i].isString() ? referenced[i].value(sortValues[i].toString()) : Value();
+  }
+}
+
+bool sortsBefore(const std::vector<Value>& a, int64_t rowA, const std::vector<Value>& b, int64_t rowB,
+                 const std::vector<SortDescriptor>& sort) {
+  for (size_t i = 0; i < sort.size(); ++i) {
+    const int c = compareForSort(a[i], b[i], sort[i].comparison);
+    if (c != 0) return sort[i].ascending ? c < 0 : c > 0;
+  }
+  return rowA < rowB;
+}
+
+}  // namespace
+
+void ObjectContext::sortRecords(std::vector<RecordPtr>& records, const std::vector<SortDescriptor>& sort) {
+  std::vector<QHash<QString, Value>> referenced;
+  for (const SortDescriptor& descriptor : sort) referenced.push_back(referencedValues(descriptor));
+  std::vector<std::pair<std::vector<Value>, RecordPtr>> keyed;
+  keyed.reserve(records.size());
+  for (RecordPtr& record : records) {
+    std::vector<Value> values;
+    for (const SortDescriptor& descriptor : sort) values.push_back(record->value(descriptor.key));
+    resolveReferences(values, referenced, sort);
+    keyed.emplace_back(std::move(values), std::move(record));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+    return sortsBefore(a.first, a.second->id_.row, b.first, b.second->id_.row, sort);
   });
+  for (size_t i = 0; i < records.size(); ++i) records[i] = std::move(keyed[i].second);
+}
+
+bool ObjectContext::chainHoldsRowsOf(const QString& entityName) const {
+  const EntityDescription* entity = model().entity(entityName);
+  if (!entity) return false;
+  for (const ObjectContext* c = this; c; c = c->parent_)
+    for (const auto& [id, row] : c->overlay_)
+      if (id.entity == entity->index()) return true;
+  return false;
 }
 
 namespace {
@@ -327,7 +378,7 @@ std::optional<std::vector<RecordPtr>> ObjectContext::execute(const FetchRequest&
   const EntityDescription* entity = entityOrError(model(), request.entityName, error);
   if (!entity) return std::nullopt;
   CompiledPredicate compiled;
-  std::optional<QString> order = compileSortOrder(request.sortDescriptors, *entity);
+  std::optional<QString> order = compileSortOrder(request.sortDescriptors, *entity, model());
   std::vector<StoredRow> rows;
   bool overlaid = false;
   bool windowInSql = false;
@@ -362,6 +413,71 @@ std::optional<std::vector<RecordPtr>> ObjectContext::execute(const FetchRequest&
     applyWindow(records, request.fetchOffset, request.fetchLimit);
   }
   return records;
+}
+
+std::optional<std::vector<ObjectId>> ObjectContext::fetchObjectIds(const FetchRequest& request, StoreError* error) {
+  checkQueue(__func__);
+  const EntityDescription* entity = entityOrError(model(), request.entityName, error);
+  if (!entity) return std::nullopt;
+  const std::vector<SortDescriptor>& sort = request.sortDescriptors;
+  const std::optional<QString> order = compileSortOrder(sort, *entity, model());
+  std::vector<int> columns;
+  for (const SortDescriptor& descriptor : sort) columns.push_back(entity->indexOf(descriptor.key));
+  std::vector<ObjectId> ids;
+  std::vector<std::pair<std::vector<Value>, ObjectId>> rows;  // sort values, then the id
+  bool inMemory = !order;
+  {
+    ChainLock lock(*this);
+    const CompiledPredicate compiled = compilePredicate(request.predicate, *entity, titleKeysFor(*entity));
+    inMemory = inMemory || compiled.remainder.has_value();
+    if (!inMemory) {
+      OverlayPass overlay = overlayPass(*entity, compiled.sqlPart);
+      const bool referencePending = std::any_of(sort.begin(), sort.end(), [&](const SortDescriptor& descriptor) {
+        return !descriptor.referencedEntity.isEmpty() && chainHoldsRowsOf(descriptor.referencedEntity);
+      });
+      if (!overlay.any && !referencePending) {
+        auto stored = store_->selectRowIds(*entity, compiled.where, error, *order);
+        if (!stored) return std::nullopt;
+        ids.reserve(stored->size());
+        for (int64_t row : *stored) ids.push_back(ObjectId{entity->index(), row});
+        applyWindow(ids, request.fetchOffset, request.fetchLimit);
+        return ids;
+      }
+      // Unsaved rows may sort elsewhere than stored: read every row's sort values and order here.
+      auto stored = store_->selectRowValues(*entity, compiled.where, columns, error);
+      if (!stored) return std::nullopt;
+      rows.reserve(stored->size() + overlay.matched.size());
+      for (auto& [row, values] : *stored) {
+        const ObjectId id{entity->index(), row};
+        if (overlay.decided.count(id)) continue;
+        if (std::optional<PendingRow> pending = mergedOverlayRow(id))
+          for (size_t i = 0; i < columns.size(); ++i)
+            if (pending->changed[columns[i]]) values[i] = pending->values[columns[i]];
+        rows.emplace_back(std::move(values), id);
+      }
+      for (const StoredRow& row : overlay.matched) {
+        std::vector<Value> values;
+        for (int column : columns) values.push_back(row.values[column]);
+        rows.emplace_back(std::move(values), row.id);
+      }
+    }
+  }
+  if (inMemory) {
+    auto records = execute(request, error);
+    if (!records) return std::nullopt;
+    for (const RecordPtr& record : *records) ids.push_back(record->objectId());
+    return ids;
+  }
+  std::vector<QHash<QString, Value>> referenced;
+  for (const SortDescriptor& descriptor : sort) referenced.push_back(referencedValues(descriptor));
+  for (auto& row : rows) resolveReferences(row.first, referenced, sort);
+  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+    return sortsBefore(a.first, a.second.row, b.first, b.second.row, sort);
+  });
+  ids.reserve(rows.size());
+  for (const auto& row : rows) ids.push_back(row.second);
+  applyWindow(ids, request.fetchOffset, request.fetchLimit);
+  return ids;
 }
 
 std::optional<int64_t> ObjectContext::count(const FetchRequest& request, StoreError* error) {
@@ -462,7 +578,7 @@ bool ObjectContext::execute(const StoredValuesRequest& request,
     return false;
   }
   std::lock_guard lock(store_->mutex());
-  return store_->visitValues(*entity, compiled.where, columns, conditions, visit, error);
+  return store_->visitValues(*entity, compiled.where, columns, conditions, request.rowNumbers, visit, error);
 }
 
 }  // namespace qd

@@ -163,7 +163,12 @@ class Compiler {
         if (options != kFoldNone && constant.isString()) {
           out.sql += '(';
           if (appendTrigramFilter(attribute, constant.toString(), out)) out.sql += " AND ";
-          out.sql += expression + " IS ?)";
+          if (options == kSearchFold && attribute.searchable) {
+            // The stored folded text of an unset value is empty too.
+            out.sql += name + " IS NOT NULL AND " + foldedCondition(attribute, "%1 = ?") + ")";
+          } else {
+            out.sql += expression + " IS ?)";
+          }
         } else {
           out.sql += expression + " IS ?";
         }
@@ -203,7 +208,19 @@ class Compiler {
     QString expression = column(attribute, options);
     qsizetype length = codePointCount(needle);
     out.sql += '(';
-    if (appendTrigramFilter(attribute, needle, out)) out.sql += " AND ";
+    const bool narrowed = appendTrigramFilter(attribute, needle, out);
+    if (narrowed) out.sql += " AND ";
+    if (attribute.searchable && options == kSearchFold) {
+      // The stored folded texts are the whole answer.
+      const QString count = QString::number(length);
+      if (op == Op::BeginsWith) out.sql += foldedCondition(attribute, "substr(%1, 1, " + count + ") = ?");
+      else if (op == Op::EndsWith) out.sql += foldedCondition(attribute, "substr(%1, -" + count + ") = ?");
+      else out.sql += foldedCondition(attribute, "instr(%1, ?) > 0");
+      out.sql += ')';
+      out.bindings.push_back(SqlValue::ofText(needle.toUtf8()));
+      return true;
+    }
+    if (!narrowed && appendFoldedFilter(attribute, needle, out)) out.sql += " AND ";
     if (op == Op::BeginsWith)
       out.sql += QString("%1 IS NOT NULL AND substr(%2, 1, %3) = ?").arg(name, expression).arg(length);
     else if (op == Op::EndsWith)
@@ -227,6 +244,22 @@ class Compiler {
     out.sql += QString("\"qd_row\" IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)")
                    .arg(quotedIdentifier(searchTableName(entity_)));
     out.bindings.push_back(SqlValue::ofText((attribute.name + " : \"" + phrase + "\"").toUtf8()));
+    return true;
+  }
+
+  // The rows whose stored folded text of the attribute meets the condition, "%1" in it
+  // standing for the column.
+  QString foldedCondition(const AttributeDescription& attribute, const QString& condition) const {
+    return QString("\"qd_row\" IN (SELECT \"qd_row\" FROM %1 WHERE %2)")
+        .arg(quotedIdentifier(foldedTableName(entity_)), condition.arg(quotedIdentifier(foldedColumnName(attribute))));
+  }
+
+  // As appendTrigramFilter, for needles too short for the index: the rows whose stored folded
+  // text holds the needle folded, so that only they are read and folded by the exact comparison.
+  bool appendFoldedFilter(const AttributeDescription& attribute, const QString& needle, SqlFragment& out) const {
+    if (!attribute.searchable) return false;
+    out.sql += foldedCondition(attribute, "instr(%1, ?) > 0");
+    out.bindings.push_back(SqlValue::ofText(foldText(needle, kSearchFold).toUtf8()));
     return true;
   }
 
@@ -352,6 +385,11 @@ QString quotedIdentifier(const QString& name) {
 
 QString searchTableName(const EntityDescription& entity) { return entity.name() + "_search"; }
 
+QString foldedTableName(const EntityDescription& entity) { return entity.name() + "_folded"; }
+
+// Not the attribute's own name: a statement naming that reads the attribute's table.
+QString foldedColumnName(const AttributeDescription& attribute) { return attribute.name + "_folded"; }
+
 QString searchableText(const Value& value) {
   return value.isString() ? foldText(value.toString(), kSearchFold) : QString();
 }
@@ -384,14 +422,35 @@ CompiledPredicate compilePredicate(const std::optional<Predicate>& predicate, co
   return result;
 }
 
-std::optional<QString> compileSortOrder(const std::vector<SortDescriptor>& sort,
-                                        const EntityDescription& entity) {
+namespace {
+
+// The column, or the subquery giving the referenced record's value, and its type.
+std::optional<std::pair<QString, AttributeType>> sortTerm(const SortDescriptor& descriptor,
+                                                          const EntityDescription& entity, const ObjectModel& model) {
+  const int index = entity.indexOf(descriptor.key);
+  if (index < 0) return std::nullopt;
+  if (descriptor.referencedEntity.isEmpty())
+    return std::pair{quotedIdentifier(descriptor.key), entity.attribute(index).type};
+  const EntityDescription* referenced = model.entity(descriptor.referencedEntity);
+  const int value = referenced ? referenced->indexOf(descriptor.referencedKey) : -1;
+  if (value < 0 || referenced->indexOf(u"uid") < 0) return std::nullopt;
+  // uid is unique, so the subquery gives one value at most.
+  const QString term = QString("(SELECT r.%1 FROM %2 AS r WHERE r.\"uid\" = %3.%4)")
+                           .arg(quotedIdentifier(descriptor.referencedKey), quotedIdentifier(referenced->name()),
+                                quotedIdentifier(entity.name()), quotedIdentifier(descriptor.key));
+  return std::pair{term, referenced->attribute(value).type};
+}
+
+}  // namespace
+
+std::optional<QString> compileSortOrder(const std::vector<SortDescriptor>& sort, const EntityDescription& entity,
+                                        const ObjectModel& model) {
   QStringList terms;
   for (const SortDescriptor& descriptor : sort) {
-    int index = entity.indexOf(descriptor.key);
-    if (index < 0) return std::nullopt;
-    QString term = quotedIdentifier(descriptor.key);
-    if (entity.attribute(index).type == AttributeType::String) {
+    std::optional<std::pair<QString, AttributeType>> column = sortTerm(descriptor, entity, model);
+    if (!column) return std::nullopt;
+    QString term = column->first;
+    if (column->second == AttributeType::String) {
       if (descriptor.comparison == SortDescriptor::Comparison::Localized) term += " COLLATE qd_localized";
       if (descriptor.comparison == SortDescriptor::Comparison::LocalizedCaseInsensitive)
         term += " COLLATE qd_localized_ci";

@@ -36,8 +36,10 @@ CompiledPredicate compilePredicate(const std::optional<Predicate>& predicate, co
                                    TitleKeys titleKeys = TitleKeys::InSql);
 
 // ORDER BY text for the descriptors, ending with the row id so ties have one order; nullopt
-// when a key is no stored attribute (the context then sorts in memory).
-std::optional<QString> compileSortOrder(const std::vector<SortDescriptor>& sort, const EntityDescription& entity);
+// when a key is no stored attribute (the context then sorts in memory). A referenced value
+// is read by a subquery on the referenced entity's uid.
+std::optional<QString> compileSortOrder(const std::vector<SortDescriptor>& sort, const EntityDescription& entity,
+                                        const ObjectModel& model);
 // GROUP BY text for the attributes. The terms keep SQLite from walking an index for the
 // grouping: over most of a table a scan and a sort of the few grouped columns are several
 // times faster than a row lookup per index entry.
@@ -47,6 +49,11 @@ QString quotedIdentifier(const QString& name);
 QString searchTableName(const EntityDescription& entity);
 // The content of the full-text index for a searchable value.
 QString searchableText(const Value& value);
+// Beside the full-text index, which keeps no text, a table of the same folded texts by row:
+// searches it cannot narrow (needles under three characters) compare stored text rather than
+// folding every row's text anew. Its column of an attribute is foldedColumnName.
+QString foldedTableName(const EntityDescription& entity);
+QString foldedColumnName(const AttributeDescription& attribute);
 
 }  // namespace qd
 

@@ -90,6 +90,26 @@ QString searchEntrySql(const EntityDescription& entity, bool remove) {
                          [](const AttributeDescription& attribute) { return attribute.searchable; });
 }
 
+// The statement that stores a row's folded texts (its parameters those of searchEntrySql).
+QString foldedEntrySql(const EntityDescription& entity) {
+  QStringList columns{"\"qd_row\""}, values{"?"};
+  for (const auto& attribute : entity.attributes()) {
+    if (!attribute.searchable) continue;
+    columns << quotedIdentifier(foldedColumnName(attribute));
+    values << "?";
+  }
+  return QString("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+      .arg(quotedIdentifier(foldedTableName(entity)), columns.join(", "), values.join(", "));
+}
+
+// "CREATE TABLE" of the entity's folded texts.
+QString foldedTableSql(const EntityDescription& entity) {
+  QStringList columns{"\"qd_row\" INTEGER PRIMARY KEY"};
+  for (const auto& attribute : entity.attributes())
+    if (attribute.searchable) columns << quotedIdentifier(foldedColumnName(attribute)) + " TEXT";
+  return QString("CREATE TABLE %1 (%2)").arg(quotedIdentifier(foldedTableName(entity)), columns.join(", "));
+}
+
 // The statement that inserts a new row into the main table, or with `large` into the side table;
 // its parameters are the row id and then the entity's attributes of that table in model order.
 QString insertSql(const EntityDescription& entity, bool large) {
@@ -156,6 +176,8 @@ SqliteStore::SqliteStore(QString path, std::shared_ptr<const ObjectModel> model,
     rowQueries_.push_back(
         QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?").arg(all, tableExpression(*entity, all)));
     searchEntries_.push_back({searchEntrySql(*entity, false), searchEntrySql(*entity, true)});
+    foldedEntries_.push_back({foldedEntrySql(*entity),
+                              QString("DELETE FROM %1 WHERE \"qd_row\" = ?").arg(quotedIdentifier(foldedTableName(*entity)))});
     QStringList searchable;
     for (const auto& attribute : entity->attributes())
       if (attribute.searchable) searchable << quotedIdentifier(attribute.name);
@@ -201,10 +223,38 @@ void SqliteStore::checkSchema() {
   if (stored != model_->version())
     failOpen(QString("%1 was written with another object model (%2, expected %3)")
                  .arg(path_, stored, model_->version()));
+  addFoldedTexts();
   sqlite3_stmt* next = prepare(QString("SELECT value FROM %1 WHERE key = 'nextRow'").arg(kMetaTable), &error);
   int64_t storedNext = (next && sqlite3_step(next) == SQLITE_ROW) ? sqlite3_column_int64(next, 0) : 1;
   if (next) sqlite3_reset(next);
   nextRow_ = std::max(storedNext, highestStoredRow() + 1);
+}
+
+void SqliteStore::addFoldedTexts() {
+  StoreError error;
+  for (const auto& entity : model_->entities()) {
+    if (!entity->hasSearchableAttributes()) continue;
+    sqlite3_stmt* exists = prepare("SELECT 1 FROM sqlite_master WHERE name = ?", &error);
+    if (!exists) failOpen(path_ + " cannot be read: " + error.message);
+    const QByteArray name = foldedTableName(*entity).toUtf8();
+    sqlite3_bind_text(exists, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(exists) == SQLITE_ROW;
+    sqlite3_reset(exists);
+    if (found) continue;
+    QStringList texts;
+    for (const auto& attribute : entity->attributes())
+      if (attribute.searchable) texts << QString("coalesce(qd_fold(%1, %2), '')").arg(quotedIdentifier(attribute.name)).arg(kFoldCase | kFoldDiacritics);
+    const QString all = texts.join(", ");
+    const bool ok = exec("BEGIN IMMEDIATE", &error) && exec(foldedTableSql(*entity), &error) &&
+                    exec(QString("INSERT INTO %1 SELECT \"qd_row\", %2 FROM %3")
+                             .arg(quotedIdentifier(foldedTableName(*entity)), all, tableExpression(*entity, all)),
+                         &error) &&
+                    exec("COMMIT", &error);
+    if (!ok) {
+      exec("ROLLBACK", &error);
+      failOpen(QString("cannot add the folded texts to %1: %2").arg(path_, error.details.join("; ")));
+    }
+  }
 }
 
 int64_t SqliteStore::highestStoredRow() {
@@ -244,7 +294,8 @@ void SqliteStore::createSchema() {
     if (!searchColumns.isEmpty())
       statements << QString("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', "
                             "tokenize='trigram case_sensitive 1')")
-                        .arg(quotedIdentifier(searchTableName(*entity)), searchColumns.join(", "));
+                        .arg(quotedIdentifier(searchTableName(*entity)), searchColumns.join(", "))
+                 << foldedTableSql(*entity);
   }
   StoreError error;
   bool ok = exec("BEGIN IMMEDIATE", &error);
@@ -352,9 +403,11 @@ std::optional<std::vector<StoredRow>> SqliteStore::selectRows(const EntityDescri
 }
 
 std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescription& entity,
-                                                              const SqlFragment& where, StoreError* error) {
-  sqlite3_stmt* statement =
-      prepare(QString("SELECT \"qd_row\" FROM %1 WHERE %2").arg(tableExpression(entity, where.sql), where.sql), error);
+                                                              const SqlFragment& where, StoreError* error,
+                                                              const QString& order) {
+  const QString sql = QString("SELECT \"qd_row\" FROM %1 WHERE %2").arg(tableExpression(entity, where.sql + order), where.sql) +
+                      (order.isEmpty() ? QString() : " ORDER BY " + order);
+  sqlite3_stmt* statement = prepare(sql, error);
   if (!statement) return std::nullopt;
   bindAll(statement, where.bindings);
   std::vector<int64_t> ids;
@@ -366,6 +419,32 @@ std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescri
     return std::nullopt;
   }
   return ids;
+}
+
+std::optional<std::vector<std::pair<int64_t, std::vector<Value>>>> SqliteStore::selectRowValues(
+    const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns, StoreError* error) {
+  QStringList names{"\"qd_row\""};
+  for (int index : columns) names << quotedIdentifier(entity.attribute(index).name);
+  const QString selected = names.join(", ");
+  sqlite3_stmt* statement = prepare(
+      QString("SELECT %1 FROM %2 WHERE %3").arg(selected, tableExpression(entity, selected + where.sql), where.sql),
+      error);
+  if (!statement) return std::nullopt;
+  bindAll(statement, where.bindings);
+  std::vector<std::pair<int64_t, std::vector<Value>>> rows;
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    std::vector<Value> values(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+      values[i] = valueFromColumn(statement, static_cast<int>(i) + 1, entity.attribute(columns[i]).type);
+    rows.emplace_back(sqlite3_column_int64(statement, 0), std::move(values));
+  }
+  sqlite3_reset(statement);
+  if (rc != SQLITE_DONE) {
+    if (error) *error = lastError("reading " + entity.name() + " failed");
+    return std::nullopt;
+  }
+  return rows;
 }
 
 std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const SqlFragment& where,
@@ -386,7 +465,8 @@ std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const
 
 bool SqliteStore::visitValues(const EntityDescription& entity, const SqlFragment& where,
                               const std::vector<int>& columns, const std::vector<SqlFragment>& conditions,
-                              const std::function<void(const std::vector<Value>&)>& visit, StoreError* error) {
+                              bool rowNumbers, const std::function<void(const std::vector<Value>&)>& visit,
+                              StoreError* error) {
   QStringList names;
   std::vector<SqlValue> bindings;
   for (int index : columns) names << quotedIdentifier(entity.attribute(index).name);
@@ -394,6 +474,7 @@ bool SqliteStore::visitValues(const EntityDescription& entity, const SqlFragment
     names << "(" + condition.sql + ")";
     bindings.insert(bindings.end(), condition.bindings.begin(), condition.bindings.end());
   }
+  if (rowNumbers) names << "\"qd_row\"";
   bindings.insert(bindings.end(), where.bindings.begin(), where.bindings.end());
   const QString selected = names.join(", ");
   sqlite3_stmt* statement = prepare(
@@ -401,13 +482,15 @@ bool SqliteStore::visitValues(const EntityDescription& entity, const SqlFragment
       error);
   if (!statement) return false;
   bindAll(statement, bindings);
-  std::vector<Value> row(columns.size() + conditions.size());
+  const size_t flags = columns.size() + conditions.size();
+  std::vector<Value> row(flags + (rowNumbers ? 1 : 0));
   int rc;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     for (size_t i = 0; i < columns.size(); ++i)
       row[i] = valueFromColumn(statement, static_cast<int>(i), entity.attribute(columns[i]).type);
-    for (size_t i = columns.size(); i < row.size(); ++i)
+    for (size_t i = columns.size(); i < flags; ++i)
       row[i] = Value(sqlite3_column_int(statement, static_cast<int>(i)) != 0);
+    if (rowNumbers) row[flags] = Value(static_cast<int64_t>(sqlite3_column_int64(statement, static_cast<int>(flags))));
     visit(row);
   }
   sqlite3_reset(statement);
@@ -522,6 +605,14 @@ bool SqliteStore::writeSearchEntries(std::vector<SearchEntry>& entries, StoreErr
     bool ok = sqlite3_step(statement) == SQLITE_DONE;
     if (!ok && error) *error = lastError("cannot index " + entity.name() + " row " + QString::number(entry.id.row));
     sqlite3_reset(statement);
+    if (!ok) return false;
+    // The removal needs the row only; its texts are the old ones the index takes out.
+    sqlite3_stmt* folded = prepare(foldedEntries_[entity.index()][entry.remove ? 1 : 0], error);
+    if (!folded) return false;
+    bindAll(folded, entry.remove ? std::vector<SqlValue>{entry.bindings.front()} : entry.bindings);
+    ok = sqlite3_step(folded) == SQLITE_DONE;
+    if (!ok && error) *error = lastError("cannot store the folded texts of " + entity.name() + " row " + QString::number(entry.id.row));
+    sqlite3_reset(folded);
     if (!ok) return false;
   }
   return true;

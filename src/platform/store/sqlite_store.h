@@ -78,8 +78,12 @@ class SqliteStore {
   std::optional<std::vector<StoredRow>> selectRows(const EntityDescription& entity, const SqlFragment& where,
                                                    const QString& order, int limit, int offset,
                                                    StoreError* error);
+  // Row ids of the rows matching `where`, in `order` (an ORDER BY text) unless it is empty.
   std::optional<std::vector<int64_t>> selectRowIds(const EntityDescription& entity, const SqlFragment& where,
-                                                   StoreError* error);
+                                                   StoreError* error, const QString& order = QString());
+  // Row ids with the columns' values, of the rows matching `where`, in no particular order.
+  std::optional<std::vector<std::pair<int64_t, std::vector<Value>>>> selectRowValues(
+      const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns, StoreError* error);
   std::optional<int64_t> count(const EntityDescription& entity, const SqlFragment& where, StoreError* error);
   // One row with all values; nullopt when there is none (error set only for a failure).
   std::optional<StoredRow> selectRow(ObjectId id, StoreError* error);
@@ -87,9 +91,10 @@ class SqliteStore {
   std::optional<std::vector<Value>> groupedCounts(const EntityDescription& entity, const SqlFragment& where,
                                                   const std::vector<int>& groupBy, const QString& countName,
                                                   StoreError* error);
-  // The columns' values and, for each condition, whether the row matches it (Bool), row by row.
+  // The columns' values, for each condition whether the row matches it (Bool), and with
+  // rowNumbers the row number (Int), row by row.
   bool visitValues(const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns,
-                   const std::vector<SqlFragment>& conditions,
+                   const std::vector<SqlFragment>& conditions, bool rowNumbers,
                    const std::function<void(const std::vector<Value>&)>& visit, StoreError* error);
   // All or nothing, in one transaction. Returns the new version of every written row.
   std::optional<QHash<int64_t, int64_t>> write(const WriteBatch& batch, StoreError* error);
@@ -98,6 +103,8 @@ class SqliteStore {
   SqliteStore(QString path, std::shared_ptr<const ObjectModel> model, sqlite3* db);
   void createSchema();
   void checkSchema();
+  // Makes the folded-text tables a store of an earlier version lacks, filled from its rows.
+  void addFoldedTexts();
   void registerFunctions();
   int64_t highestStoredRow();
   sqlite3_stmt* prepare(const QString& sql, StoreError* error);
@@ -128,6 +135,7 @@ class SqliteStore {
   std::vector<std::array<QString, 2>> selectLists_;  // per entity: without, with large values
   std::vector<QString> rowQueries_;                  // per entity: one row by its row id
   std::vector<std::array<QString, 2>> searchEntries_;  // per entity: text index entry added, removed
+  std::vector<std::array<QString, 2>> foldedEntries_;  // per entity: folded texts stored, removed
   std::vector<QString> indexedTextQueries_;           // per entity: one row's searchable texts by its row id
   std::vector<std::vector<QString>> quotedColumns_;     // per entity and attribute: its quoted column name
   std::vector<std::array<QString, 2>> insertQueries_;  // per entity: new row in the main, the side table

@@ -1,5 +1,6 @@
 #include "window/dashboard/dashboard_document.h"
 
+#include "model/decimal_sign.h"
 #include "model/document_display_values.h"
 #include "model/document_tags.h"
 #include "model/record_filters.h"
@@ -11,6 +12,13 @@
 namespace qd {
 
 namespace {
+
+const QString kCredit = QStringLiteral("credit");
+const QString kTaxDetailsJson = QStringLiteral("taxDetailsJson");
+const QString kTagsJson = QStringLiteral("tagsJson");
+const QString kCategory = QStringLiteral("category");
+const QString kContact = QStringLiteral("contact");
+const QString kDate = QStringLiteral("date");
 
 // uid → title of the existing records of an entity; the first record of a uid wins, as a
 // lookup by uid finds one.
@@ -35,40 +43,42 @@ std::optional<QString> titleOf(const QHash<QString, std::optional<QString>>& tit
   return found == titles.constEnd() ? std::nullopt : *found;
 }
 
-QDateTime dateValue(const DocumentSchema& document, const QString& key) {
-  return document.date(key).value_or(QDateTime());
-}
-
 }  // namespace
 
 std::vector<DashboardDocument> captureDashboardDocuments(const std::vector<std::shared_ptr<DocumentSchema>>& documents,
                                                          ObjectContext& context, bool paymentDateSignificant) {
   const auto contacts = titlesByUid(context, ContactSchema::kEntityName);
   const auto categories = titlesByUid(context, CategorySchema::kEntityName);
-  const QString periodKey = paymentDateSignificant ? QStringLiteral("paymentDate") : QStringLiteral("date");
+  const QString periodKey = paymentDateSignificant ? QStringLiteral("paymentDate") : kDate;
   std::vector<DashboardDocument> captured;
   captured.reserve(documents.size());
   for (const std::shared_ptr<DocumentSchema>& document : documents) {
     if (!document || document->qyIsDocument()) continue;
     DashboardDocument& snapshot = captured.emplace_back();
-    snapshot.credit = document->qyIsCredit();
-    snapshot.amountNormalized = amountNormalized(*document);
-    snapshot.netNormalized = netNormalized(*document);
-    snapshot.signedAmountNormalized = signedAmountNormalized(*document);
-    snapshot.signedNetNormalized = signedNetNormalized(*document);
-    snapshot.net = document->net();
-    snapshot.tax = document->decimal(QStringLiteral("tax"));
-    snapshot.taxDetails = qyTaxDetailsObject(*document);
+    const Value credit = document->primitiveValue(kCredit);
+    snapshot.credit = credit.isBool() && credit.toBool();
+    const BookingAmounts amounts = bookingAmounts(*document);
+    snapshot.amountNormalized = amountNormalized(amounts);
+    snapshot.netNormalized = netNormalized(amounts);
+    // Signed as signedAmountNormalized signs: negated for a debit (credit set and false).
+    const bool debit = credit.isBool() && !credit.toBool();
+    snapshot.signedAmountNormalized = debit ? qyNegative(snapshot.amountNormalized) : snapshot.amountNormalized;
+    snapshot.signedNetNormalized = debit ? qyNegative(snapshot.netNormalized) : snapshot.netNormalized;
+    snapshot.net = netOfGross(amounts.gross, amounts.tax);
+    snapshot.tax = amounts.tax;
+    snapshot.taxDetailsJson = document->primitiveValue(kTaxDetailsJson);
+    snapshot.tagsJson = document->primitiveValue(kTagsJson);
     snapshot.currencyCode = document->qyCurrencyCode();
-    snapshot.categoryUid = document->text(QStringLiteral("category"));
+    snapshot.categoryUid = document->text(kCategory);
     snapshot.categoryTitle = titleOf(categories, snapshot.categoryUid);
-    snapshot.contactUid = document->text(QStringLiteral("contact"));
+    snapshot.contactUid = document->text(kContact);
     snapshot.contactTitle = titleOf(contacts, snapshot.contactUid);
-    snapshot.tagUids = qyTagsUIDList(*document);
-    // As significantDate reads it, with the setting of the library shown rather than the current one.
-    snapshot.periodDate = dateValue(*document, periodKey);
-    snapshot.significantDate = snapshot.periodDate.isValid() ? snapshot.periodDate
-                                                             : dateValue(*document, QStringLiteral("date"));
+    // As significantDate reads it, with the setting of the library shown rather than the
+    // current one. Not QDateTime::isValid(): for a local time it asks the time zone, which
+    // costs a file lookup per document here.
+    const std::optional<QDateTime> period = document->date(periodKey);
+    snapshot.periodDate = period.value_or(QDateTime());
+    snapshot.significantDate = period ? *period : document->date(kDate).value_or(QDateTime());
   }
   return captured;
 }

@@ -1,5 +1,7 @@
 // The values the dashboard counts, copied out of the records on the main thread, so that
-// the statistics and the VAT hand-off run on any thread without touching a record. A
+// the statistics and the VAT hand-off run on any thread without touching a record. The copy
+// is kept cheap, since it runs on the main thread for every listed document: no JSON is
+// parsed and each stored value is read once. A
 // snapshot holds a booking's own amounts (for the tax texts and the VAT codes), its amounts
 // in the library currency (for the totals, bars, groups and tags) and the titles of its
 // contact and category as the lookups find them then.
@@ -8,6 +10,7 @@
 #define QUILLDESK_WINDOW_DASHBOARD_DASHBOARD_DOCUMENT_H_
 
 #include "model/document_schema.h"
+#include "model/document_tags.h"
 #include "model/tax_details.h"
 #include "platform/kit/decimal.h"
 #include "platform/store/object_context.h"
@@ -32,18 +35,23 @@ struct DashboardDocument {
   // In the document's own currency.
   std::optional<Decimal> net;
   std::optional<Decimal> tax;
-  TaxAmountMap taxDetails;
+  // The stored JSON texts of the tax lines and the tags, read where they are needed, off the
+  // main thread.
+  Value taxDetailsJson;
+  Value tagsJson;
   std::optional<QString> currencyCode;
   std::optional<QString> categoryUid;
   std::optional<QString> categoryTitle;
   std::optional<QString> contactUid;
   std::optional<QString> contactTitle;
-  QStringList tagUids;
   // The date that counts (payment date or date); invalid without one.
   QDateTime significantDate;
   // The date the period buckets compare: the payment date where payment dates count, else
   // the date, without falling back from one to the other.
   QDateTime periodDate;
+
+  TaxAmountMap taxDetails() const { return taxDetailsOfStoredValue(taxDetailsJson); }
+  QStringList tagUids() const { return tagsUIDListOfStoredValue(tagsJson); }
 };
 
 struct DashboardTag {

@@ -209,7 +209,7 @@ Value barEntry(const Documents& bucket, const DashboardInput& input, const Texts
 Value tagList(const Documents& documents, const DashboardInput& input, const Texts& texts) {
   std::map<QString, Documents> carrying;
   for (const DashboardDocument* document : documents)
-    for (const QString& uid : document->tagUids) carrying[uid].push_back(document);
+    for (const QString& uid : document->tagUids()) carrying[uid].push_back(document);
   struct Entry {
     QString title;
     QString uid;

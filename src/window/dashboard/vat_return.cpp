@@ -50,9 +50,10 @@ Value vatReturn(const std::vector<DashboardDocument>& documents) {
       otherTax += document.tax.value_or(Decimal());
       continue;
     }
+    const TaxAmountMap lines = document.taxDetails();
     const auto rate = [&](const char* key) {
-      const auto found = document.taxDetails.find(QString::fromLatin1(key));
-      return found == document.taxDetails.end() ? Decimal() : found->second;
+      const auto found = lines.find(QString::fromLatin1(key));
+      return found == lines.end() ? Decimal() : found->second;
     };
     tax19 += rate("19");
     tax7 += rate("7");

@@ -5,6 +5,7 @@
 #include "foundation/json.h"
 #include "foundation/logger.h"
 #include "foundation/main_thread.h"
+#include "library/window/vx_library_window.h"
 #include "platform/kit/block_operation.h"
 #include "platform/store/context_operations.h"
 #include "uikit/form_loading.h"
@@ -106,6 +107,10 @@ void VXDashboardViewController::viewDidLoad() {
   settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
   settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
   taxButton_->setVisible(VatHandoff::showsTaxButton());
+  if (const std::shared_ptr<VXLedraLibrary> library = this->library()) {
+    ui_->exportButton->setEnabled(VXExport::of(*library) != nullptr);
+    ui_->reportButton->setEnabled(VXReport::of(*library) != nullptr);
+  }
   netBox_->setChecked(dashboardAmountsNet());
   connect(netBox_, &QCheckBox::toggled, this, [this](bool net) { setDashboardAmountsNet(net); });
   connect(ui_->printButton, &QAbstractButton::clicked, this, [this] { doPrint(ui_->printButton); });
@@ -146,10 +151,15 @@ bool VXDashboardViewController::eventFilter(QObject* watched, QEvent* event) {
   return VXViewController::eventFilter(watched, event);
 }
 
-void VXDashboardViewController::viewWillAppear() { visible_ = true; }
+// Its menu commands (doPrintDashboard) reach it through the window while it is shown.
+void VXDashboardViewController::viewWillAppear() {
+  visible_ = true;
+  if (auto* window = qobject_cast<VXLibraryWindow*>(view()->window())) window->registerSupplementalTarget(this);
+}
 
 void VXDashboardViewController::viewDidDisappear() {
   visible_ = false;
+  if (auto* window = qobject_cast<VXLibraryWindow*>(view()->window())) window->unregisterSupplementalTarget(this);
   lookChange_.stop();
   if (renderQueue_) renderQueue_->cancelAllOperations();
 }

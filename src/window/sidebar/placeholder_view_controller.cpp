@@ -1,6 +1,5 @@
 #include "window/sidebar/placeholder_view_controller.h"
 
-#include "platform/kit/user_defaults.h"
 #include "uikit/localize.h"
 #include "uikit/open_url.h"
 
@@ -10,15 +9,7 @@
 
 namespace qd {
 
-QUrl VXPlaceholderViewController::importHelpPage() {
-  const QString host = UserDefaults::standard().stringValue(kHelpHostDefaultsKey, QStringLiteral("https://quilldesk.org"));
-  QUrl page(host);
-  page.setPath(QStringLiteral("/help"));
-  page.setQuery(QStringLiteral("ref=quilldesk"));
-  page.setFragment(QStringLiteral("import"));
-  // A translation may point to another page.
-  return QUrl(localize(page.toString()));
-}
+QUrl VXPlaceholderViewController::importHelpPage() { return helpPage(QStringLiteral("import")); }
 
 QWidget* VXPlaceholderViewController::loadView() {
   auto* view = new QWidget;

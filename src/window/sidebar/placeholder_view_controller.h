@@ -5,6 +5,7 @@
 #ifndef QUILLDESK_WINDOW_SIDEBAR_PLACEHOLDER_VIEW_CONTROLLER_H_
 #define QUILLDESK_WINDOW_SIDEBAR_PLACEHOLDER_VIEW_CONTROLLER_H_
 
+#include "uikit/open_url.h"
 #include "uikit/vx_view_controller.h"
 
 #include <QPointer>
@@ -13,8 +14,6 @@
 #include <QLabel>
 
 namespace qd {
-
-inline const QString kHelpHostDefaultsKey = QStringLiteral("HelpHost");
 
 class VXPlaceholderViewController : public VXViewController {
   Q_OBJECT

@@ -1,0 +1,135 @@
+// Printing from the list to a PDF-format printer: one document unformatted prints its own
+// file, several print the exporter's joined PDF (with the duplex blanks), the temporary file
+// goes after the run also when the panel is cancelled; qpdf checks what was printed. And a
+// screenshot of the window for a person to look at.
+
+#include "document_list_test_support.h"
+
+#include "export/pdf_export.h"
+#include "platform/kit/private_temp_folder.h"
+#include "platform/store/context_operations.h"
+#include "text_pdf.h"
+#include "window/list/document_printing.h"
+
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QTest>
+
+namespace qd::testing {
+namespace {
+
+QString artifact(const QString& name) {
+  QDir().mkpath(QStringLiteral(QUILLDESK_ARTIFACTS));
+  return QStringLiteral(QUILLDESK_ARTIFACTS "/") + name;
+}
+
+// qpdf's own reading of the file: its page count, after --check passed; -1 when it failed.
+int checkedPageCount(const QString& path) {
+  QProcess check;
+  check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+  if (!check.waitForFinished(30000) || check.exitCode() != 0) {
+    ADD_FAILURE() << "qpdf --check " << path.toStdString() << ": " << check.readAll().toStdString()
+                  << check.readAllStandardError().toStdString();
+    return -1;
+  }
+  QProcess pages;
+  pages.start(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), path});
+  if (!pages.waitForFinished(30000) || pages.exitCode() != 0) return -1;
+  return QString::fromUtf8(pages.readAllStandardOutput()).trimmed().toInt();
+}
+
+QStringList temporaryPdfs() {
+  return QDir(privateTempFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+}
+
+class DocumentPrintingTest : public DocumentListTest {
+ protected:
+  void SetUp() override {
+    DocumentListTest::SetUp();
+    const QDateTime day(QDate(2024, 4, 2), QTime(10, 0));
+    addDocument("one", {{"date", Value(day)}})->qyAssetSetWithData(test::textPdf({"One page"}), QStringLiteral("one.pdf"),
+                                                                   QStringLiteral("application/pdf"));
+    // Two pages, joined from two one-page files.
+    const QString first = dir_.filePath("p1.pdf"), second = dir_.filePath("p2.pdf"), both = dir_.filePath("two.pdf");
+    writeFile(first, test::textPdf({"Page one"}));
+    writeFile(second, test::textPdf({"Page two"}));
+    ASSERT_FALSE(writeJoinedPDF(both, {first, second}, false).error);
+    QFile joined(both);
+    ASSERT_TRUE(joined.open(QIODevice::ReadOnly));
+    addDocument("two", {{"date", Value(day.addDays(-1))}})
+        ->qyAssetSetWithData(joined.readAll(), QStringLiteral("two.pdf"), QStringLiteral("application/pdf"));
+    ASSERT_TRUE(qySaveAndHandleError(moc()));
+    setPrintPanel([this](QPrinter& printer, QWidget*, std::function<void(bool)> answer) {
+      ++panels_;
+      if (target_.isEmpty()) return answer(false);
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(target_);
+      answer(true);
+    });
+  }
+  void TearDown() override {
+    setPrintPanel(nullptr);
+    DocumentListTest::TearDown();
+  }
+  static void writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+  }
+
+  QTemporaryDir dir_;
+  QString target_;
+  int panels_ = 0;
+};
+
+TEST_F(DocumentPrintingTest, OneDocumentPrintsItsOwnFileAndSeveralTheJoinedPdf) {
+  open();
+  ASSERT_EQ(listedUids(), (QStringList{"one", "two"}));
+  const QStringList before = temporaryPdfs();
+
+  selectRows({0});
+  target_ = artifact(QStringLiteral("print-single.pdf"));
+  QFile::remove(target_);
+  list()->doPrintDocuments(nullptr);
+  EXPECT_EQ(checkedPageCount(target_), 1);
+  EXPECT_TRUE(QFile::exists(document("one")->qyAssetFileUrl()->toLocalFile())) << "its own file is not deleted";
+
+  selectRows({0, 1});
+  target_ = artifact(QStringLiteral("print-joined.pdf"));
+  QFile::remove(target_);
+  list()->doPrintDocuments(nullptr);
+  EXPECT_EQ(checkedPageCount(target_), 3);
+  EXPECT_EQ(temporaryPdfs(), before) << "the exporter's temporary PDF is gone after the run";
+
+  target_ = artifact(QStringLiteral("print-joined-duplex.pdf"));
+  QFile::remove(target_);
+  list()->doPrintDocumentsDuplex(nullptr);
+  EXPECT_EQ(checkedPageCount(target_), 4) << "a blank page after the one-page document";
+  EXPECT_EQ(temporaryPdfs(), before);
+
+  target_.clear();  // the panel is cancelled
+  list()->doPrintFormatted(nullptr);
+  EXPECT_EQ(panels_, 4);
+  EXPECT_EQ(temporaryPdfs(), before);
+}
+
+TEST_F(DocumentPrintingTest, NothingToPrintShowsNoPanel) {
+  open(tree_uid::kTrash);
+  list()->doPrintDocuments(nullptr);
+  EXPECT_EQ(panels_, 0);
+}
+
+TEST_F(DocumentListTest, TheScreenshotShowsTheSidebarTheListWithMarksAndTheDetail) {
+  generateLibrary(moc(), {.seed = 11, .documents = 80, .contacts = 8, .categories = 4, .tags = 4});
+  open();
+  selectRows({1});
+  QTest::qWait(50);
+  const QString shot = artifact(QStringLiteral("main-window.png"));
+  QFile::remove(shot);
+  EXPECT_TRUE(window_->libraryWindow()->grab().save(shot));
+  EXPECT_TRUE(QFile::exists(shot));
+}
+
+}  // namespace
+}  // namespace qd::testing
