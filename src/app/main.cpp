@@ -19,6 +19,7 @@
 #include "export/vx_export.h"
 #include "app/report_command.h"
 #include "export/vx_report.h"
+#include "inspector/rates/vx_exchange_rate.h"
 #include "foundation/app_info.h"
 #include "import/html/html_rendering_setup.h"
 #include "import/commands/scripting_commands.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   qd::registerTemplateTransformers();
   qd::installExportFormats();
   qd::VXExport::registerWithLibraries();
+  qd::VXExchangeRate::registerWithLibraries();
   qd::installReport();
   qd::installSampleLibraryCommand();
   qd::installPasteboardReader();

@@ -9,6 +9,7 @@
 #ifndef QUILLDESK_MODEL_EXCHANGE_RATE_SERVICE_H_
 #define QUILLDESK_MODEL_EXCHANGE_RATE_SERVICE_H_
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,9 @@ class ExchangeRateService {
   // Starts the update of the document's rate; the module writes the result later on the
   // library's main context. Called on the document's context queue.
   virtual void updateExchangeRateForDocument(DocumentSchema& document) = 0;
+  // Runs the main thread's events until the started requests are applied or dropped, at
+  // most for bound; true when none is left. A command that closes its library calls it.
+  virtual bool waitForRequests(std::chrono::milliseconds bound) { return true; }
 };
 
 using ExchangeRateServiceSource = std::function<std::shared_ptr<ExchangeRateService>()>;

@@ -62,11 +62,9 @@ TEST_F(InspectorTest, PanelListsFollowTheKindOfDocumentAndTheSettings) {
   EXPECT_EQ(infoPanelNames(*typed, *settings(), false), kTypedPanels);
   EXPECT_EQ(infoPanelNames(*booking, *settings(), true), kBookingPanels);
 
-  // The stack leaves out the names that have no panel here, and keeps the order.
+  // The stack keeps the order.
   inspector_->setDocument(booking);
-  QStringList shown = kBookingPanels;
-  for (const char* missing : {"VXInfoGross", "VXInfoContact", "VXInfoCategory", "VXInfoTags"}) shown.removeAll(missing);
-  EXPECT_EQ(stack().panelNames(), shown);
+  EXPECT_EQ(stack().panelNames(), kBookingPanels);
 
   setAllShowSettings(false);
   EXPECT_EQ(infoPanelNames(*booking, *settings(), false), QStringList({"VXInfoInOutDoc", "VXInfoDate", "VXInfoGross"}));

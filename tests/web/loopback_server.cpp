@@ -2,6 +2,8 @@
 
 #include <QTcpSocket>
 
+#include <utility>
+
 namespace qd::test {
 
 LoopbackServer::LoopbackServer() {
@@ -41,8 +43,23 @@ void LoopbackServer::serve(QTcpSocket* socket) {
   if (!buffered.contains("\r\n\r\n")) return;
   socket->setProperty("buffered", QByteArray());
   const QList<QByteArray> requestLine = buffered.left(buffered.indexOf("\r\n")).split(' ');
-  const QString path = requestLine.size() > 1 ? QString::fromLatin1(requestLine[1]) : QString();
+  lastTarget_ = requestLine.size() > 1 ? QString::fromLatin1(requestLine[1]) : QString();
+  const QString path = answers_.contains(lastTarget_) ? lastTarget_ : lastTarget_.section(QLatin1Char('?'), 0, 0);
   requests_[path] += 1;
+  if (holding_) {
+    held_.append({QPointer<QTcpSocket>(socket), path});
+    return;
+  }
+  respond(socket, path);
+}
+
+void LoopbackServer::releaseHeld() {
+  holding_ = false;
+  for (const auto& [socket, path] : std::exchange(held_, {}))
+    if (socket) respond(socket, path);
+}
+
+void LoopbackServer::respond(QTcpSocket* socket, const QString& path) {
   const auto found = answers_.constFind(path);
   if (found != answers_.constEnd() && found->hangs) return;
   const Answer answer = found != answers_.constEnd() ? *found : Answer{404, "text/html", "<h1>Not found</h1>", false, {}};

@@ -7,6 +7,9 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QPair>
+#include <QPointer>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -22,7 +25,14 @@ class LoopbackServer {
   // Requests for the path are read and never answered.
   void hang(const QString& path);
 
+  // While held, requests are read and counted but answered only by releaseHeld().
+  void hold(bool held) { holding_ = held; }
+  void releaseHeld();
+
   QUrl url(const QString& path) const;
+  // A request whose path has a query counts under its path without the query unless that
+  // exact target has an answer of its own; lastTarget() is the last request's whole target.
+  QString lastTarget() const { return lastTarget_; }
   int requests(const QString& path) const { return requests_.value(path); }
   int allRequests() const;
 
@@ -35,10 +45,14 @@ class LoopbackServer {
     QByteArray location;
   };
   void serve(QTcpSocket* socket);
+  void respond(QTcpSocket* socket, const QString& path);
 
   QTcpServer server_;
   QHash<QString, Answer> answers_;
   QHash<QString, int> requests_;
+  QString lastTarget_;
+  bool holding_ = false;
+  QList<QPair<QPointer<QTcpSocket>, QString>> held_;
 };
 
 }  // namespace qd::test

@@ -76,6 +76,8 @@ int HeadlessLibrary::finish(int code, QTextStream& err) {
 
 void HeadlessLibrary::close() {
   if (!library_) return;
+  // Imports ask for exchange rates after saving; their answers belong in this run.
+  if (!borrowed_ && library_->exchangeModule()) library_->exchangeModule()->waitForRequests(std::chrono::seconds(15));
   library_->saveDocument();
   library_->triggerSync();
   if (borrowed_) {

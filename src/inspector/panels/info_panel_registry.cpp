@@ -1,11 +1,15 @@
 #include "inspector/panels/info_panel_registry.h"
 
+#include "inspector/panels/vx_info_category.h"
+#include "inspector/panels/vx_info_contact.h"
 #include "inspector/panels/vx_info_date.h"
 #include "inspector/panels/vx_info_debug.h"
+#include "inspector/panels/vx_info_gross.h"
 #include "inspector/panels/vx_info_in_out_doc.h"
 #include "inspector/panels/vx_info_notes.h"
 #include "inspector/panels/vx_info_payment.h"
 #include "inspector/panels/vx_info_reference.h"
+#include "inspector/panels/vx_info_tags.h"
 #include "inspector/panels/vx_info_tax_values.h"
 #include "inspector/panels/vx_info_title.h"
 #include "inspector/payment/vx_info_bank.h"
@@ -27,6 +31,10 @@ QHash<QString, InfoPanelClass>& registry() {
     builtIn.insert(QStringLiteral("VXInfoNotes"), infoPanelClassOf<VXInfoNotes>());
     builtIn.insert(QStringLiteral("VXInfoPayment"), infoPanelClassOf<VXInfoPayment>());
     builtIn.insert(QStringLiteral("VXInfoDebug"), infoPanelClassOf<VXInfoDebug>());
+    builtIn.insert(QStringLiteral("VXInfoGross"), infoPanelClassOf<VXInfoGross>());
+    builtIn.insert(QStringLiteral("VXInfoContact"), infoPanelClassOf<VXInfoContact>());
+    builtIn.insert(QStringLiteral("VXInfoCategory"), infoPanelClassOf<VXInfoCategory>());
+    builtIn.insert(QStringLiteral("VXInfoTags"), infoPanelClassOf<VXInfoTags>());
     builtIn.insert(QStringLiteral("VXInfoBank"),
                    {[] {
                       auto panel = std::make_unique<VXInfoBank>();
