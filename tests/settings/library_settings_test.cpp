@@ -5,11 +5,12 @@
 #include "foundation/logger.h"
 #include "import/sources/vx_settings_tracked_folders.h"
 #include "inspector/panels/info_panel_names.h"
-#include "inspector/payment/sepa_credit_transfer.h"
+#include "inspector/payment/vx_info_bank.h"
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_document.h"
 #include "model/record_lookup.h"
 #include "model/schema_classes.h"
+#include "platform/kit/user_defaults.h"
 #include "platform/store/context_operations.h"
 #include "settings/library/currency_settings_view.h"
 #include "settings/library/features_settings_view.h"
@@ -29,11 +30,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -300,7 +304,7 @@ TEST_F(NewLibrarySettingsTest, ContactOffHidesItsPanelAndSidebarGroupAndKeepsEve
   EXPECT_TRUE(sidebarSettingsOf(*library_).showContact);
 }
 
-TEST_F(LibrarySettingsTest, DebitorTextIsStoredAsTypedAndAnEmptiedBicStillMakesAValidFile) {
+TEST_F(LibrarySettingsTest, DebitorTextIsStoredAsTypedAnEmptiedBicPaysAndAClearedNameRefuses) {
   SepaSettingsView pane(library_);
   for (QLineEdit* field : {pane.nameField(), pane.ibanField(), pane.bicField()}) EXPECT_TRUE(field->text().isEmpty());
   QTest::keyClicks(pane.nameField(), QStringLiteral("Jane Doe"));
@@ -313,30 +317,40 @@ TEST_F(LibrarySettingsTest, DebitorTextIsStoredAsTypedAndAnEmptiedBicStillMakesA
   ASSERT_TRUE(bic.isString());
   EXPECT_EQ(bic.toString(), QString());
 
-  const SepaTransfer transfer{Decimal::parse(u"12.50"), QStringLiteral("EUR"),
-                              QStringLiteral("ACME GmbH"), QStringLiteral("DE02120300000000202051"),
-                              settings()->value(QStringLiteral("sSepaDebitorName")).toString(),
-                              settings()->value(QStringLiteral("sSepaDebitorIBAN")).toString(), bic.toString(),
-                              QStringLiteral("Invoice 7"), QDateTime::currentDateTime()};
-  const QString xml = fillSepaTemplate(*sepaTemplate(SepaRegion::EU), transfer, [] { return QStringLiteral("ID1"); });
+  // The payment panel pays a document from this account into a file.
+  auto creditor = std::dynamic_pointer_cast<ContactSchema>(moc().insertNewObject(ContactSchema::kEntityName));
+  creditor->setValue(QStringLiteral("title"), QStringLiteral("ACME GmbH"));
+  creditor->setValue(QStringLiteral("iban"), QStringLiteral("DE02120300000000202051"));
+  auto document = std::dynamic_pointer_cast<DocumentSchema>(moc().insertNewObject(DocumentSchema::kEntityName));
+  document->setValue(QStringLiteral("title"), QStringLiteral("Invoice 7"));
+  document->setValue(QStringLiteral("gross"), Decimal::parse(u"12.50"));
+  document->setValue(QStringLiteral("credit"), false);
+  document->setValue(QStringLiteral("contact"), creditor->uid());
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  UserDefaults::standard().setValue(kPayAppIdKey, kSepaMethod);
+  VXInfoBank payment(nullptr, {});
+  payment.setDocument(document);
+  payment.payButton()->click();
+  ASSERT_TRUE(payment.saveDialog()) << (payment.alert() ? payment.alert()->informativeText().toStdString() : "");
+  QSignalSpy written(&payment, &VXInfoBank::sepaFileWritten);
   const QString file = dir_.filePath(QStringLiteral("sepa.xml"));
-  QFile out(file);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(xml.toUtf8());
-  out.close();
-  const QStringList schemas = QDir(QStringLiteral(QUILLDESK_SHARED_FIXTURES "/sepa"))
-                                  .entryList({QStringLiteral("pain.001.001.03*.xsd")}, QDir::Files);
-  ASSERT_FALSE(schemas.isEmpty());
+  payment.saveDialog()->selectFile(file);
+  QMetaObject::invokeMethod(payment.saveDialog(), "accept");
+  ASSERT_EQ(written.count(), 1);
   QProcess lint;
-  lint.start(QStringLiteral("xmllint"),
-             {QStringLiteral("--noout"), QStringLiteral("--schema"),
-              QStringLiteral(QUILLDESK_SHARED_FIXTURES "/sepa/") + schemas.first(), file});
+  lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                         QStringLiteral(QUILLDESK_SHARED_FIXTURES "/sepa/pain.001.001.03.xsd"), file});
   ASSERT_TRUE(lint.waitForFinished(30000));
-  EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString() << xml.toStdString();
+  EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
 
   pane.nameField()->selectAll();
   QTest::keyClick(pane.nameField(), Qt::Key_Backspace);
   EXPECT_EQ(settings()->value(QStringLiteral("sSepaDebitorName")).toString(), QString());
+  payment.setDocument(document);
+  payment.payButton()->click();
+  ASSERT_TRUE(payment.alert());
+  EXPECT_EQ(payment.alert()->text(), QStringLiteral("SEPA Setup"));
+  UserDefaults::standard().remove(kPayAppIdKey);
 }
 
 TEST_F(LibrarySettingsTest, WatchedFoldersListOnlyThisDevicesFolders) {
