@@ -95,13 +95,15 @@ std::shared_ptr<SettingsSchema> SettingsSchema::qySingletonWithMoc(ObjectContext
   return settings;
 }
 
-TaxRateMap SettingsSchema::qyTaxRates() const {
+TaxRateMap SettingsSchema::qyTaxRates() const { return qyReadableTaxRates().value_or(TaxRateMap()); }
+
+std::optional<TaxRateMap> SettingsSchema::qyReadableTaxRates() const {
   Value json = primitiveValue(QStringLiteral("sTaxRatesJson"));
-  if (!json.isBytes()) return {};
+  if (!json.isBytes()) return TaxRateMap();
   QString error;
   std::optional<TaxRateMap> rates = decodeTaxRates(json.toBytes(), &error);
   if (!rates) LumoLogger::log().warn(QStringLiteral("Error decoding tax rates: ") + error);
-  return rates.value_or(TaxRateMap());
+  return rates;
 }
 
 void SettingsSchema::setQyTaxRates(const TaxRateMap& rates) {

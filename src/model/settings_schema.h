@@ -10,6 +10,7 @@
 #include <QLatin1String>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qd {
@@ -34,6 +35,9 @@ class SettingsSchema : public SchemaClass<SettingsSchema> {
   // text ("{}" for an empty table) and saves nothing.
   TaxRateMap qyTaxRates() const;
   void setQyTaxRates(const TaxRateMap& rates);
+  // The stored table as qyTaxRates reads it, or none when sTaxRatesJson holds text that is
+  // no table of rates (logged like qyTaxRates).
+  std::optional<TaxRateMap> qyReadableTaxRates() const;
   // The rates, ascending; a rate under two keys appears twice.
   std::vector<double> qyTaxRatesList() const;
 

@@ -13,6 +13,7 @@
 #include "platform/kit/dates.h"
 #include "platform/kit/user_defaults.h"
 #include "platform/store/context_operations.h"
+#include "settings/library/library_settings_view_controller.h"
 #include "uikit/localize.h"
 #include "uikit/responder_chain.h"
 #include "uikit/view_alpha.h"
@@ -497,6 +498,28 @@ void VXMainViewController::doToggleArchiveVisibility(QObject*) {
 void VXMainViewController::doUpdateViewMode(QObject* sender) {
   if (qobject_cast<QAction*>(sender)) UserDefaults::standard().setValue(kViewModeDefaultsKey, Value(int64_t(tagOf(sender))));
   if (treeController_) treeController_->doShowViewController();
+}
+
+bool VXMainViewController::isLibrarySettingsActive() const {
+  return treeController_ && qobject_cast<LibrarySettingsViewController*>(treeController_->destinationViewController());
+}
+
+void VXMainViewController::doShowLibrarySettings(QObject*) {
+  if (!treeController_) return;
+  if (isLibrarySettingsActive()) {
+    treeController_->doShowViewController();
+    librarySettings_.reset();
+    return;
+  }
+  // A new form each time: nothing of an earlier opening is kept.
+  auto form = std::make_unique<LibrarySettingsViewController>();
+  // Whatever replaces the form (another sidebar selection) ends it, and its hold on the context.
+  connect(treeController_, &VXTreeController::detailChanged, form.get(), [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { if (!isLibrarySettingsActive()) librarySettings_.reset(); }, Qt::QueuedConnection);
+  });
+  treeController_->setDestinationViewController(form.get());
+  librarySettings_ = std::move(form);
 }
 
 void VXMainViewController::doJournalView(QObject* sender) {

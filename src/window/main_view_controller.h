@@ -36,6 +36,8 @@ class QMenu;
 
 namespace qd {
 
+class LibrarySettingsViewController;
+
 inline const QString kViewModeDefaultsKey = QStringLiteral("ViewMode");
 
 class VXMainViewController : public VXViewController, public VXMenuDelegate {
@@ -96,6 +98,7 @@ class VXMainViewController : public VXViewController, public VXMenuDelegate {
   // Whether the command is enabled; sets the check mark of a checkable item.
   bool validateUserInterfaceItem(const QByteArray& action, QAction* item);
   bool canDelete() const { return false; }
+  bool isLibrarySettingsActive() const;
 
  public Q_SLOTS:
   void doAddSender(QObject* sender);
@@ -117,6 +120,9 @@ class VXMainViewController : public VXViewController, public VXMenuDelegate {
   void doNewEntry(QObject* sender);
   // Inverts the Boolean user default named by the sender's "defaultsKey" property.
   void doUpdateView(QObject* sender);
+  // Shows a new library settings form in place of the document list, or the list again
+  // when the form is shown.
+  void doShowLibrarySettings(QObject* sender);
 
  Q_SIGNALS:
   // A content swap or a badge pass reached the main thread.
@@ -147,6 +153,7 @@ class VXMainViewController : public VXViewController, public VXMenuDelegate {
   QPointer<VXOutlineView> outlineView_;
   QPointer<VXView> destinationView_;
   std::unique_ptr<QTimer> timer_;
+  std::unique_ptr<LibrarySettingsViewController> librarySettings_;
   std::unique_ptr<OperationQueue> renderQueue_;
   std::unique_ptr<OperationQueue> badgeQueue_;
   NotificationObservers observers_;

@@ -12,9 +12,11 @@
 
 #include "platform/kit/serial_queue.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,18 @@ class SettingsLibraryTest : public ::testing::Test {
       done = true;
     });
     waitOnMainServing([&] { return done.load(); });
+  }
+
+  // Counts the main context's change reports that did not come from sync, during work.
+  int countLocalChanges(const std::function<void()>& work) {
+    moc().processPendingChanges();  // what the test set up before
+    int changes = 0;
+    const int id = moc().addChangeObserver([&](const ChangeNotification& note) { changes += !note.fromSync; });
+    work();
+    QApplication::processEvents();
+    moc().processPendingChanges();
+    moc().removeObserver(id);
+    return changes;
   }
 
   QTemporaryDir dir_;

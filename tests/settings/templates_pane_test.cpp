@@ -37,17 +37,6 @@ class TemplatesPaneTest : public testing::SettingsLibraryTest {
     SettingsLibraryTest::SetUp();
     for (const QString& key : templateSettingKeys()) settings()->setValue(key, defaultTemplateText(key));
   }
-  // Counts the main context's change reports that did not come from sync.
-  int countLocalChanges(const std::function<void()>& work) {
-    moc().processPendingChanges();  // what the test set up before
-    int changes = 0;
-    const int id = moc().addChangeObserver([&](const ChangeNotification& note) { changes += !note.fromSync; });
-    work();
-    QApplication::processEvents();
-    moc().processPendingChanges();
-    moc().removeObserver(id);
-    return changes;
-  }
 };
 
 TEST_F(TemplatesPaneTest, PaletteShowsThirteenTokensInOrderSeparatedByBlanks) {

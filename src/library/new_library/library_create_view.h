@@ -6,6 +6,8 @@
 #ifndef QUILLDESK_LIBRARY_NEW_LIBRARY_LIBRARY_CREATE_VIEW_H_
 #define QUILLDESK_LIBRARY_NEW_LIBRARY_LIBRARY_CREATE_VIEW_H_
 
+#include "uikit/tax_rate_capsule_row.h"
+
 #include <QGroupBox>
 #include <QPointer>
 
@@ -16,7 +18,6 @@ class QToolButton;
 
 namespace qd {
 
-class FlowLayout;
 class StateCreate;
 
 class QyLibraryCreateView : public QGroupBox {
@@ -27,11 +28,11 @@ class QyLibraryCreateView : public QGroupBox {
   explicit QyLibraryCreateView(StateCreate* state, QWidget* parent = nullptr);
 
   QComboBox* currencyPicker() const { return currencyPicker_; }
-  QLineEdit* newTaxRateField() const { return newTaxRate_; }
+  QLineEdit* newTaxRateField() const { return rates_->newTaxRateField(); }
   // The capsules' texts in their order ("5,5 %" in German).
-  QStringList capsuleTexts() const;
+  QStringList capsuleTexts() const { return rates_->capsuleTexts(); }
   // The remove button of the capsule of a rate key; nullptr when none is shown.
-  QToolButton* removeButton(const QString& key) const;
+  QToolButton* removeButton(const QString& key) const { return rates_->removeButton(key); }
 
   // Adds the field's text as a rate and empties the field; a text that is no rate stays.
   void addTypedTaxRate();
@@ -43,10 +44,7 @@ class QyLibraryCreateView : public QGroupBox {
   StateCreate* state_;
   QLabel* currencyLabel_;
   QComboBox* currencyPicker_;
-  QWidget* ratesArea_;
-  FlowLayout* ratesLayout_;
-  QWidget* inputCapsule_;
-  QLineEdit* newTaxRate_;
+  TaxRateCapsuleRow* rates_;
 };
 
 }  // namespace qd

@@ -1,4 +1,4 @@
-#include "library/new_library/flow_layout.h"
+#include "uikit/flow_layout.h"
 
 #include <QWidget>
 #include <algorithm>

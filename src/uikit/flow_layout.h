@@ -1,8 +1,8 @@
 // A layout that places its items in a row and wraps to the next row where the width ends, like
 // words of a paragraph; rows align to the leading or the trailing edge. Main thread only.
 
-#ifndef QUILLDESK_LIBRARY_NEW_LIBRARY_FLOW_LAYOUT_H_
-#define QUILLDESK_LIBRARY_NEW_LIBRARY_FLOW_LAYOUT_H_
+#ifndef QUILLDESK_UIKIT_FLOW_LAYOUT_H_
+#define QUILLDESK_UIKIT_FLOW_LAYOUT_H_
 
 #include <QLayout>
 #include <QList>
@@ -36,4 +36,4 @@ class FlowLayout : public QLayout {
 
 }  // namespace qd
 
-#endif  // QUILLDESK_LIBRARY_NEW_LIBRARY_FLOW_LAYOUT_H_
+#endif  // QUILLDESK_UIKIT_FLOW_LAYOUT_H_
