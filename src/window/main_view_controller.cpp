@@ -4,6 +4,7 @@
 #include "foundation/main_thread.h"
 #include "import/module/vx_import.h"
 #include "library/vx_ledra_library.h"
+#include "library/window/file_menu_commands.h"
 #include "library/window/vx_ledra_window_controller.h"
 #include "library/window/vx_library_window.h"
 #include "model/document_schema.h"
@@ -32,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -100,6 +102,23 @@ void VXMainViewController::install() {
   VXTreeFactory::registerWithLibraries();
   VXState::registerWithLibraries();
   setMainViewControllerFactory([] { return std::make_unique<VXMainViewController>(); });
+  static const bool menuRegistered = [] {
+    registerFileMenuCommand([](QMenu& menu, QWidget* window, const std::shared_ptr<VXLedraLibrary>&) {
+      QAction* item = menu.addAction(localize(QStringLiteral("Library Settings...")));
+      item->setObjectName(QStringLiteral("doShowLibrarySettings"));
+      item->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Comma));
+      QObject::connect(item, &QAction::triggered, &menu, [window = QPointer<QWidget>(window)] {
+        // The window's main view controller answers among its supplemental targets.
+        auto* libraryWindow = qobject_cast<VXLibraryWindow*>(window.data());
+        QObject* target = libraryWindow
+                              ? libraryWindow->supplementalTargetForAction(QByteArrayLiteral("doShowLibrarySettings"), nullptr)
+                              : nullptr;
+        if (auto* main = qobject_cast<VXMainViewController*>(target)) main->doShowLibrarySettings(nullptr);
+      });
+    });
+    return true;
+  }();
+  (void)menuRegistered;
 }
 
 QWidget* VXMainViewController::loadView() {

@@ -7,7 +7,11 @@
 #include "inspector/panels/info_panel_names.h"
 #include "inspector/payment/vx_info_bank.h"
 #include "library/library_sync_engine.h"
+#include "library/library_sync_observer.h"
+#include "library/window/library_window_app.h"
 #include "library/window/library_window_document.h"
+#include "library/window/vx_ledra_window_controller.h"
+#include "library/window/vx_library_window.h"
 #include "model/record_lookup.h"
 #include "model/schema_classes.h"
 #include "platform/kit/user_defaults.h"
@@ -31,6 +35,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +99,34 @@ TEST_F(LibrarySettingsTest, TheToggleSwapsFormAndListAndEachOpeningIsANewForm) {
   auto* second = qobject_cast<LibrarySettingsViewController*>(main.treeController()->destinationViewController());
   ASSERT_TRUE(second && second->form());
   EXPECT_TRUE(second->form()->general()->journalButton(3)->isChecked());
+}
+
+// File > Library Settings... of a library window toggles the form in its main view.
+TEST(LibrarySettingsMenu, TheFileMenuCommandTogglesTheFormInTheWindow) {
+  VXMainViewController::install();
+  installLibrarySyncEngine();
+  QTemporaryDir dir;
+  const QUrl url = QUrl::fromLocalFile(dir.filePath(QStringLiteral("Books.quilldesk")));
+  ASSERT_EQ(createLibraryPackage(url, QStringLiteral("EUR"), {}), std::nullopt);
+  LibraryWindowApp app;
+  QSignalSpy opened(&app, &LibraryWindowApp::opened);
+  app.openLibrary(url);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !opened.isEmpty() && app.document() && app.document()->windowController()->didFinishLoading(); },
+      20000));
+  VXLedraWindowController* controller = app.document()->windowController();
+  auto* main = qobject_cast<VXMainViewController*>(controller->mainViewController());
+  ASSERT_TRUE(main);
+  controller->libraryWindow()->show();
+  QAction* command = controller->libraryWindow()->menuBar()->findChild<QAction*>(QStringLiteral("doShowLibrarySettings"));
+  ASSERT_TRUE(command);
+  command->trigger();
+  EXPECT_TRUE(main->isLibrarySettingsActive());
+  command->trigger();
+  EXPECT_FALSE(main->isLibrarySettingsActive());
+  app.document()->close();
+  setLibrarySyncObserverFactory(nullptr);
+  setSyncRunsFinishLoading(false);
 }
 
 TEST_F(LibrarySettingsTest, AMissingSettingsRecordIsMadeOnceAndSaved) {
