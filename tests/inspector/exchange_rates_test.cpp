@@ -47,12 +47,15 @@ class ExchangeRates : public InspectorFixture {
     ReferenceRates::shared().setBaseUrlForTesting(server_.url(QStringLiteral("/ecb/")));
     UserDefaults::standard().setValue(kExchangeRateServiceURLKey, server_.url(QStringLiteral("/rates/")).toString());
     UserDefaults::standard().setValue(kExchangeRateServiceTokenKey, kToken);
+    UserDefaults::standard().remove(kExchangeRateSourceKey);
     module_->setLibrary(library_);
   }
   void TearDown() override {
     module_->setLibrary(nullptr);
-    for (const QString& key : {kExchangeRateServiceURLKey, kExchangeRateServiceTokenKey, kExchangeRateSourceKey})
+    for (const QString& key : {kExchangeRateServiceURLKey, kExchangeRateServiceTokenKey})
       UserDefaults::standard().remove(key);
+    // Back to what every test program starts with: no rates from the internet.
+    UserDefaults::standard().setValue(kExchangeRateSourceKey, QStringLiteral("none"));
     setRateFetchTimeoutForTesting(std::chrono::seconds(15));
     InspectorFixture::TearDown();
   }
