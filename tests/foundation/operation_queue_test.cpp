@@ -138,6 +138,22 @@ TEST(OperationQueue, CompletionHasRunWhenTheQueueReportsAllFinished) {
   EXPECT_EQ(completions, 8);
 }
 
+TEST(OperationQueue, IdleWorkerHandlerRunsOnTheWorkerOnceNothingWaitsBeforeAllCountsFinished) {
+  OperationQueue queue("test.idle", {.maxConcurrent = 1, .startSuspended = true});
+  std::atomic<int> runs = 0;
+  std::vector<int> runsSeenByHandler;
+  std::thread::id handlerThread;
+  queue.setIdleWorkerHandler([&] {
+    runsSeenByHandler.push_back(runs);
+    handlerThread = std::this_thread::get_id();
+  });
+  for (int i = 0; i < 3; ++i) queue.addBlock([&] { ++runs; });
+  queue.resume();
+  queue.waitUntilAllOperationsAreFinished();
+  EXPECT_EQ(runsSeenByHandler, std::vector<int>{3});
+  EXPECT_NE(handlerThread, std::this_thread::get_id());
+}
+
 TEST(OperationQueue, AnOperationIsAddedOnlyOnce) {
   OperationQueue queue("test.once", {.maxConcurrent = 1});
   std::atomic<int> runs = 0;

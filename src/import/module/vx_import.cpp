@@ -36,10 +36,11 @@ QString describe(const std::vector<ImportItem>& items) {
 }  // namespace
 
 VXImport::VXImport() : importQueue_(QStringLiteral("import"), {.maxConcurrent = 1, .startSuspended = true}) {
+  // A batch frees hundreds of megabytes (pages, PDFs, images) on the import threads, whose
+  // allocator arenas keep the freed memory resident: handed back as the threads run out of
+  // work, before the last import counts as finished.
+  importQueue_.setIdleWorkerHandler([] { malloc_trim(0); });
   importQueue_.setOperationCountHandler([this, alive = std::weak_ptr<int>(alive_)](int count) {
-    // A batch frees hundreds of megabytes (pages, PDFs, images) on the import threads, whose
-    // allocator arenas keep the freed memory resident: handed back once the queue is empty.
-    if (count == 0) malloc_trim(0);
     postToMain([this, alive, count] {
       if (!alive.expired()) updateOperationCount(count);
     });

@@ -35,6 +35,7 @@ struct OperationQueue::Impl {
   std::vector<Operation*> executing;  // each held alive by its worker
   std::vector<std::thread> workers;
   std::function<void(int)> countHandler;
+  std::function<void()> idleWorkerHandler;
 
   void countChangedLocked() {
     if (countHandler) countHandler(static_cast<int>(waiting.size()) + running);
@@ -74,6 +75,12 @@ struct OperationQueue::Impl {
       runMain(*operation);
 
       lock.lock();
+      if (waiting.empty() && idleWorkerHandler) {
+        const std::function<void()> idle = idleWorkerHandler;
+        lock.unlock();
+        idle();
+        lock.lock();
+      }
       std::erase(executing, operation.get());
       operation->state_ = Operation::State::Finished;
       operation->dependencies_.clear();  // finished: the graph need not be kept alive
@@ -188,6 +195,11 @@ void OperationQueue::cancelAllOperations() {
 int OperationQueue::operationCount() const {
   std::lock_guard lock(operationMutex());
   return static_cast<int>(impl_->waiting.size()) + impl_->running;
+}
+
+void OperationQueue::setIdleWorkerHandler(std::function<void()> handler) {
+  std::lock_guard lock(operationMutex());
+  impl_->idleWorkerHandler = std::move(handler);
 }
 
 void OperationQueue::setOperationCountHandler(std::function<void(int)> handler) {
