@@ -21,6 +21,7 @@
 #include "export/vx_export.h"
 #include "export/vx_export_controller.h"
 #include "export_test_support.h"
+#include "library_window_opening.h"
 #include "model/local_schema.h"
 #include "platform/kit/user_defaults.h"
 
@@ -202,16 +203,9 @@ TEST_F(ExportWindowTest, TheModuleRunsTheExportOnTheChosenTarget) {
 // File > Export... of the library window opens the export window of the open library on it.
 TEST(ExportWindowMenu, TheFileMenusExportCommandShowsTheExportWindow) {
   VXExport::registerWithLibraries();
-  installLibrarySyncEngine();
   QTemporaryDir dir;
-  const QUrl url = QUrl::fromLocalFile(dir.filePath(QStringLiteral("Books.quilldesk")));
-  ASSERT_EQ(createLibraryPackage(url, QStringLiteral("EUR"), {}), std::nullopt);
   LibraryWindowApp app;
-  QSignalSpy opened(&app, &LibraryWindowApp::opened);
-  app.openLibrary(url);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return !opened.isEmpty() && app.document() && app.document()->windowController()->didFinishLoading(); },
-      20000));
+  ASSERT_TRUE(openNewLibraryWindow(app, dir.filePath(QStringLiteral("Books.quilldesk"))));
   VXLibraryWindow* window = app.document()->windowController()->libraryWindow();
   QAction* command = window->menuBar()->findChild<QAction*>(QStringLiteral("doExport"));
   ASSERT_TRUE(command);
@@ -224,9 +218,7 @@ TEST(ExportWindowMenu, TheFileMenusExportCommandShowsTheExportWindow) {
   EXPECT_EQ(dialog->parentWidget(), window);
   EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
   QTest::keyClick(dialog, Qt::Key_Escape);
-  app.document()->close();
-  setLibrarySyncObserverFactory(nullptr);
-  setSyncRunsFinishLoading(false);
+  closeLibraryWindow(app);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "library_window_opening.h"
 #include "settings_library_fixture.h"
 
 #include "foundation/logger.h"
@@ -7,8 +8,6 @@
 #include "inspector/panels/info_panel_names.h"
 #include "inspector/payment/vx_info_bank.h"
 #include "library/library_sync_engine.h"
-#include "library/library_sync_observer.h"
-#include "library/window/library_window_app.h"
 #include "library/window/library_window_document.h"
 #include "library/window/vx_ledra_window_controller.h"
 #include "library/window/vx_library_window.h"
@@ -104,16 +103,9 @@ TEST_F(LibrarySettingsTest, TheToggleSwapsFormAndListAndEachOpeningIsANewForm) {
 // File > Library Settings... of a library window toggles the form in its main view.
 TEST(LibrarySettingsMenu, TheFileMenuCommandTogglesTheFormInTheWindow) {
   VXMainViewController::install();
-  installLibrarySyncEngine();
   QTemporaryDir dir;
-  const QUrl url = QUrl::fromLocalFile(dir.filePath(QStringLiteral("Books.quilldesk")));
-  ASSERT_EQ(createLibraryPackage(url, QStringLiteral("EUR"), {}), std::nullopt);
   LibraryWindowApp app;
-  QSignalSpy opened(&app, &LibraryWindowApp::opened);
-  app.openLibrary(url);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return !opened.isEmpty() && app.document() && app.document()->windowController()->didFinishLoading(); },
-      20000));
+  ASSERT_TRUE(testing::openNewLibraryWindow(app, dir.filePath(QStringLiteral("Books.quilldesk"))));
   VXLedraWindowController* controller = app.document()->windowController();
   auto* main = qobject_cast<VXMainViewController*>(controller->mainViewController());
   ASSERT_TRUE(main);
@@ -124,9 +116,7 @@ TEST(LibrarySettingsMenu, TheFileMenuCommandTogglesTheFormInTheWindow) {
   EXPECT_TRUE(main->isLibrarySettingsActive());
   command->trigger();
   EXPECT_FALSE(main->isLibrarySettingsActive());
-  app.document()->close();
-  setLibrarySyncObserverFactory(nullptr);
-  setSyncRunsFinishLoading(false);
+  testing::closeLibraryWindow(app);
 }
 
 TEST_F(LibrarySettingsTest, AMissingSettingsRecordIsMadeOnceAndSaved) {
