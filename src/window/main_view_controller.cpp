@@ -107,18 +107,21 @@ void VXMainViewController::install() {
       QAction* item = menu.addAction(localize(QStringLiteral("Library Settings...")));
       item->setObjectName(QStringLiteral("doShowLibrarySettings"));
       item->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Comma));
-      QObject::connect(item, &QAction::triggered, &menu, [window = QPointer<QWidget>(window)] {
-        // The window's main view controller answers among its supplemental targets.
-        auto* libraryWindow = qobject_cast<VXLibraryWindow*>(window.data());
-        QObject* target = libraryWindow
-                              ? libraryWindow->supplementalTargetForAction(QByteArrayLiteral("doShowLibrarySettings"), nullptr)
-                              : nullptr;
-        if (auto* main = qobject_cast<VXMainViewController*>(target)) main->doShowLibrarySettings(nullptr);
-      });
+      QObject::connect(item, &QAction::triggered, &menu,
+                       [window = QPointer<QWidget>(window)] { showLibrarySettingsOf(window.data()); });
     });
     return true;
   }();
   (void)menuRegistered;
+}
+
+void VXMainViewController::showLibrarySettingsOf(QWidget* window) {
+  // The window's main view controller answers among its supplemental targets.
+  auto* libraryWindow = qobject_cast<VXLibraryWindow*>(window);
+  QObject* target = libraryWindow
+                        ? libraryWindow->supplementalTargetForAction(QByteArrayLiteral("doShowLibrarySettings"), nullptr)
+                        : nullptr;
+  if (auto* main = qobject_cast<VXMainViewController*>(target)) main->doShowLibrarySettings(nullptr);
 }
 
 QWidget* VXMainViewController::loadView() {
@@ -187,7 +190,12 @@ void VXMainViewController::viewDidLoad() {
     treeFactory_ = std::make_shared<VXTreeFactory>();
     treeFactory_->setLibrary(library);
   }
-  treeFactory_->setDetachHandler([this] { removeObservers(); });
+  treeFactory_->setDetachHandler([this] {
+    removeObservers();
+    // The settings form observes the library's context, which goes next.
+    if (isLibrarySettingsActive()) treeController_->doShowViewController();
+    librarySettings_.reset();
+  });
   view()->installEventFilter(this);
 }
 

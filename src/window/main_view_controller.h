@@ -50,6 +50,9 @@ class VXMainViewController : public VXViewController, public VXMenuDelegate {
   // Makes every library window's main view one of these, and every library get its tree
   // factory. Main thread, at start.
   static void install();
+  // doShowLibrarySettings of the main view controller of a library window; nothing for another
+  // window.
+  static void showLibrarySettingsOf(QWidget* window);
 
   const TreeContent& treeContent() const { return treeContent_; }
   VXTreeController* treeController() const { return treeController_; }

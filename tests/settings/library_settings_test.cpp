@@ -6,6 +6,7 @@
 #include "foundation/logger.h"
 #include "import/sources/vx_settings_tracked_folders.h"
 #include "inspector/panels/info_panel_names.h"
+#include "inspector/panels/info_panel_registry.h"
 #include "inspector/payment/vx_info_bank.h"
 #include "library/library_sync_engine.h"
 #include "library/window/library_window_document.h"
@@ -100,8 +101,9 @@ TEST_F(LibrarySettingsTest, TheToggleSwapsFormAndListAndEachOpeningIsANewForm) {
   EXPECT_TRUE(second->form()->general()->journalButton(3)->isChecked());
 }
 
-// File > Library Settings... of a library window toggles the form in its main view.
-TEST(LibrarySettingsMenu, TheFileMenuCommandTogglesTheFormInTheWindow) {
+// File > Library Settings... of a library window toggles the form in its main view; the payment
+// panel's request opens it, and the library closes with the form still shown.
+TEST(LibrarySettingsMenu, TheFileMenuCommandAndThePaymentPanelShowTheFormInTheWindow) {
   VXMainViewController::install();
   QTemporaryDir dir;
   LibraryWindowApp app;
@@ -116,6 +118,16 @@ TEST(LibrarySettingsMenu, TheFileMenuCommandTogglesTheFormInTheWindow) {
   EXPECT_TRUE(main->isLibrarySettingsActive());
   command->trigger();
   EXPECT_FALSE(main->isLibrarySettingsActive());
+
+  // The payment panel's "Open settings" asks for the same form in its window.
+  const InfoPanelClass* bankClass = infoPanelClass(QStringLiteral("VXInfoBank"));
+  ASSERT_TRUE(bankClass);
+  std::unique_ptr<VXViewController> bank = bankClass->make();
+  bank->view()->setParent(controller->libraryWindow()->centralWidget());
+  Q_EMIT static_cast<VXInfoBank&>(*bank).librarySettingsRequested();
+  EXPECT_FALSE(main->isLibrarySettingsActive());  // on the next turn, not inside the panel's call
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->isLibrarySettingsActive(); }, 2000));
+  bank.reset();
   testing::closeLibraryWindow(app);
 }
 

@@ -13,8 +13,11 @@
 #include "inspector/panels/vx_info_tax_values.h"
 #include "inspector/panels/vx_info_title.h"
 #include "inspector/payment/vx_info_bank.h"
+#include "window/main_view_controller.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QPointer>
 
 namespace qd {
 
@@ -38,6 +41,15 @@ QHash<QString, InfoPanelClass>& registry() {
     builtIn.insert(QStringLiteral("VXInfoBank"),
                    {[] {
                       auto panel = std::make_unique<VXInfoBank>();
+                      VXInfoBank* bank = panel.get();
+                      // On the next turn: the form replaces the list whose detail holds this panel.
+                      QObject::connect(bank, &VXInfoBank::librarySettingsRequested, bank, [bank] {
+                        QMetaObject::invokeMethod(
+                            qApp, [window = QPointer<QWidget>(bank->view()->window())] {
+                              VXMainViewController::showLibrarySettingsOf(window.data());
+                            },
+                            Qt::QueuedConnection);
+                      });
                       // Built in code without a form: its height is what its layout needs.
                       panel->view()->resize(panel->view()->width(), panel->view()->sizeHint().height());
                       return panel;
