@@ -10,9 +10,6 @@
 
 #include <QHash>
 
-#include <algorithm>
-#include <numeric>
-
 namespace qd {
 
 namespace {
@@ -52,29 +49,6 @@ std::optional<QString> titleOf(const QHash<QString, std::optional<QString>>& tit
   if (!uid) return std::nullopt;
   const auto found = titles.constFind(*uid);
   return found == titles.constEnd() ? std::nullopt : *found;
-}
-
-// Puts the snapshots into the order of their positions, in place: a list of all documents
-// holds tens of thousands of them.
-void inListOrder(std::vector<DashboardDocument>& snapshots, std::vector<size_t>& positions) {
-  if (std::is_sorted(positions.begin(), positions.end())) return;
-  std::vector<size_t> order(snapshots.size());  // order[i]: the snapshot that goes to place i
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return positions[a] < positions[b]; });
-  // Each cycle of the permutation moves its snapshots one place along it.
-  for (size_t start = 0; start < order.size(); ++start) {
-    if (order[start] == start) continue;
-    DashboardDocument held = std::move(snapshots[start]);
-    size_t place = start;
-    while (order[place] != start) {
-      const size_t from = order[place];
-      snapshots[place] = std::move(snapshots[from]);
-      order[place] = place;
-      place = from;
-    }
-    snapshots[place] = std::move(held);
-    order[place] = place;
-  }
 }
 
 }  // namespace
@@ -131,18 +105,17 @@ std::vector<ObjectId> objectIdsOf(const std::vector<std::shared_ptr<DocumentSche
 std::optional<std::vector<DashboardDocument>> readDashboardDocuments(ObjectContext& context,
                                                                      const std::vector<ObjectId>& ids,
                                                                      const DashboardReading& reading) {
-  // In the order the store hands them, with their positions in the list.
-  std::vector<DashboardDocument> snapshots;
-  std::vector<size_t> positions;
-  snapshots.reserve(ids.size());
-  positions.reserve(ids.size());
+  // Each at its position in the list, then closed up: put in order as they are read, since a
+  // list of all documents holds tens of thousands of them and the store hands them in its order.
+  std::vector<DashboardDocument> snapshots(ids.size());
+  std::vector<bool> counted(ids.size());
   StoreError error;
   const bool read = context.readValues(
       DocumentSchema::kEntityName, ids, dashboardDocumentKeys(),
       [&](size_t position, std::vector<Value>& values) {
         if (std::optional<DashboardDocument> snapshot = dashboardDocumentOf(values, reading)) {
-          snapshots.push_back(std::move(*snapshot));
-          positions.push_back(position);
+          snapshots[position] = std::move(*snapshot);
+          counted[position] = true;
         }
       },
       &error);
@@ -153,11 +126,15 @@ std::optional<std::vector<DashboardDocument>> readDashboardDocuments(ObjectConte
   }
   const auto contacts = titlesByUid(context, ContactSchema::kEntityName);
   const auto categories = titlesByUid(context, CategorySchema::kEntityName);
-  for (DashboardDocument& snapshot : snapshots) {
+  size_t kept = 0;
+  for (size_t position = 0; position < snapshots.size(); ++position) {
+    if (!counted[position]) continue;
+    DashboardDocument& snapshot = snapshots[kept++];
+    if (&snapshot != &snapshots[position]) snapshot = std::move(snapshots[position]);
     snapshot.categoryTitle = titleOf(categories, snapshot.categoryUid);
     snapshot.contactTitle = titleOf(contacts, snapshot.contactUid);
   }
-  inListOrder(snapshots, positions);
+  snapshots.erase(snapshots.begin() + std::ptrdiff_t(kept), snapshots.end());
   return snapshots;
 }
 
