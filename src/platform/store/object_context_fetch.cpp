@@ -626,6 +626,7 @@ bool ObjectContext::readValues(const QString& entityName, const std::vector<Obje
     values.resize(columns.size());
   };
 
+  // Held to the end, so that the values are those of one moment.
   ChainLock lock(*this);
   // The listed rows the chain holds unsaved, merged over the chain: made ones are read from
   // it alone, changed ones from their stored row with the changes laid over it.
