@@ -22,9 +22,9 @@ namespace qd {
 constexpr int kShortIndexLongest = 2;
 
 QString shortIndexTableName(const EntityDescription& entity);
-QString shortIndexTableSql(const EntityDescription& entity);
 // Its columns are the searchable attributes, in model order; it is contentless, so a row's
 // terms are taken out by naming exactly those terms again.
+QString shortIndexTableSql(const EntityDescription& entity);
 // The terms of a folded text, separated by blanks.
 QString shortIndexTerms(const QString& folded);
 // The one term of a folded needle of 1 to kShortIndexLongest code points.
