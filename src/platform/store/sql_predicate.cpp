@@ -222,7 +222,7 @@ class Compiler {
     if (appendTextIndexFilter(attribute, needle, out)) out.sql += " AND ";
     if (searchFold) {
       // ENDSWITH: the stored folded texts of the rows the index names are the whole answer.
-      out.sql += foldedCondition(attribute, "substr(%1, -" + QString::number(length) + ") = ?") + ')';
+      out.sql += foldedRowCondition(attribute, "substr(%1, -" + QString::number(length) + ") = ?") + ')';
       out.bindings.push_back(SqlValue::ofText(needle.toUtf8()));
       return true;
     }
@@ -253,6 +253,14 @@ class Compiler {
                    .arg(quotedIdentifier(isShort ? shortIndexTableName(entity_) : searchTableName(entity_)));
     out.bindings.push_back(SqlValue::ofText((attribute.name + " : \"" + phrase + "\"").toUtf8()));
     return true;
+  }
+
+  // As foldedCondition, for the row at hand alone: where an index narrowed the rows already, a
+  // lookup of each of them instead of a pass over every stored folded text.
+  QString foldedRowCondition(const AttributeDescription& attribute, const QString& condition) const {
+    return QString("EXISTS (SELECT 1 FROM %1 AS \"qd_f\" WHERE \"qd_f\".\"qd_row\" = %2.\"qd_row\" AND %3)")
+        .arg(quotedIdentifier(foldedTableName(entity_)), quotedIdentifier(entity_.name()),
+             condition.arg("\"qd_f\"." + quotedIdentifier(foldedColumnName(attribute))));
   }
 
   // The first kFoldedStartLength code points of a folded text, as its start index holds it.
