@@ -437,9 +437,11 @@ StoredRow SqliteStore::readRow(sqlite3_stmt* statement, const EntityDescription&
   row.id = ObjectId{entity.index(), sqlite3_column_int64(statement, 0)};
   row.version = sqlite3_column_int64(statement, 1);
   row.withLarge = withLarge;
-  row.values.reserve(entity.attributeCount());
+  // Most columns of a row are NULL: they stay unset in place rather than being made and moved.
+  row.values.resize(entity.attributeCount());
   for (int i = 0; i < entity.attributeCount(); ++i)
-    row.values.push_back(valueFromColumn(statement, i + 2, entity.attribute(i).type));
+    if (sqlite3_column_type(statement, i + 2) != SQLITE_NULL)
+      row.values[i] = valueFromColumn(statement, i + 2, entity.attribute(i).type);
   return row;
 }
 
