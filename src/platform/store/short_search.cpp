@@ -2,14 +2,26 @@
 
 #include "platform/store/sql_predicate.h"
 
-#include <QSet>
+#include <algorithm>
+#include <bitset>
+#include <vector>
 
 namespace qd {
 namespace {
 
-void appendCodePoint(QString& term, char32_t codePoint) {
-  term += QLatin1Char('u');
-  term += QString::number(static_cast<uint>(codePoint), 16);
+// Above every code point: a term of one character.
+constexpr char32_t kNoSecond = 0x110000;
+
+// "u" and the code point in lowercase hexadecimal.
+void appendCodePoint(QByteArray& term, char32_t codePoint) {
+  char digits[8];
+  int count = 0;
+  do {
+    digits[count++] = "0123456789abcdef"[codePoint & 0xF];
+    codePoint >>= 4;
+  } while (codePoint != 0);
+  term += 'u';
+  while (count > 0) term += digits[--count];
 }
 
 QStringList searchableColumns(const EntityDescription& entity) {
@@ -30,29 +42,43 @@ QString shortIndexTableSql(const EntityDescription& entity) {
       .arg(quotedIdentifier(shortIndexTableName(entity)), searchableColumns(entity).join(", "));
 }
 
-QString shortIndexTerms(const QString& folded) {
+QByteArray shortIndexTerms(const QString& folded) {
   const QList<uint> codePoints = folded.toUcs4();
-  QSet<quint64> seen;
-  QString terms;
-  const auto add = [&](char32_t first, std::optional<char32_t> second) {
-    const quint64 key = (quint64{first} << 32) | (second ? *second + 1 : 0);
-    if (seen.contains(key)) return;
-    seen.insert(key);
-    if (!terms.isEmpty()) terms += QLatin1Char(' ');
+  QByteArray terms;
+  terms.reserve(codePoints.size() * 8);
+  const auto append = [&terms](char32_t first, char32_t second) {
+    if (!terms.isEmpty()) terms += ' ';
     appendCodePoint(terms, first);
-    if (second) appendCodePoint(terms, *second);
+    if (second != kNoSecond) appendCodePoint(terms, second);
+  };
+  // Texts are mostly ASCII: its characters and pairs are told apart by a table, the others
+  // gathered, sorted and taken once each.
+  std::bitset<128 * 129> seenAscii;  // first * 129 + (second, or 128 for none)
+  std::vector<std::pair<char32_t, char32_t>> others;
+  const auto add = [&](char32_t first, char32_t second) {
+    if (first < 128 && (second < 128 || second == kNoSecond)) {
+      const size_t slot = first * 129 + (second == kNoSecond ? 128 : second);
+      if (seenAscii.test(slot)) return;
+      seenAscii.set(slot);
+      append(first, second);
+    } else {
+      others.emplace_back(first, second);
+    }
   };
   for (qsizetype i = 0; i < codePoints.size(); ++i) {
-    add(codePoints[i], std::nullopt);
+    add(codePoints[i], kNoSecond);
     if (i + 1 < codePoints.size()) add(codePoints[i], codePoints[i + 1]);
   }
+  std::sort(others.begin(), others.end());
+  others.erase(std::unique(others.begin(), others.end()), others.end());
+  for (const auto& [first, second] : others) append(first, second);
   return terms;
 }
 
 QString shortIndexTerm(const QString& folded) {
-  QString term;
+  QByteArray term;
   for (uint codePoint : folded.toUcs4()) appendCodePoint(term, codePoint);
-  return term;
+  return QString::fromLatin1(term);
 }
 
 QString foldedStartOf(const QString& column) {

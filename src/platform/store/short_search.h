@@ -26,7 +26,7 @@ QString shortIndexTableName(const EntityDescription& entity);
 // terms are taken out by naming exactly those terms again.
 QString shortIndexTableSql(const EntityDescription& entity);
 // The terms of a folded text, separated by blanks.
-QString shortIndexTerms(const QString& folded);
+QByteArray shortIndexTerms(const QString& folded);
 // The one term of a folded needle of 1 to kShortIndexLongest code points.
 QString shortIndexTerm(const QString& folded);
 

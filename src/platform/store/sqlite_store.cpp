@@ -317,7 +317,7 @@ bool SqliteStore::fillShortIndex(const EntityDescription& entity, StoreError* er
     for (int i = 0; i < columns.size(); ++i) {
       const QString folded = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, i + 1)),
                                                sqlite3_column_bytes(rows, i + 1));
-      bindSqlValue(insert, i + 2, SqlValue::ofText(shortIndexTerms(folded).toUtf8()));
+      bindSqlValue(insert, i + 2, SqlValue::ofText(shortIndexTerms(folded)));
     }
     const bool ok = sqlite3_step(insert) == SQLITE_DONE;
     sqlite3_reset(insert);
@@ -664,7 +664,7 @@ SqliteStore::SearchEntry SqliteStore::searchEntry(const EntityDescription& entit
     if (!entity.attribute(i).searchable) continue;
     const QString folded = searchableText(values[i]);
     entry.bindings.push_back(SqlValue::ofText(folded.toUtf8()));
-    entry.shortTerms.push_back(SqlValue::ofText(shortIndexTerms(folded).toUtf8()));
+    entry.shortTerms.push_back(SqlValue::ofText(shortIndexTerms(folded)));
   }
   return entry;
 }
