@@ -1,6 +1,7 @@
 #include "platform/store/sql_predicate.h"
 
 #include "platform/store/text_fold.h"
+#include "platform/store/title_lists.h"
 
 namespace qd {
 namespace {
@@ -294,7 +295,11 @@ class Compiler {
     const Op op = p.comparisonOperator();
     const Value& constant = p.right().constantValue();
     const QString source = quotedIdentifier(entity_.attribute(key->source).name);
-    if (key->kind == TitleKey::Kind::KeyList) return compileTitleList(*key, op, constant, p.options(), out);
+    if (key->kind == TitleKey::Kind::KeyList) {
+      if (std::optional<bool> stored = compileStoredTitleList(p.left().keyPath(), op, constant, p.options(), out))
+        return *stored;
+      return compileTitleList(*key, op, constant, p.options(), out);
+    }
     // The documents whose live target record's title compares so. An unset title and a missing
     // record both read as nil, so where nil matches the condition is the negation of the
     // documents whose title fails it.
@@ -306,6 +311,24 @@ class Compiler {
     if (!target.compile(livePredicate().andWith(nilMatches ? Predicate::notPredicate(title) : title), out))
       return false;
     out.sql += "))";
+    return true;
+  }
+
+  // On the folding of the store's table of joined titles (title_lists.h) the condition reads
+  // its entries; a row without one has empty joined titles. Nullopt for other forms.
+  std::optional<bool> compileStoredTitleList(const QString& key, Op op, const Value& constant, int options,
+                                             SqlFragment& out) {
+    if (options != titleListFolding() || !constant.isString() || op == Op::In) return std::nullopt;
+    AttributeDescription joined;
+    joined.name = QLatin1String(kTitleListColumn);
+    SqlFragment condition;
+    const Value folded(foldText(constant.toString(), options));
+    if (!compileAttribute(joined, op, folded, kFoldNone, condition)) return false;
+    const bool emptyMatches = compareValues(Value(QString()), op, constant, options);
+    out.sql += QString("(\"qd_row\" %1IN (SELECT \"qd_row\" FROM %2 WHERE %3(%4)))")
+                   .arg(emptyMatches ? "NOT " : "", quotedIdentifier(titleListTableName(entity_, key)),
+                        emptyMatches ? "NOT " : "", condition.sql);
+    out.bindings.insert(out.bindings.end(), condition.bindings.begin(), condition.bindings.end());
     return true;
   }
 

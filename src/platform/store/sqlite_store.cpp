@@ -155,6 +155,7 @@ std::shared_ptr<SqliteStore> SqliteStore::open(const QString& path, std::shared_
     failOpen(QString("%1 is not a usable database: %2").arg(path, error.details.join("; ")));
   store->registerFunctions();
   store->checkSchema();
+  store->addTitleLists();
   return store;
 }
 
@@ -639,8 +640,10 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
     if (error) *error = detailed;
     return false;
   };
-  // The text index is written last, all at once (writeSearchEntries).
+  // The text index is written last, all at once (writeSearchEntries), and so are the joined titles.
   std::vector<SearchEntry> searchEntries;
+  const std::optional<std::vector<TitleListChanges>> titleChanges = titleListChanges(batch, error);
+  if (!titleChanges) return false;
   // Rows about to change lose their old index entries; that needs their old texts, read
   // before the row changes. The old texts are handed to `kept` when asked for.
   auto unindex = [&](ObjectId id, std::optional<std::vector<Value>>* kept = nullptr) {
@@ -751,7 +754,7 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
       if (rc != SQLITE_DONE) return fail(QString("cannot delete %1 row %2").arg(entity.name()).arg(deletion.id.row));
     }
   }
-  if (!writeSearchEntries(searchEntries, error)) return false;
+  if (!writeSearchEntries(searchEntries, error) || !writeTitleLists(*titleChanges, error)) return false;
   sqlite3_stmt* next = prepare(QString("UPDATE %1 SET value = max(value, ?) WHERE key = 'nextRow'").arg(kMetaTable), error);
   if (!next) return false;
   sqlite3_bind_int64(next, 1, nextRow_.load());

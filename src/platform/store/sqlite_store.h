@@ -14,11 +14,14 @@
 #include "platform/store/object_id.h"
 #include "platform/store/sql_predicate.h"
 #include "platform/store/store_error.h"
+#include "platform/store/title_lists.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <array>
 #include <atomic>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <functional>
@@ -126,6 +129,28 @@ class SqliteStore {
   std::optional<std::vector<Value>> indexedTexts(ObjectId id, StoreError* error);
   bool writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& versions, StoreError* error);
 
+  // The tables of joined titles (title_lists.h; sqlite_store_title_lists.cpp).
+  struct TitleList {
+    const EntityDescription* entity = nullptr;
+    QString key;
+    TitleKey titleKey;
+  };
+  // What a save changes of one title list: rows of its entity whose key list changed, and
+  // the uids of target records whose uid, title or deletion changed (before and after).
+  struct TitleListChanges {
+    std::set<int64_t> rows;
+    QSet<QString> uids;
+    bool isEmpty() const { return rows.empty() && uids.isEmpty(); }
+  };
+  // Makes the tables a store lacks, filled from its rows.
+  void addTitleLists();
+  // Before the batch's rows are written: what it changes (old uids are read here).
+  std::optional<std::vector<TitleListChanges>> titleListChanges(const WriteBatch& batch, StoreError* error);
+  // After they are written: the entries of the changed rows and of the rows listing a changed uid.
+  bool writeTitleLists(const std::vector<TitleListChanges>& changes, StoreError* error);
+  bool writeTitleListEntries(const TitleList& list, const std::set<int64_t>& rows, StoreError* error);
+  std::optional<TitlesByUid> liveTitles(const EntityDescription& target, StoreError* error);
+
   QString path_;
   std::shared_ptr<const ObjectModel> model_;
   sqlite3* db_;
@@ -139,6 +164,7 @@ class SqliteStore {
   std::vector<QString> indexedTextQueries_;           // per entity: one row's searchable texts by its row id
   std::vector<std::vector<QString>> quotedColumns_;     // per entity and attribute: its quoted column name
   std::vector<std::array<QString, 2>> insertQueries_;  // per entity: new row in the main, the side table
+  std::vector<TitleList> titleLists_;
 };
 
 }  // namespace qd
