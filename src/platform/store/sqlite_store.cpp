@@ -28,13 +28,27 @@ QString columnType(AttributeType type) {
   return "BLOB";
 }
 
+// Plain ASCII folds as foldText folds it (only its case, A-Z), without a detour through UTF-16:
+// searches fold the short texts of every row, a currency code for instance.
+bool foldAscii(sqlite3_context* context, const char* text, int length, int options) {
+  QByteArray folded(text, length);
+  for (char& c : folded) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    if ((options & kFoldCase) && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  sqlite3_result_text(context, folded.constData(), length, SQLITE_TRANSIENT);
+  return true;
+}
+
 void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
     sqlite3_result_null(context);
     return;
   }
-  QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                                   sqlite3_value_bytes(argv[0]));
+  const char* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const int length = sqlite3_value_bytes(argv[0]);
+  if (foldAscii(context, utf8, length, sqlite3_value_int(argv[1]))) return;
+  QString text = QString::fromUtf8(utf8, length);
   QByteArray folded = foldText(text, sqlite3_value_int(argv[1])).toUtf8();
   sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
@@ -401,6 +415,10 @@ std::optional<std::vector<StoredRow>> SqliteStore::selectRows(const EntityDescri
   }
   sqlite3_reset(statement);
   return rows;
+}
+
+QString SqliteStore::tablesReadBy(const EntityDescription& entity, const QString& sql) const {
+  return tableExpression(entity, sql);
 }
 
 std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescription& entity,

@@ -84,6 +84,11 @@ class SqliteStore {
   // Row ids of the rows matching `where`, in `order` (an ORDER BY text) unless it is empty.
   std::optional<std::vector<int64_t>> selectRowIds(const EntityDescription& entity, const SqlFragment& where,
                                                    StoreError* error, const QString& order = QString());
+  // The ids ordered as `order` (compileSortOrder of `sort`) orders them; integer keys are
+  // sorted after the fetch (sqlite_store_ordered_ids.cpp).
+  std::optional<std::vector<int64_t>> selectOrderedRowIds(const EntityDescription& entity, const SqlFragment& where,
+                                                          const std::vector<SortDescriptor>& sort,
+                                                          const QString& order, StoreError* error);
   // Row ids with the columns' values, of the rows matching `where`, in no particular order.
   std::optional<std::vector<std::pair<int64_t, std::vector<Value>>>> selectRowValues(
       const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns, StoreError* error);
@@ -114,6 +119,8 @@ class SqliteStore {
   bool exec(const QString& sql, StoreError* error);
   StoreError lastError(const QString& what) const;
   const QString& selectList(const EntityDescription& entity, bool withLarge) const;
+  // The main table, joined with the side table of large values when `sql` reads one of them.
+  QString tablesReadBy(const EntityDescription& entity, const QString& sql) const;
   StoredRow readRow(sqlite3_stmt* statement, const EntityDescription& entity, bool withLarge) const;
   // One change of a text index: the row's texts added, or with `remove` taken out again.
   struct SearchEntry {
