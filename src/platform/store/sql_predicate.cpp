@@ -42,9 +42,13 @@ class Compiler {
       case Predicate::Kind::And:
       case Predicate::Kind::Or: {
         out.sql += "(";
-        for (size_t i = 0; i < p.children().size(); ++i) {
+        const std::vector<Predicate>& children = p.children();
+        std::vector<bool> done(children.size(), false);
+        for (size_t i = 0; i < children.size(); ++i) {
+          if (done[i]) continue;
           if (i > 0) out.sql += p.kind() == Predicate::Kind::And ? " AND " : " OR ";
-          if (!compile(p.children()[i], out)) return false;
+          if (p.kind() == Predicate::Kind::Or && compileIndexedTexts(children, i, done, out)) continue;
+          if (!compile(children[i], out)) return false;
         }
         out.sql += ")";
         return true;
@@ -245,6 +249,45 @@ class Compiler {
     out.sql += QString("\"qd_row\" IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)")
                    .arg(quotedIdentifier(searchTableName(entity_)));
     out.bindings.push_back(SqlValue::ofText((attribute.name + " : \"" + phrase + "\"").toUtf8()));
+    return true;
+  }
+
+  // The phrase the index is asked for "attribute CONTAINS[cd] text" on an indexed attribute,
+  // where the index answers alone; nothing for other forms.
+  std::optional<QString> indexedNeedle(const Predicate& p) const {
+    int index = -1;
+    if (p.kind() != Predicate::Kind::Comparison || p.comparisonOperator() != Op::Contains ||
+        p.options() != kSearchFold || p.right().isKeyPath() || !p.right().constantValue().isString())
+      return std::nullopt;
+    const AttributeDescription* attribute = storedAttribute(p.left(), &index);
+    if (!attribute || !attribute->searchable || attribute->type != AttributeType::String) return std::nullopt;
+    // Folded twice, as compileText folds the needle and appendTrigramFilter its phrase.
+    QString needle = foldText(foldText(p.right().constantValue().toString(), kSearchFold), kSearchFold);
+    if (codePointCount(needle) < kMinimumSearchLength) return std::nullopt;
+    return needle;
+  }
+
+  // In an OR, the indexed attributes searched for the same text as from children[first] on:
+  // one match of the index over all their columns, not one per attribute (a search's default
+  // keys). False, with nothing appended, where fewer than two such children are there.
+  bool compileIndexedTexts(const std::vector<Predicate>& children, size_t first, std::vector<bool>& done,
+                           SqlFragment& out) const {
+    const std::optional<QString> needle = indexedNeedle(children[first]);
+    if (!needle) return false;
+    std::vector<size_t> same;
+    QStringList columns;
+    for (size_t i = first; i < children.size(); ++i) {
+      if (done[i] || indexedNeedle(children[i]) != needle) continue;
+      same.push_back(i);
+      columns << children[i].left().keyPath();
+    }
+    if (same.size() < 2) return false;
+    for (size_t i : same) done[i] = true;
+    QString phrase = *needle;
+    phrase.replace('"', "\"\"");
+    out.sql += QString("\"qd_row\" IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)")
+                   .arg(quotedIdentifier(searchTableName(entity_)));
+    out.bindings.push_back(SqlValue::ofText(("{" + columns.join(' ') + "} : \"" + phrase + "\"").toUtf8()));
     return true;
   }
 
