@@ -145,9 +145,9 @@ class SqliteStore {
   // What a save changes of one title list: rows of its entity whose key list changed, and
   // the uids of target records whose uid, title or deletion changed (before and after).
   struct TitleListChanges {
-    std::set<int64_t> rows;
+    std::set<int64_t> rows;                                 // read again after the writes
+    std::vector<std::pair<int64_t, const Value*>> inserted;  // new rows with a list, and the batch's value
     QSet<QString> uids;
-    bool isEmpty() const { return rows.empty() && uids.isEmpty(); }
   };
   // Makes the tables a store lacks, filled from its rows.
   void addTitleLists();
@@ -155,7 +155,8 @@ class SqliteStore {
   std::optional<std::vector<TitleListChanges>> titleListChanges(const WriteBatch& batch, StoreError* error);
   // After they are written: the entries of the changed rows and of the rows listing a changed uid.
   bool writeTitleLists(const std::vector<TitleListChanges>& changes, StoreError* error);
-  bool writeTitleListEntries(const TitleList& list, const std::set<int64_t>& rows, StoreError* error);
+  bool writeTitleListEntries(const TitleList& list, const std::set<int64_t>& rows,
+                             const std::vector<std::pair<int64_t, const Value*>>& inserted, StoreError* error);
   std::optional<TitlesByUid> liveTitles(const EntityDescription& target, StoreError* error);
 
   QString path_;

@@ -52,7 +52,7 @@ void SqliteStore::addTitleLists() {
     ok = ok && listed;
     while (ok && sqlite3_step(listed) == SQLITE_ROW) rows.insert(sqlite3_column_int64(listed, 0));
     if (listed) sqlite3_reset(listed);
-    ok = ok && writeTitleListEntries(list, rows, &error) && exec("COMMIT", &error);
+    ok = ok && writeTitleListEntries(list, rows, {}, &error) && exec("COMMIT", &error);
     if (!ok) {
       exec("ROLLBACK", nullptr);
       throw CoreDataError(CoreDataError::Code::problemsWithStore,
@@ -80,7 +80,9 @@ std::optional<std::vector<SqliteStore::TitleListChanges>> SqliteStore::titleList
       return stored.has_value();
     };
     for (const auto& insert : batch.inserts) {
-      if (insert.id.entity == list.entity->index()) changed.rows.insert(insert.id.row);
+      // A new row has no entry yet; its list is in the batch.
+      if (insert.id.entity == list.entity->index() && !insert.values[list.titleKey.source].isNone())
+        changed.inserted.emplace_back(insert.id.row, &insert.values[list.titleKey.source]);
       if (insert.id.entity == target.index()) addUid(insert.values[uid]);
     }
     for (const auto& update : batch.updates) {
@@ -123,19 +125,21 @@ bool SqliteStore::writeTitleLists(const std::vector<TitleListChanges>& changes, 
         return false;
       }
     }
-    if (!rows.empty() && !writeTitleListEntries(list, rows, error)) return false;
+    if ((!rows.empty() || !changes[i].inserted.empty()) &&
+        !writeTitleListEntries(list, rows, changes[i].inserted, error))
+      return false;
   }
   return true;
 }
 
-bool SqliteStore::writeTitleListEntries(const TitleList& list, const std::set<int64_t>& rows, StoreError* error) {
+bool SqliteStore::writeTitleListEntries(const TitleList& list, const std::set<int64_t>& rows,
+                                        const std::vector<std::pair<int64_t, const Value*>>& inserted,
+                                        StoreError* error) {
   std::optional<TitlesByUid> titles = liveTitles(*list.titleKey.target, error);
   if (!titles) return false;
   const QString table = quotedTable(*list.entity, list.key);
-  for (int64_t row : rows) {
-    std::optional<Value> stored = selectValue(ObjectId{list.entity->index(), row}, list.titleKey.source, error);
-    if (!stored) return false;
-    const QByteArray joined = foldedJoinedTitles(*stored, *titles).toUtf8();
+  const auto write = [&](int64_t row, const Value& stored) {
+    const QByteArray joined = foldedJoinedTitles(stored, *titles).toUtf8();
     sqlite3_stmt* statement =
         joined.isEmpty()
             ? prepare(QString("DELETE FROM %1 WHERE \"qd_row\" = ?").arg(table), error)
@@ -146,10 +150,15 @@ bool SqliteStore::writeTitleListEntries(const TitleList& list, const std::set<in
     if (!joined.isEmpty()) sqlite3_bind_text(statement, 2, joined.constData(), static_cast<int>(joined.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
-    if (rc != SQLITE_DONE) {
-      if (error) *error = lastError(QString("cannot store the joined titles of %1 row %2").arg(list.entity->name()).arg(row));
-      return false;
-    }
+    if (rc != SQLITE_DONE && error)
+      *error = lastError(QString("cannot store the joined titles of %1 row %2").arg(list.entity->name()).arg(row));
+    return rc == SQLITE_DONE;
+  };
+  for (const auto& [row, stored] : inserted)
+    if (!rows.count(row) && !write(row, *stored)) return false;
+  for (int64_t row : rows) {
+    std::optional<Value> stored = selectValue(ObjectId{list.entity->index(), row}, list.titleKey.source, error);
+    if (!stored || !write(row, *stored)) return false;
   }
   return true;
 }
