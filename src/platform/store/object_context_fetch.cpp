@@ -436,7 +436,7 @@ std::optional<std::vector<ObjectId>> ObjectContext::fetchObjectIds(const FetchRe
         return !descriptor.referencedEntity.isEmpty() && chainHoldsRowsOf(descriptor.referencedEntity);
       });
       if (!overlay.any && !referencePending) {
-        auto stored = store_->selectRowIds(*entity, compiled.where, error, *order);
+        auto stored = store_->selectOrderedRowIds(*entity, compiled.where, sort, *order, error);
         if (!stored) return std::nullopt;
         ids.reserve(stored->size());
         for (int64_t row : *stored) ids.push_back(ObjectId{entity->index(), row});
