@@ -154,6 +154,21 @@ TEST(OperationQueue, IdleWorkerHandlerRunsOnTheWorkerOnceNothingWaitsBeforeAllCo
   EXPECT_NE(handlerThread, std::this_thread::get_id());
 }
 
+// A completion that waits for the last operation is no work a worker could start: the
+// handler runs after that operation, and again after the completion.
+TEST(OperationQueue, IdleWorkerHandlerRunsWhenOnlyOperationsWaitingForOthersRemain) {
+  OperationQueue queue("test.idle.dependent", {.maxConcurrent = 1, .startSuspended = true});
+  std::atomic<int> runs = 0;
+  std::vector<int> runsSeenByHandler;
+  queue.setIdleWorkerHandler([&] { runsSeenByHandler.push_back(runs); });
+  auto completion = std::make_shared<BlockOperation>([] {});
+  for (int i = 0; i < 3; ++i) completion->addDependency(queue.addBlock([&] { ++runs; }));
+  queue.addOperation(completion);
+  queue.resume();
+  queue.waitUntilAllOperationsAreFinished();
+  EXPECT_EQ(runsSeenByHandler, (std::vector<int>{3, 3}));
+}
+
 TEST(OperationQueue, AnOperationIsAddedOnlyOnce) {
   OperationQueue queue("test.once", {.maxConcurrent = 1});
   std::atomic<int> runs = 0;

@@ -51,6 +51,11 @@ struct OperationQueue::Impl {
     return operation;
   }
 
+  // Nothing this worker could start next: none waits, or every one waits for others.
+  bool noneReadyLocked() const {
+    return std::none_of(waiting.begin(), waiting.end(), [](const auto& op) { return op->isReadyLocked(); });
+  }
+
   void addWorkersLocked() {
     const size_t wanted = std::min<size_t>(maxConcurrent, waiting.size() + running);
     while (workers.size() < wanted) workers.emplace_back([this] { work(); });
@@ -75,7 +80,7 @@ struct OperationQueue::Impl {
       runMain(*operation);
 
       lock.lock();
-      if (waiting.empty() && idleWorkerHandler) {
+      if (idleWorkerHandler && noneReadyLocked()) {
         const std::function<void()> idle = idleWorkerHandler;
         lock.unlock();
         idle();

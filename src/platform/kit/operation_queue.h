@@ -55,8 +55,9 @@ class OperationQueue {
   // changes, on the thread that changed it and with the queue's lock held: the handler may
   // only hand the number on (post it), never use the queue.
   void setOperationCountHandler(std::function<void(int)> handler);
-  // Called on a worker after an operation ran when none waits, before that operation counts
-  // as finished: the worker may let go of what it keeps for its next operation.
+  // Called on a worker after an operation ran when no waiting one is ready (none waits, or
+  // all wait for others), before that operation counts as finished: the worker may let go
+  // of what it keeps for its next operation.
   void setIdleWorkerHandler(std::function<void()> handler);
   void waitUntilAllOperationsAreFinished() const;
 
