@@ -86,6 +86,11 @@ std::shared_ptr<VXImport> VXImport::of(const VXLedraLibrary& library) {
   return nullptr;
 }
 
+void VXImport::libraryWillClose() {
+  LumoLogger::log().trace(QStringLiteral("Stop imports before close %1").arg(importQueue_.name()));
+  importQueue_.cancelAllAndWait();
+}
+
 void VXImport::removeObservers() { importQueue_.cancelAllOperations(); }
 
 void VXImport::configure() {
