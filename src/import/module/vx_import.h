@@ -45,6 +45,9 @@ class VXImport : public VXLedraUtil {
   void configure();
   // The library window configures the module; the main view kicks it off once shown.
   void libraryWindowWasMade() override { configure(); }
+  // Cancels the imports and lets them end, serving what the running ones need of the main
+  // thread (saving, pages to render), so that what they saved is in before the library goes.
+  void libraryWillClose() override;
   // Resumes the suspended queue; nothing when it runs.
   void kickOffImports();
   // Main thread, after every change of the import queue's operation count: "max" is the
