@@ -109,6 +109,16 @@ TEST_P(BadgeCountTest, EveryBadgeCountEqualsTheInMemoryCount) {
   const bool storedOnly = GetParam();
   GeneratedLibrary made = generateLibrary(moc(), {.seed = 3, .documents = 400, .contacts = 10, .categories = 5, .tags = 6, .years = 3});
   setShowUnconfirmed(true);
+  // Tag lists written by other hands than the store's: spaced, out of order, twice, with a
+  // member that is no Boolean, no JSON at all.
+  const QByteArray first = made.tagUids[0].toUtf8(), second = made.tagUids[1].toUtf8();
+  for (const QByteArray& tags : {"{ \"" + second + "\": true, \"" + first + "\": true }",
+                                 "{\"" + second + "\":true,\"" + first + "\":false}",
+                                 "{\"" + first + "\":true,\"" + first + "\":true}",
+                                 "{\"" + first + "\":true,\"" + second + "\":1}", QByteArray("tags"),
+                                 QByteArray("{}")})
+    insertDocument(moc())->setValue(QStringLiteral("tagsJson"), Value(tags));
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
   if (!storedOnly) {
     auto unsaved = insertDocument(moc());
     unsaved->setValue(QStringLiteral("contact"), Value(made.contactUids[1]));
