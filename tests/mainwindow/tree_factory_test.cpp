@@ -128,11 +128,18 @@ TEST_P(BadgeCountTest, EveryBadgeCountEqualsTheInMemoryCount) {
   const TreeContent content = build();
   std::unique_ptr<ObjectContext> child = moc().newChildContext();
   QThread* counting = nullptr;
+  // Other counts of the same pass: live or not, the dock badge's among them.
+  const std::vector<Predicate> others = {
+      Predicate::format(QStringLiteral("(deleted_ <> TRUE AND archived <> TRUE) AND (confirmed == nil OR confirmed == false)")),
+      Predicate::format(QStringLiteral("deleted_ <> TRUE AND confirmed <> TRUE")), Predicate::truePredicate()};
+  std::vector<int64_t> counted;
   child->performAndWait([&] {
     counting = QThread::currentThread();
-    factory_.updateBadgeCounts(content, *child, storedOnly);
+    counted = factory_.updateBadgeCounts(content, *child, storedOnly, others);
   });
   EXPECT_NE(counting, QThread::currentThread());
+  ASSERT_EQ(counted.size(), others.size());
+  for (size_t i = 0; i < others.size(); ++i) EXPECT_EQ(counted[i], countInMemory(others[i])) << i;
   factory_.updateBadges(content);
   int badges = 0, records = 0;
   forEachNode(content, [&](TreeObject& node) {

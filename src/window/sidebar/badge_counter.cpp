@@ -160,7 +160,8 @@ std::optional<std::vector<Value>> distinctStoredValues(ObjectContext& context, c
   return values;
 }
 
-std::map<QString, int64_t> countBadges(const TreeContent& nodes, ObjectContext& context, bool storedOnly) {
+BadgeCounts countBadges(const TreeContent& nodes, ObjectContext& context, bool storedOnly,
+                        const std::vector<Predicate>& alsoCount) {
   // The counts wanted: grouped ones by node, the others by key.
   struct Wanted {
     QString key;
@@ -183,23 +184,28 @@ std::map<QString, int64_t> countBadges(const TreeContent& nodes, ObjectContext& 
     if (node.badgePredicate()) want(badgeCountKey(node), node, *node.badgePredicate(), true);
     if (node.objectId() && node.predicate()) want(recordCountKey(node), node, *node.predicate(), false);
   });
+  // Under keys of their own, which no node's key can be.
+  auto alsoKey = [](size_t i) { return QStringLiteral("also:%1").arg(i); };
+  for (size_t i = 0; i < alsoCount.size(); ++i) single.emplace(alsoKey(i), alsoCount[i]);
 
-  std::map<QString, int64_t> counted;
+  BadgeCounts counts;
+  std::map<QString, int64_t>& counted = counts.byKey;
   std::optional<StoredPass> pass = storedOnly ? storedPass(kinds, single, context) : std::nullopt;
   if (pass) {
     counted = std::move(pass->single);
     for (const Wanted& w : grouped) {
       auto table = pass->tables.find(w.node->grouping()->key);
-      const GroupTable::Counts counts =
+      const GroupTable::Counts found =
           table == pass->tables.end() ? GroupTable::Counts{} : table->second.count(*w.node->grouping());
-      counted[w.key] = w.unconfirmed ? counts.unconfirmed : counts.live;
+      counted[w.key] = w.unconfirmed ? found.unconfirmed : found.live;
     }
-    return counted;
+  } else {
+    for (const Wanted& w : grouped)
+      single.emplace(w.key, w.unconfirmed ? *w.node->badgePredicate() : *w.node->predicate());
+    for (const auto& [key, predicate] : single) counted[key] = qyCount(context, kDocuments, predicate);
   }
-  for (const Wanted& w : grouped)
-    single.emplace(w.key, w.unconfirmed ? *w.node->badgePredicate() : *w.node->predicate());
-  for (const auto& [key, predicate] : single) counted[key] = qyCount(context, kDocuments, predicate);
-  return counted;
+  for (size_t i = 0; i < alsoCount.size(); ++i) counts.also.push_back(counted.extract(alsoKey(i)).mapped());
+  return counts;
 }
 
 }  // namespace qd
