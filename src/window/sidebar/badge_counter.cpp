@@ -104,6 +104,16 @@ class GroupColumn {
   std::unordered_map<qint64, GroupTable::Counts> dates_;
 };
 
+// What a predicate "live AND rest" asks beyond the live flags: counted as rest among the live
+// rows, the store tests those flags once a row rather than once a predicate.
+std::optional<Predicate> beyondLive(const Predicate& predicate) {
+  if (predicate.kind() != Predicate::Kind::And) return std::nullopt;
+  const std::vector<Predicate>& children = predicate.children();
+  if (children.size() < 2 || children.front().description() != livePredicate().description()) return std::nullopt;
+  std::vector<Predicate> rest(children.begin() + 1, children.end());
+  return rest.size() == 1 ? rest.front() : Predicate::andPredicate(std::move(rest));
+}
+
 // Reads the grouping keys, the confirmation, the live flag and one flag per other predicate
 // of every stored document; nothing when the store cannot answer.
 std::optional<StoredPass> storedPass(const std::map<QString, DocumentGrouping::Kind>& kinds,
@@ -112,7 +122,12 @@ std::optional<StoredPass> storedPass(const std::map<QString, DocumentGrouping::K
   for (const auto& [key, kind] : kinds) request.keys << key;
   request.keys << QStringLiteral("confirmed");
   request.conditions.push_back(livePredicate());
-  for (const auto& [key, predicate] : single) request.conditions.push_back(predicate);
+  std::vector<char> liveOnly;  // of each other predicate: whether only live rows count
+  for (const auto& [key, predicate] : single) {
+    std::optional<Predicate> rest = beyondLive(predicate);
+    liveOnly.push_back(rest.has_value());
+    request.conditions.push_back(rest.value_or(predicate));
+  }
   const size_t confirmedColumn = kinds.size(), liveColumn = confirmedColumn + 1;
 
   StoredPass pass;
@@ -123,9 +138,10 @@ std::optional<StoredPass> storedPass(const std::map<QString, DocumentGrouping::K
   const bool read = context.visitStoredRows(
       request,
       [&](const StoredRowView& row) {
+        const bool live = row.flag(liveColumn);
         for (size_t i = 0; i < singleCounts.size(); ++i)
-          if (row.flag(liveColumn + 1 + i)) ++singleCounts[i];
-        if (!row.flag(liveColumn)) return;
+          if ((live || !liveOnly[i]) && row.flag(liveColumn + 1 + i)) ++singleCounts[i];
+        if (!live) return;
         const bool unconfirmed = row.isNull(confirmedColumn) || !row.flag(confirmedColumn);
         for (size_t column = 0; column < columns.size(); ++column) columns[column].add(row, column, unconfirmed);
       },
