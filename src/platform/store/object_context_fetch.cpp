@@ -557,6 +557,19 @@ std::optional<std::vector<Value>> ObjectContext::execute(const GroupedCountReque
 
 bool ObjectContext::execute(const StoredValuesRequest& request,
                             const std::function<void(const std::vector<Value>&)>& visit, StoreError* error) {
+  std::vector<Value> values;
+  return visitStoredRows(
+      request,
+      [&](const StoredRowView& row) {
+        values.resize(row.size());
+        for (size_t i = 0; i < values.size(); ++i) values[i] = row.value(i);
+        visit(values);
+      },
+      error);
+}
+
+bool ObjectContext::visitStoredRows(const StoredValuesRequest& request,
+                                    const std::function<void(const StoredRowView&)>& visit, StoreError* error) {
   checkQueue(__func__);
   const EntityDescription* entity = entityOrError(model(), request.entityName, error);
   if (!entity) return false;

@@ -3,6 +3,7 @@
 #include "platform/store/collation.h"
 #include "platform/store/short_search.h"
 #include "platform/store/sql_value.h"
+#include "platform/store/stored_row_view.h"
 #include "platform/store/text_fold.h"
 
 #include <sqlite3.h>
@@ -559,7 +560,7 @@ std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const
 
 bool SqliteStore::visitValues(const EntityDescription& entity, const SqlFragment& where,
                               const std::vector<int>& columns, const std::vector<SqlFragment>& conditions,
-                              bool rowNumbers, const std::function<void(const std::vector<Value>&)>& visit,
+                              bool rowNumbers, const std::function<void(const StoredRowView&)>& visit,
                               StoreError* error) {
   QStringList names;
   std::vector<SqlValue> bindings;
@@ -576,17 +577,11 @@ bool SqliteStore::visitValues(const EntityDescription& entity, const SqlFragment
       error);
   if (!statement) return false;
   bindAll(statement, bindings);
-  const size_t flags = columns.size() + conditions.size();
-  std::vector<Value> row(flags + (rowNumbers ? 1 : 0));
+  std::vector<AttributeType> types;
+  for (int index : columns) types.push_back(entity.attribute(index).type);
+  const StoredRowView row(statement, types, conditions.size(), rowNumbers);
   int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    for (size_t i = 0; i < columns.size(); ++i)
-      row[i] = valueFromColumn(statement, static_cast<int>(i), entity.attribute(columns[i]).type);
-    for (size_t i = columns.size(); i < flags; ++i)
-      row[i] = Value(sqlite3_column_int(statement, static_cast<int>(i)) != 0);
-    if (rowNumbers) row[flags] = Value(static_cast<int64_t>(sqlite3_column_int64(statement, static_cast<int>(flags))));
-    visit(row);
-  }
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) visit(row);
   sqlite3_reset(statement);
   if (rc != SQLITE_DONE) {
     if (error) *error = lastError("reading " + entity.name() + " failed");

@@ -33,6 +33,8 @@ struct sqlite3_stmt;
 
 namespace qd {
 
+class StoredRowView;
+
 struct StoredRow {
   ObjectId id;
   int64_t version = 0;
@@ -99,11 +101,11 @@ class SqliteStore {
   std::optional<std::vector<Value>> groupedCounts(const EntityDescription& entity, const SqlFragment& where,
                                                   const std::vector<int>& groupBy, const QString& countName,
                                                   StoreError* error);
-  // The columns' values, for each condition whether the row matches it (Bool), and with
-  // rowNumbers the row number (Int), row by row.
+  // The columns' values, for each condition whether the row matches it, and with rowNumbers
+  // the row number, row by row.
   bool visitValues(const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns,
                    const std::vector<SqlFragment>& conditions, bool rowNumbers,
-                   const std::function<void(const std::vector<Value>&)>& visit, StoreError* error);
+                   const std::function<void(const StoredRowView&)>& visit, StoreError* error);
   // All or nothing, in one transaction. Returns the new version of every written row.
   std::optional<QHash<int64_t, int64_t>> write(const WriteBatch& batch, StoreError* error);
 
