@@ -31,6 +31,11 @@ Value flagValue(const DocumentSchema& document, const QString& key) {
   return optionalValue(document.primitiveValue(key).asBool());
 }
 
+QString uidOrNew(const DocumentSchema& document) {
+  std::optional<QString> uid = document.text(QStringLiteral("uid"));
+  return uid ? *std::move(uid) : qyUUID();
+}
+
 Value reference(const BaseSchema* record) { return record ? referenceJSONObject(*record) : Value(); }
 
 Value assetJSONObject(const std::optional<QString>& assetUrl) {
@@ -82,15 +87,17 @@ Value ContactSchema::toJSONObject() const { return referenceJSONObject(*this); }
 Value TagSchema::toJSONObject() const { return referenceJSONObject(*this); }
 
 Value DocumentSchema::toJSONObject() const {
-  // Taken first, so that a missing creation date reads as the moment the writer started.
-  const QDateTime now = Clock::now();
+  // Taken first, so that a missing creation date reads as the moment the writer started; only
+  // then, as reading the clock in local time costs more than the rest of a record.
+  const std::optional<QDateTime> created = date(QStringLiteral("dateCreated"));
+  const QDateTime now = created ? QDateTime() : Clock::now();
   const std::optional<QDateTime> paymentDate = date(QStringLiteral("paymentDate"));
   ValueArray tags;
   for (const std::shared_ptr<TagSchema>& tag : qyTags(*this)) tags.push_back(tag->toJSONObject());
   const std::optional<QString> asset = text(QStringLiteral("asset"));
   const std::optional<QString> assetOriginal = text(QStringLiteral("assetOriginal"));
   const Value object{
-      {QStringLiteral("id"), text(QStringLiteral("uid")).value_or(qyUUID())},
+      {QStringLiteral("id"), uidOrNew(*this)},
       {QStringLiteral("isConfirmed"), flagValue(*this, QStringLiteral("confirmed"))},
       {QStringLiteral("isPaid"), paymentDate.has_value()},
       {QStringLiteral("isMarked"), flagValue(*this, QStringLiteral("star"))},
@@ -106,7 +113,7 @@ Value DocumentSchema::toJSONObject() const {
       {QStringLiteral("tags"), Value(std::move(tags))},
       {QStringLiteral("date"), dayText(dayDate(*this))},
       {QStringLiteral("datePayment"), dayText(paymentDate)},
-      {QStringLiteral("dateAdded"), jsonStringFromDate(date(QStringLiteral("dateCreated")).value_or(now))},
+      {QStringLiteral("dateAdded"), jsonStringFromDate(created.value_or(now))},
       {QStringLiteral("amounts"), amountsObject(*this)},
       {QStringLiteral("amountsOriginal"), amountsOriginalObject(*this)},
       {QStringLiteral("iban"), optionalValue(text(QStringLiteral("iban")))},

@@ -64,8 +64,11 @@ std::vector<std::shared_ptr<TagSchema>> qyTags(const DocumentSchema& document) {
   }
   if (uids.isEmpty()) return {};
   ValueArray uidValues(uids.begin(), uids.end());
+  // Made from the existing filter parsed once: a document's tags are read for every row shown
+  // or exported.
+  static const Predicate kExisting = Predicate::format(kExistingFilter);
   const Predicate predicate =
-      Predicate::format(QStringLiteral("uid IN %@ AND ") + kExistingFilter, {Value(std::move(uidValues))});
+      Predicate::compare(QStringLiteral("uid"), ComparisonOperator::In, Value(std::move(uidValues))).andWith(kExisting);
   std::vector<std::shared_ptr<TagSchema>> tags;
   for (const RecordPtr& record : recordsMatching(TagSchema::kEntityName, *document.context(), predicate))
     if (auto tag = std::dynamic_pointer_cast<TagSchema>(record)) tags.push_back(std::move(tag));

@@ -84,7 +84,14 @@ QDateTime vxDateFromJSONString(const QString& text) {
 
 QString jsonStringFromDate(const QDateTime& date) {
   if (!date.isValid()) return QString();
-  return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+  const QDateTime utc = date.toUTC();
+  const QDate day = utc.date();
+  // Written by hand for the four-digit years: exports write one for every record, and the
+  // format text is read anew by every toString.
+  if (day.year() < 1 || day.year() > 9999) return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+  const QTime time = utc.time();
+  return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", day.year(), day.month(), day.day(), time.hour(),
+                           time.minute(), time.second(), time.msec());
 }
 
 }  // namespace qd
