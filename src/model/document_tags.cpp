@@ -63,14 +63,8 @@ std::vector<std::shared_ptr<TagSchema>> qyTags(const DocumentSchema& document) {
     return {};
   }
   if (uids.isEmpty()) return {};
-  ValueArray uidValues(uids.begin(), uids.end());
-  // Made from the existing filter parsed once: a document's tags are read for every row shown
-  // or exported.
-  static const Predicate kExisting = Predicate::format(kExistingFilter);
-  const Predicate predicate =
-      Predicate::compare(QStringLiteral("uid"), ComparisonOperator::In, Value(std::move(uidValues))).andWith(kExisting);
   std::vector<std::shared_ptr<TagSchema>> tags;
-  for (const RecordPtr& record : recordsMatching(TagSchema::kEntityName, *document.context(), predicate))
+  for (const RecordPtr& record : existingRecordsWithUids(TagSchema::kEntityName, *document.context(), uids))
     if (auto tag = std::dynamic_pointer_cast<TagSchema>(record)) tags.push_back(std::move(tag));
   if (tags.size() != static_cast<size_t>(uids.size()))
     LumoLogger::log().warn(

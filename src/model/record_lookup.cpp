@@ -53,6 +53,13 @@ std::vector<RecordPtr> memoized(const QString& entityName, ObjectContext& moc, c
   return records;
 }
 
+// Lookups run for every reference a view shows, so the filters are put together from the
+// existing filter parsed once rather than parsed anew for each uid.
+const Predicate& existingFilter() {
+  static const Predicate kExisting = Predicate::format(kExistingFilter);
+  return kExisting;
+}
+
 BaseSchemaPtr firstRecord(const std::vector<RecordPtr>& records) {
   return records.empty() ? nullptr : std::dynamic_pointer_cast<BaseSchema>(records.front());
 }
@@ -85,16 +92,21 @@ std::vector<RecordPtr> recordsMatching(const QString& entityName, ObjectContext&
                   [&] { return fetchMatching(entityName, moc, predicate, limit); });
 }
 
-// Lookups run for every reference a view shows, so the filters are put together from the
-// existing filter parsed once rather than parsed anew for each uid.
+std::vector<RecordPtr> existingRecordsWithUids(const QString& entityName, ObjectContext& moc, const QStringList& uids) {
+  return memoized(entityName, moc, QStringLiteral("uids:") + uids.join(QLatin1Char(' ')), [&] {
+    const Predicate predicate =
+        Predicate::compare(QStringLiteral("uid"), ComparisonOperator::In, Value(ValueArray(uids.begin(), uids.end())))
+            .andWith(existingFilter());
+    return fetchMatching(entityName, moc, predicate, 0);
+  });
+}
+
 Predicate byUidPredicate(const QString& uid) {
-  static const Predicate kExisting = Predicate::format(kExistingFilter);
-  return kExisting.andWith(Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid));
+  return existingFilter().andWith(Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid));
 }
 
 Predicate byTitlePredicate(const QString& title) {
-  static const Predicate kExisting = Predicate::format(kExistingFilter);
-  return kExisting.andWith(Predicate::compare(QStringLiteral("title"), ComparisonOperator::Equal, title,
+  return existingFilter().andWith(Predicate::compare(QStringLiteral("title"), ComparisonOperator::Equal, title,
                                               kFoldCase | kFoldDiacritics));
 }
 
