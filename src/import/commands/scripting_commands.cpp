@@ -461,10 +461,16 @@ int streamJSONExport(ObjectContext& moc, const QString& entity, const std::optio
       vxHandleError(error);
       return kExitFailed;
     }
-    const Value object = exportObject(*record, true);
-    if (object.isMissing()) continue;
+    QByteArray text;
+    if (const auto* document = dynamic_cast<const DocumentSchema*>(record.get())) {
+      appendDocumentJSON(text, *document);  // the object's bytes, without making the object
+    } else {
+      const Value object = exportObject(*record, true);
+      if (object.isMissing()) continue;
+      text = stableJSONBytes(object);
+    }
     if (!first) out << ',';
-    out << stableJSONString(object);
+    out << QString::fromUtf8(text);
     first = false;
   }
   out << ']';
