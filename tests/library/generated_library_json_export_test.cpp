@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 
 #include "library_generator.h"
+#include "foundation/json.h"
 #include "library_test_support.h"
+#include "model/document_json.h"
 #include "model/tokens/standard_tokens.h"
 #include "platform/store/context_operations.h"
 
@@ -58,6 +60,14 @@ TEST(GeneratedLibraryJsonExportTest, HasThePinnedBytes) {
                                              QStringLiteral("image/jpeg"));
     }
     ASSERT_TRUE(qySaveAndHandleError(moc));
+    // The text written directly is the object's text, for every kind of document made.
+    for (const ObjectId id : made.documents) {
+      auto document = std::dynamic_pointer_cast<DocumentSchema>(moc.existingObject(id));
+      ASSERT_TRUE(document);
+      QByteArray direct;
+      appendDocumentJSON(direct, *document);
+      EXPECT_EQ(direct, stableJSONBytes(document->toJSONObject())) << document->uid().toStdString();
+    }
     library->close();
   }
   const QByteArray actual = exportedJson(package);
