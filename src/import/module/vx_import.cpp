@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <malloc.h>
 
+#include <deque>
 #include <thread>
 
 namespace qd {
@@ -36,7 +37,9 @@ QString describe(const std::vector<ImportItem>& items) {
 
 }  // namespace
 
-VXImport::VXImport() : importQueue_(QStringLiteral("import"), {.maxConcurrent = 1, .startSuspended = true}) {
+VXImport::VXImport()
+    : importQueue_(QStringLiteral("import"), {.maxConcurrent = 1, .startSuspended = true}),
+      readingQueue_(QStringLiteral("import reading"), {.maxConcurrent = 1}) {
   // As the import threads run out of work, before the last import counts as finished, they
   // let go of their script engines (megabytes of heap each) and hand back what the batch
   // freed (pages, PDFs, images), which their allocator arenas would keep resident.
@@ -88,10 +91,18 @@ std::shared_ptr<VXImport> VXImport::of(const VXLedraLibrary& library) {
 
 void VXImport::libraryWillClose() {
   LumoLogger::log().trace(QStringLiteral("Stop imports before close %1").arg(importQueue_.name()));
+  // The reading queues nothing more; the batches it waits for end cancelled, and so does it.
+  stopped_ = true;
+  readingQueue_.cancelAllOperations();
   importQueue_.cancelAllAndWait();
+  readingQueue_.cancelAllAndWait();
 }
 
-void VXImport::removeObservers() { importQueue_.cancelAllOperations(); }
+void VXImport::removeObservers() {
+  stopped_ = true;
+  readingQueue_.cancelAllOperations();
+  importQueue_.cancelAllOperations();
+}
 
 void VXImport::configure() {
   std::weak_ptr<int> alive = alive_;
@@ -174,9 +185,37 @@ void collectJSONObjects(Value& json, std::vector<Value>& objects) {
 void VXImport::addImportWithJSON(Value json, const VXImportSessionPtr& session) {
   std::vector<Value> objects;
   collectJSONObjects(json, objects);
-  for (std::shared_ptr<JSONDocumentImportOperation>& batch :
-       JSONDocumentImportOperation::batches(library(), std::move(objects), session))
-    addOperation(std::move(batch), session);
+  JSONDocumentBatcher batcher(library(), session);
+  for (Value& object : objects)
+    if (std::shared_ptr<JSONDocumentImportOperation> batch = batcher.add(std::move(object)))
+      addOperation(std::move(batch), session);
+  addOperation(batcher.finish(), session);
+}
+
+void VXImport::addImportWithJSONStream(JSONObjectSource read, const VXImportSessionPtr& session) {
+  // Enough batches ahead that the workers never wait for the reading; few enough that the
+  // objects held stay a few megabytes.
+  constexpr size_t kBatchesAhead = 4;
+  auto reading = std::make_shared<BlockOperation>([this, library = std::weak_ptr(library()), session,
+                                                    read = std::move(read)] {
+    JSONDocumentBatcher batcher(library, session);
+    std::deque<std::shared_ptr<Operation>> ahead;
+    const auto queue = [&](std::shared_ptr<JSONDocumentImportOperation> batch) {
+      if (!batch || stopped_) return;
+      for (; ahead.size() >= kBatchesAhead; ahead.pop_front()) ahead.front()->waitUntilFinished();
+      ahead.push_back(batch);
+      importQueue_.addOperation(std::move(batch));
+    };
+    read([&](Value object) {
+      queue(batcher.add(std::move(object)));
+      return !stopped_;
+    });
+    queue(batcher.finish());
+    for (const std::shared_ptr<Operation>& batch : ahead) batch->waitUntilFinished();
+  });
+  if (session)
+    if (std::shared_ptr<Operation> completion = session->completionOperation()) completion->addDependency(reading);
+  readingQueue_.addOperation(std::move(reading));
 }
 
 // A file that cannot be read or parsed imports nothing and is named among the batch's
