@@ -7,6 +7,7 @@
 #include "platform/store/collation.h"
 #include "platform/store/sql_predicate.h"
 #include "platform/store/sqlite_store.h"
+#include "platform/store/stored_row_view.h"
 
 #include <algorithm>
 #include <map>
@@ -663,13 +664,13 @@ bool ObjectContext::readValues(const QString& entityName, const std::vector<Obje
   const SqlFragment where{QStringLiteral("\"qd_row\" IN (SELECT value FROM json_each(?))"), {SqlValue::ofText(rows)}};
   return store_->visitValues(
       *entity, where, columns, {}, true,
-      [&](const std::vector<Value>& stored) {
-        const int64_t row = stored.back().toInt();
+      [&](const StoredRowView& stored) {
+        const int64_t row = stored.integer(stored.size() - 1);
         const auto found = pending.find(row);
         if (found != pending.end() && found->second.state != RowState::Updated) return;
         for (size_t k = 0; k < columns.size(); ++k)
           values[k] = found != pending.end() && found->second.changed[columns[k]] ? found->second.values[columns[k]]
-                                                                                 : stored[k];
+                                                                                 : stored.value(k);
         hand(row);
       },
       error);
