@@ -95,8 +95,7 @@ void BM_BadgeRefresh(benchmark::State& state) {
   for (auto _ : state) {
     std::unique_ptr<ObjectContext> child = main.newChildContext();
     child->performAndWait([&] {
-      unconfirmed = qyCount(*child, QStringLiteral("DocumentSchema"), dock);
-      factory.updateBadgeCounts(content, *child, true);
+      unconfirmed = factory.updateBadgeCounts(content, *child, true, {dock})[0];
     });
     factory.updateBadges(content);
   }

@@ -21,6 +21,7 @@
 #include "platform/store/object_id.h"
 #include "platform/store/record.h"
 #include "platform/store/store_error.h"
+#include "platform/store/stored_row_view.h"
 #include "platform/store/undo_manager.h"
 
 #include <QHash>
@@ -113,6 +114,9 @@ class ObjectContext {
   // the store fails; the visitor may have seen rows by then.
   bool execute(const StoredValuesRequest& request, const std::function<void(const std::vector<Value>&)>& visit,
                StoreError* error);
+  // The pass of execute with each row in its stored form, for visitors that add up many rows.
+  bool visitStoredRows(const StoredValuesRequest& request, const std::function<void(const StoredRowView&)>& visit,
+                       StoreError* error);
   // The values of `keys` of the records of `ids` (of the one entity) as this context sees
   // them, unsaved changes of the chain included, read in one pass without making records:
   // `visit` gets each position in `ids` whose record exists with its values (which it may move

@@ -7,6 +7,7 @@
 #include "platform/store/collation.h"
 #include "platform/store/sql_predicate.h"
 #include "platform/store/sqlite_store.h"
+#include "platform/store/stored_row_view.h"
 
 #include <algorithm>
 #include <map>
@@ -436,7 +437,7 @@ std::optional<std::vector<ObjectId>> ObjectContext::fetchObjectIds(const FetchRe
         return !descriptor.referencedEntity.isEmpty() && chainHoldsRowsOf(descriptor.referencedEntity);
       });
       if (!overlay.any && !referencePending) {
-        auto stored = store_->selectRowIds(*entity, compiled.where, error, *order);
+        auto stored = store_->selectOrderedRowIds(*entity, compiled.where, sort, *order, error);
         if (!stored) return std::nullopt;
         ids.reserve(stored->size());
         for (int64_t row : *stored) ids.push_back(ObjectId{entity->index(), row});
@@ -557,6 +558,19 @@ std::optional<std::vector<Value>> ObjectContext::execute(const GroupedCountReque
 
 bool ObjectContext::execute(const StoredValuesRequest& request,
                             const std::function<void(const std::vector<Value>&)>& visit, StoreError* error) {
+  std::vector<Value> values;
+  return visitStoredRows(
+      request,
+      [&](const StoredRowView& row) {
+        values.resize(row.size());
+        for (size_t i = 0; i < values.size(); ++i) values[i] = row.value(i);
+        visit(values);
+      },
+      error);
+}
+
+bool ObjectContext::visitStoredRows(const StoredValuesRequest& request,
+                                    const std::function<void(const StoredRowView&)>& visit, StoreError* error) {
   checkQueue(__func__);
   const EntityDescription* entity = entityOrError(model(), request.entityName, error);
   if (!entity) return false;
@@ -650,13 +664,13 @@ bool ObjectContext::readValues(const QString& entityName, const std::vector<Obje
   const SqlFragment where{QStringLiteral("\"qd_row\" IN (SELECT value FROM json_each(?))"), {SqlValue::ofText(rows)}};
   return store_->visitValues(
       *entity, where, columns, {}, true,
-      [&](const std::vector<Value>& stored) {
-        const int64_t row = stored.back().toInt();
+      [&](const StoredRowView& stored) {
+        const int64_t row = stored.integer(stored.size() - 1);
         const auto found = pending.find(row);
         if (found != pending.end() && found->second.state != RowState::Updated) return;
         for (size_t k = 0; k < columns.size(); ++k)
           values[k] = found != pending.end() && found->second.changed[columns[k]] ? found->second.values[columns[k]]
-                                                                                 : stored[k];
+                                                                                 : stored.value(k);
         hand(row);
       },
       error);
