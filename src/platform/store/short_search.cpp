@@ -9,7 +9,7 @@
 namespace qd {
 namespace {
 
-// Above every code point: a term of one character.
+// The second place of a term of one character: above every code point.
 constexpr char32_t kNoSecond = 0x110000;
 
 // "u" and the code point in lowercase hexadecimal.
