@@ -152,6 +152,12 @@ const std::vector<Case>& cases() {
       {"TRUEPREDICATE", {}, {"A", "B", "C", "D", "E", "F", "G"}, true},
       {"FALSEPREDICATE OR uid == 'A'", {}, {"A"}, true},
       {"'ent' IN title", {}, {"D", "F"}, true},
+      // Several indexed attributes searched for one text in an OR: one match of the index.
+      {"title CONTAINS[cd] %@ OR content CONTAINS[cd] %@ OR uid == 'E'", {"müll", "MÜLL"}, {"A", "B", "C", "E"}, true},
+      {"title CONTAINS[cd] %@ OR content CONTAINS[cd] %@", {"text of d", "TEXT OF D"}, {"D"}, true},
+      {"title CONTAINS[cd] %@ OR content CONTAINS[cd] %@", {"rent", "of g"}, {"D", "F", "G"}, true},
+      {"NOT (title CONTAINS[cd] %@ OR notes CONTAINS[cd] %@)", {"ren", "ren"}, {"A", "B", "C", "E", "G"}, true},
+      {"title CONTAINS[c] %@ OR content CONTAINS[cd] %@ OR title CONTAINS[cd] %@", {"MÜL", "mül", "mül"}, {"A", "B", "C"}, true},
       {"qyTagsUIDList.@count == 0", {}, {"B", "C", "E", "G"}, true},
       {"%@ IN qyTagsUIDList", {"t2"}, {"D", "F"}, true},
       {"%@ IN qyTagsUIDList", {"t3"}, {}, true},

@@ -2,6 +2,7 @@
 
 #include "platform/store/short_search.h"
 #include "platform/store/text_fold.h"
+#include "platform/store/title_lists.h"
 
 namespace qd {
 namespace {
@@ -40,9 +41,13 @@ class Compiler {
       case Predicate::Kind::And:
       case Predicate::Kind::Or: {
         out.sql += "(";
-        for (size_t i = 0; i < p.children().size(); ++i) {
+        const std::vector<Predicate>& children = p.children();
+        std::vector<bool> done(children.size(), false);
+        for (size_t i = 0; i < children.size(); ++i) {
+          if (done[i]) continue;
           if (i > 0) out.sql += p.kind() == Predicate::Kind::And ? " AND " : " OR ";
-          if (!compile(p.children()[i], out)) return false;
+          if (p.kind() == Predicate::Kind::Or && compileIndexedTexts(children, i, done, out)) continue;
+          if (!compile(children[i], out)) return false;
         }
         out.sql += ")";
         return true;
@@ -289,6 +294,46 @@ class Compiler {
     out.bindings.push_back(SqlValue::ofText(utf8));
   }
 
+  // The phrase the index is asked for "attribute CONTAINS[cd] text" on an indexed attribute,
+  // where the index answers alone; nothing for other forms.
+  std::optional<QString> indexedNeedle(const Predicate& p) const {
+    int index = -1;
+    if (p.kind() != Predicate::Kind::Comparison || p.comparisonOperator() != Op::Contains ||
+        p.options() != kSearchFold || p.right().isKeyPath() || !p.right().constantValue().isString())
+      return std::nullopt;
+    const AttributeDescription* attribute = storedAttribute(p.left(), &index);
+    if (!attribute || !attribute->searchable || attribute->type != AttributeType::String) return std::nullopt;
+    // Folded twice, as compileText folds the needle and appendTextIndexFilter its phrase.
+    QString needle = foldText(foldText(p.right().constantValue().toString(), kSearchFold), kSearchFold);
+    // One or two characters go to the short index, one attribute at a time.
+    if (codePointCount(needle) <= kShortIndexLongest) return std::nullopt;
+    return needle;
+  }
+
+  // In an OR, the indexed attributes searched for the same text as from children[first] on:
+  // one match of the index over all their columns, not one per attribute (a search's default
+  // keys). False, with nothing appended, where fewer than two such children are there.
+  bool compileIndexedTexts(const std::vector<Predicate>& children, size_t first, std::vector<bool>& done,
+                           SqlFragment& out) const {
+    const std::optional<QString> needle = indexedNeedle(children[first]);
+    if (!needle) return false;
+    std::vector<size_t> same;
+    QStringList columns;
+    for (size_t i = first; i < children.size(); ++i) {
+      if (done[i] || indexedNeedle(children[i]) != needle) continue;
+      same.push_back(i);
+      columns << children[i].left().keyPath();
+    }
+    if (same.size() < 2) return false;
+    for (size_t i : same) done[i] = true;
+    QString phrase = *needle;
+    phrase.replace('"', "\"\"");
+    out.sql += QString("\"qd_row\" IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)")
+                   .arg(quotedIdentifier(searchTableName(entity_)));
+    out.bindings.push_back(SqlValue::ofText(("{" + columns.join(' ') + "} : \"" + phrase + "\"").toUtf8()));
+    return true;
+  }
+
   // The rows whose stored folded text of the attribute meets the condition, "%1" in it
   // standing for the column.
   QString foldedCondition(const AttributeDescription& attribute, const QString& condition) const {
@@ -327,7 +372,11 @@ class Compiler {
     const Op op = p.comparisonOperator();
     const Value& constant = p.right().constantValue();
     const QString source = quotedIdentifier(entity_.attribute(key->source).name);
-    if (key->kind == TitleKey::Kind::KeyList) return compileTitleList(*key, op, constant, p.options(), out);
+    if (key->kind == TitleKey::Kind::KeyList) {
+      if (std::optional<bool> stored = compileStoredTitleList(p.left().keyPath(), op, constant, p.options(), out))
+        return *stored;
+      return compileTitleList(*key, op, constant, p.options(), out);
+    }
     // The documents whose live target record's title compares so. An unset title and a missing
     // record both read as nil, so where nil matches the condition is the negation of the
     // documents whose title fails it.
@@ -339,6 +388,24 @@ class Compiler {
     if (!target.compile(livePredicate().andWith(nilMatches ? Predicate::notPredicate(title) : title), out))
       return false;
     out.sql += "))";
+    return true;
+  }
+
+  // On the folding of the store's table of joined titles (title_lists.h) the condition reads
+  // its entries; a row without one has empty joined titles. Nullopt for other forms.
+  std::optional<bool> compileStoredTitleList(const QString& key, Op op, const Value& constant, int options,
+                                             SqlFragment& out) {
+    if (options != titleListFolding() || !constant.isString() || op == Op::In) return std::nullopt;
+    AttributeDescription joined;
+    joined.name = QLatin1String(kTitleListColumn);
+    SqlFragment condition;
+    const Value folded(foldText(constant.toString(), options));
+    if (!compileAttribute(joined, op, folded, kFoldNone, condition)) return false;
+    const bool emptyMatches = compareValues(Value(QString()), op, constant, options);
+    out.sql += QString("(\"qd_row\" %1IN (SELECT \"qd_row\" FROM %2 WHERE %3(%4)))")
+                   .arg(emptyMatches ? "NOT " : "", quotedIdentifier(titleListTableName(entity_, key)),
+                        emptyMatches ? "NOT " : "", condition.sql);
+    out.bindings.insert(out.bindings.end(), condition.bindings.begin(), condition.bindings.end());
     return true;
   }
 

@@ -3,6 +3,7 @@
 #include "platform/store/collation.h"
 #include "platform/store/short_search.h"
 #include "platform/store/sql_value.h"
+#include "platform/store/stored_row_view.h"
 #include "platform/store/text_fold.h"
 
 #include <sqlite3.h>
@@ -29,13 +30,27 @@ QString columnType(AttributeType type) {
   return "BLOB";
 }
 
+// Plain ASCII folds as foldText folds it (only its case, A-Z), without a detour through UTF-16:
+// searches fold the short texts of every row, a currency code for instance.
+bool foldAscii(sqlite3_context* context, const char* text, int length, int options) {
+  QByteArray folded(text, length);
+  for (char& c : folded) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    if ((options & kFoldCase) && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  sqlite3_result_text(context, folded.constData(), length, SQLITE_TRANSIENT);
+  return true;
+}
+
 void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
     sqlite3_result_null(context);
     return;
   }
-  QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                                   sqlite3_value_bytes(argv[0]));
+  const char* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const int length = sqlite3_value_bytes(argv[0]);
+  if (foldAscii(context, utf8, length, sqlite3_value_int(argv[1]))) return;
+  QString text = QString::fromUtf8(utf8, length);
   QByteArray folded = foldText(text, sqlite3_value_int(argv[1])).toUtf8();
   sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
@@ -165,6 +180,7 @@ std::shared_ptr<SqliteStore> SqliteStore::open(const QString& path, std::shared_
     failOpen(QString("%1 is not a usable database: %2").arg(path, error.details.join("; ")));
   store->registerFunctions();
   store->checkSchema();
+  store->addTitleLists();
   return store;
 }
 
@@ -477,6 +493,10 @@ std::optional<std::vector<StoredRow>> SqliteStore::selectRows(const EntityDescri
   return rows;
 }
 
+QString SqliteStore::tablesReadBy(const EntityDescription& entity, const QString& sql) const {
+  return tableExpression(entity, sql);
+}
+
 std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescription& entity,
                                                               const SqlFragment& where, StoreError* error,
                                                               const QString& order) {
@@ -540,7 +560,7 @@ std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const
 
 bool SqliteStore::visitValues(const EntityDescription& entity, const SqlFragment& where,
                               const std::vector<int>& columns, const std::vector<SqlFragment>& conditions,
-                              bool rowNumbers, const std::function<void(const std::vector<Value>&)>& visit,
+                              bool rowNumbers, const std::function<void(const StoredRowView&)>& visit,
                               StoreError* error) {
   QStringList names;
   std::vector<SqlValue> bindings;
@@ -557,17 +577,11 @@ bool SqliteStore::visitValues(const EntityDescription& entity, const SqlFragment
       error);
   if (!statement) return false;
   bindAll(statement, bindings);
-  const size_t flags = columns.size() + conditions.size();
-  std::vector<Value> row(flags + (rowNumbers ? 1 : 0));
+  std::vector<AttributeType> types;
+  for (int index : columns) types.push_back(entity.attribute(index).type);
+  const StoredRowView row(statement, types, conditions.size(), rowNumbers);
   int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    for (size_t i = 0; i < columns.size(); ++i)
-      row[i] = valueFromColumn(statement, static_cast<int>(i), entity.attribute(columns[i]).type);
-    for (size_t i = columns.size(); i < flags; ++i)
-      row[i] = Value(sqlite3_column_int(statement, static_cast<int>(i)) != 0);
-    if (rowNumbers) row[flags] = Value(static_cast<int64_t>(sqlite3_column_int64(statement, static_cast<int>(flags))));
-    visit(row);
-  }
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) visit(row);
   sqlite3_reset(statement);
   if (rc != SQLITE_DONE) {
     if (error) *error = lastError("reading " + entity.name() + " failed");
@@ -731,8 +745,10 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
     if (error) *error = detailed;
     return false;
   };
-  // The text index is written last, all at once (writeSearchEntries).
+  // The text index is written last, all at once (writeSearchEntries), and so are the joined titles.
   std::vector<SearchEntry> searchEntries;
+  const std::optional<std::vector<TitleListChanges>> titleChanges = titleListChanges(batch, error);
+  if (!titleChanges) return false;
   // Rows about to change lose their old index entries; that needs their old texts, read
   // before the row changes. The old texts are handed to `kept` when asked for.
   auto unindex = [&](ObjectId id, std::optional<std::vector<Value>>* kept = nullptr) {
@@ -843,7 +859,7 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
       if (rc != SQLITE_DONE) return fail(QString("cannot delete %1 row %2").arg(entity.name()).arg(deletion.id.row));
     }
   }
-  if (!writeSearchEntries(searchEntries, error)) return false;
+  if (!writeSearchEntries(searchEntries, error) || !writeTitleLists(*titleChanges, error)) return false;
   sqlite3_stmt* next = prepare(QString("UPDATE %1 SET value = max(value, ?) WHERE key = 'nextRow'").arg(kMetaTable), error);
   if (!next) return false;
   sqlite3_bind_int64(next, 1, nextRow_.load());
