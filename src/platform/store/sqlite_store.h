@@ -33,6 +33,8 @@ struct sqlite3_stmt;
 
 namespace qd {
 
+class StoredRowView;
+
 struct StoredRow {
   ObjectId id;
   int64_t version = 0;
@@ -99,11 +101,11 @@ class SqliteStore {
   std::optional<std::vector<Value>> groupedCounts(const EntityDescription& entity, const SqlFragment& where,
                                                   const std::vector<int>& groupBy, const QString& countName,
                                                   StoreError* error);
-  // The columns' values, for each condition whether the row matches it (Bool), and with
-  // rowNumbers the row number (Int), row by row.
+  // The columns' values, for each condition whether the row matches it, and with rowNumbers
+  // the row number, row by row.
   bool visitValues(const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns,
                    const std::vector<SqlFragment>& conditions, bool rowNumbers,
-                   const std::function<void(const std::vector<Value>&)>& visit, StoreError* error);
+                   const std::function<void(const StoredRowView&)>& visit, StoreError* error);
   // All or nothing, in one transaction. Returns the new version of every written row.
   std::optional<QHash<int64_t, int64_t>> write(const WriteBatch& batch, StoreError* error);
 
@@ -113,6 +115,11 @@ class SqliteStore {
   void checkSchema();
   // Makes the folded-text tables a store of an earlier version lacks, filled from its rows.
   void addFoldedTexts();
+  // Makes the short index and the start indexes of the folded texts (short_search.h) that a
+  // store of an earlier version lacks, the short index filled from the folded texts.
+  void addShortSearch();
+  bool fillShortIndex(const EntityDescription& entity, StoreError* error);
+  bool hasSchemaObject(const QString& name);
   void registerFunctions();
   int64_t highestStoredRow();
   sqlite3_stmt* prepare(const QString& sql, StoreError* error);
@@ -127,6 +134,7 @@ class SqliteStore {
     ObjectId id;
     bool remove = false;
     std::vector<SqlValue> bindings;  // the row id, then the folded searchable texts
+    std::vector<SqlValue> shortTerms;  // the short index terms of each folded text
   };
   SearchEntry searchEntry(const EntityDescription& entity, int64_t row, const std::vector<Value>& values,
                           bool remove) const;
@@ -172,6 +180,7 @@ class SqliteStore {
   std::vector<QString> rowQueries_;                  // per entity: one row by its row id
   std::vector<std::array<QString, 2>> searchEntries_;  // per entity: text index entry added, removed
   std::vector<std::array<QString, 2>> foldedEntries_;  // per entity: folded texts stored, removed
+  std::vector<std::array<QString, 2>> shortEntries_;   // per entity: short index terms added, removed
   std::vector<QString> indexedTextQueries_;           // per entity: one row's searchable texts by its row id
   std::vector<std::vector<QString>> quotedColumns_;     // per entity and attribute: its quoted column name
   std::vector<std::array<QString, 2>> insertQueries_;  // per entity: new row in the main, the side table
