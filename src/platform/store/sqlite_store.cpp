@@ -690,36 +690,46 @@ bool SqliteStore::writeSearchEntries(std::vector<SearchEntry>& entries, StoreErr
   std::stable_sort(entries.begin(), entries.end(), [](const SearchEntry& a, const SearchEntry& b) {
     return a.id.entity != b.id.entity ? a.id.entity < b.id.entity : a.id.row < b.id.row;
   });
+  // The failure's text is made only for a failure.
+  auto step = [&](sqlite3_stmt* statement, const char* what, const SearchEntry& entry) {
+    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+    if (!ok && error)
+      *error = lastError(QString::fromLatin1(what) + model_->entity(entry.id.entity).name() + " row " +
+                         QString::number(entry.id.row));
+    sqlite3_reset(statement);
+    return ok;
+  };
+  // Each text index (the trigram one, then the short one) for every entry in turn, then the
+  // folded texts: a statement on another table opens a savepoint, at which a text index writes
+  // out its pending entries, so written row by row between the others each would make a
+  // segment of every row.
+  for (const auto& statements : {std::cref(searchEntries_), std::cref(shortEntries_)}) {
+    const bool shortTerms = &statements.get() == &shortEntries_;
+    for (const SearchEntry& entry : entries) {
+      const EntityDescription& entity = model_->entity(entry.id.entity);
+      sqlite3_stmt* statement = prepare(statements.get()[entity.index()][entry.remove ? 1 : 0], error);
+      if (!statement) return false;
+      if (shortTerms) {
+        bindAll(statement, {entry.bindings.front()});
+        bindAll(statement, entry.shortTerms, 2);
+      } else {
+        bindAll(statement, entry.bindings);
+      }
+      if (!step(statement, shortTerms ? "cannot index the short texts of " : "cannot index ", entry)) return false;
+    }
+  }
   for (const SearchEntry& entry : entries) {
     const EntityDescription& entity = model_->entity(entry.id.entity);
-    sqlite3_stmt* statement = prepare(searchEntries_[entity.index()][entry.remove ? 1 : 0], error);
-    if (!statement) return false;
-    bindAll(statement, entry.bindings);
-    bool ok = sqlite3_step(statement) == SQLITE_DONE;
-    if (!ok && error) *error = lastError("cannot index " + entity.name() + " row " + QString::number(entry.id.row));
-    sqlite3_reset(statement);
-    if (!ok) return false;
     // The removal needs the row only; its texts are the old ones the index takes out. New texts
     // replace what the row may hold by a removal and an insertion: an INSERT OR REPLACE into a
     // table with indexes runs as a statement transaction, which makes every text index of the
     // transaction write out its pending entries, one segment per row.
-    for (int step : entry.remove ? std::vector<int>{1} : std::vector<int>{1, 0}) {
-      sqlite3_stmt* folded = prepare(foldedEntries_[entity.index()][step], error);
+    for (int folding : entry.remove ? std::vector<int>{1} : std::vector<int>{1, 0}) {
+      sqlite3_stmt* folded = prepare(foldedEntries_[entity.index()][folding], error);
       if (!folded) return false;
-      bindAll(folded, step == 1 ? std::vector<SqlValue>{entry.bindings.front()} : entry.bindings);
-      ok = sqlite3_step(folded) == SQLITE_DONE;
-      if (!ok && error) *error = lastError("cannot store the folded texts of " + entity.name() + " row " + QString::number(entry.id.row));
-      sqlite3_reset(folded);
-      if (!ok) return false;
+      bindAll(folded, folding == 1 ? std::vector<SqlValue>{entry.bindings.front()} : entry.bindings);
+      if (!step(folded, "cannot store the folded texts of ", entry)) return false;
     }
-    sqlite3_stmt* terms = prepare(shortEntries_[entity.index()][entry.remove ? 1 : 0], error);
-    if (!terms) return false;
-    bindAll(terms, {entry.bindings.front()});
-    bindAll(terms, entry.shortTerms, 2);
-    ok = sqlite3_step(terms) == SQLITE_DONE;
-    if (!ok && error) *error = lastError("cannot index the short texts of " + entity.name() + " row " + QString::number(entry.id.row));
-    sqlite3_reset(terms);
-    if (!ok) return false;
   }
   return true;
 }
