@@ -54,14 +54,16 @@ std::optional<StoreError> DocumentListModel::rearrange() {
   beginResetModel();
   ids_ = std::move(ids);
   rows_.clear();
-  rows_.reserve(ids_.size());
-  for (size_t row = 0; row < ids_.size(); ++row) rows_.emplace(ids_[row], static_cast<int>(row));
   read_.clear();
   endResetModel();
   return std::nullopt;
 }
 
 int DocumentListModel::rowOfObject(ObjectId id) const {
+  if (rows_.empty() && !ids_.empty()) {
+    rows_.reserve(ids_.size());
+    for (size_t row = 0; row < ids_.size(); ++row) rows_.emplace(ids_[row], static_cast<int>(row));
+  }
   const auto found = rows_.find(id);
   return found == rows_.end() ? -1 : found->second;
 }

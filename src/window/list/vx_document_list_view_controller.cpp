@@ -126,8 +126,9 @@ QWidget* VXDocumentListViewController::loadView() {
 }
 
 void VXDocumentListViewController::viewDidLoad() {
+  // The rows are fetched when a node is shown; no node shows yet.
   if (isLeftSide()) sort_ = storedListSort();
-  if (isLeftSide()) arrayController_->setSortDescriptors(sortDescriptors());
+  if (isLeftSide()) arrayController_->model()->setSortDescriptors(sortDescriptors());
   tableView_->setModel(arrayController_->model());
   tableView_->setSelectionModel(arrayController_->selectionModel());
   tableView_->setSelectionBehavior(QAbstractItemView::SelectRows);
