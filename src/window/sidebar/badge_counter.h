@@ -22,11 +22,6 @@ QString recordCountKey(const TreeObject& node);
 
 std::map<QString, int64_t> countBadges(const TreeContent& nodes, ObjectContext& context, bool storedOnly);
 
-// The distinct values of a stored key among the documents of a compiled predicate (grouped in
-// the store); nothing when the store cannot answer. Stored records only.
-std::optional<std::vector<Value>> distinctStoredValues(ObjectContext& context, const Predicate& predicate,
-                                                       const QString& key);
-
 }  // namespace qd
 
 #endif  // QUILLDESK_WINDOW_SIDEBAR_BADGE_COUNTER_H_
