@@ -11,6 +11,7 @@
 #include "platform/kit/value.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -25,6 +26,8 @@ namespace qd {
 QString stableJSONString(const Value& value);
 // The same text as UTF-8 bytes, without the detour through QString.
 QByteArray stableJSONBytes(const Value& value);
+// The same bytes appended to out, for writers that put a text together piece by piece.
+void appendStableJSON(QByteArray& out, const Value& value);
 
 // A string literal with its quotation marks: only the quotation mark, the reverse
 // solidus and characters below U+0020 are escaped; "/" and non-ASCII stay as they are.
@@ -41,6 +44,9 @@ Value jsonCompatibleValue(const Value& value);
 // anything else, since only containers are valid JSON documents here.
 std::optional<QString> jsonSerializedString(const Value& value);
 
+// The deepest nesting the reader takes; a value deeper in is refused.
+inline constexpr int kJSONMaxDepth = 512;
+
 struct JSONParseError {
   QString message;
   qsizetype offset = 0;  // byte offset into the input
@@ -52,6 +58,10 @@ struct JSONParseError {
 // in \u escapes are joined. Nesting deeper than 512 levels is refused.
 std::optional<Value> parseJSON(const QByteArray& utf8, JSONParseError* error = nullptr);
 std::optional<Value> parseJSON(const QString& text, JSONParseError* error = nullptr);
+// The one value at the start of the bytes, read as parseJSON reads it when it stands `depth`
+// containers deep in a document; *length is set to the bytes it took and what follows is
+// left alone. For readers that take a document too large to hold apart piece by piece.
+std::optional<Value> parseJSONValue(QByteArrayView utf8, int depth, qsizetype* length, JSONParseError* error = nullptr);
 
 }  // namespace qd
 

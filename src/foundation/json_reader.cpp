@@ -9,11 +9,9 @@ namespace qd {
 
 namespace {
 
-constexpr int kMaxDepth = 512;
-
 class Parser {
  public:
-  explicit Parser(const QByteArray& text) : p_(text.constData()), begin_(p_), end_(p_ + text.size()) {}
+  Parser(const char* data, qsizetype size) : p_(data), begin_(p_), end_(p_ + size) {}
 
   std::optional<Value> parseDocument(JSONParseError* error) {
     skipBlanks();
@@ -29,9 +27,16 @@ class Parser {
     return value;
   }
 
+  std::optional<Value> parsePrefix(int depth, qsizetype* length, JSONParseError* error) {
+    std::optional<Value> value = parseValue(depth);
+    if (!value && error) *error = error_;
+    if (value && length) *length = p_ - begin_;
+    return value;
+  }
+
  private:
   std::optional<Value> parseValue(int depth) {
-    if (depth > kMaxDepth) return fail("nesting too deep");
+    if (depth > kJSONMaxDepth) return fail("nesting too deep");
     if (p_ == end_) return fail("unexpected end of text");
     switch (*p_) {
       case '{': return parseObject(depth);
@@ -241,7 +246,11 @@ class Parser {
 }  // namespace
 
 std::optional<Value> parseJSON(const QByteArray& utf8, JSONParseError* error) {
-  return Parser(utf8).parseDocument(error);
+  return Parser(utf8.constData(), utf8.size()).parseDocument(error);
+}
+
+std::optional<Value> parseJSONValue(QByteArrayView utf8, int depth, qsizetype* length, JSONParseError* error) {
+  return Parser(utf8.data(), utf8.size()).parsePrefix(depth, length, error);
 }
 
 std::optional<Value> parseJSON(const QString& text, JSONParseError* error) { return parseJSON(text.toUtf8(), error); }

@@ -36,12 +36,26 @@ void VXLedraLibraryBase::unregisterModuleFactory(int id) { moduleFactories().era
 void VXLedraLibraryBase::setMoc(std::unique_ptr<ObjectContext> moc) {
   contextWillChange();
   moc_ = std::move(moc);
+  counted_ = false;
 }
 
 void VXLedraLibraryBase::handleDocumentsCount() {
   if (!moc_) return;
   moc_->processPendingChanges();
-  const int64_t n = qyCount(*moc_, DocumentSchema::kEntityName, Predicate::format(kVisibleDocumentsFormat));
+  noteCount(qyCount(*moc_, DocumentSchema::kEntityName, Predicate::format(kVisibleDocumentsFormat)));
+  counted_ = true;
+}
+
+void VXLedraLibraryBase::handleDocumentCountRequest(const ValueObject& change) {
+  const auto inserted = change.find(QStringLiteral("inserted"));
+  if (!counted_ || inserted == change.end() || !moc_) {
+    handleDocumentsCount();
+    return;
+  }
+  noteCount(count_ + inserted->second.toInt());
+}
+
+void VXLedraLibraryBase::noteCount(int64_t n) {
   if (n == count_) {
     LumoLogger::log().log(QStringLiteral("Document Count = unchanged"), kDebugLevel);
     return;
@@ -79,7 +93,8 @@ void VXLedraLibraryBase::vxDocumentLoad() {
       kShouldSaveDocumentNotification, nullptr, [this](const Notification&) { saveDocument(); },
       NotificationCenter::Delivery::MainThread));
   observers_.push_back(center.addObserver(
-      kShouldCheckDocumentCountNotification, nullptr, [this](const Notification&) { handleDocumentsCount(); },
+      kShouldCheckDocumentCountNotification, nullptr,
+      [this](const Notification& notification) { handleDocumentCountRequest(notification.userInfo); },
       NotificationCenter::Delivery::MainThread));
   for (const auto& [id, factory] : moduleFactories()) modules_.push_back(factory());
 }

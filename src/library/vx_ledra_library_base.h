@@ -58,6 +58,10 @@ class VXLedraLibraryBase {
 
   // Processes pending changes and counts the visible documents; a new count is posted.
   void handleDocumentsCount();
+  // The answer to NOTIFICATION_shouldCheckDocumentCount: a count known since the last full one
+  // takes in the "inserted" documents the notification names (a bulk import adds hundreds of
+  // batches, and a full count costs as much as the library is large); anything else is counted.
+  void handleDocumentCountRequest(const ValueObject& change);
   // Processes pending changes and saves the context; failures are logged by the save.
   void saveDocument();
 
@@ -73,7 +77,11 @@ class VXLedraLibraryBase {
  protected:
   // Drops the settings caches of the subclass with the context they belong to.
   virtual void contextWillChange() {}
-  void setCount(int64_t count) { count_ = count; }
+  // Every record of the store, before the first full count.
+  void setCount(int64_t count) {
+    count_ = count;
+    counted_ = false;
+  }
   // Registers the save and count notifications and makes the modules, detached.
   void vxDocumentLoad();
   void setModuleLibraries(const std::shared_ptr<VXLedraLibrary>& library);
@@ -82,11 +90,15 @@ class VXLedraLibraryBase {
   void closeBase();
 
  private:
+  // Keeps the count, posting NOTIFICATION_didChangeDocumentCount when it changed.
+  void noteCount(int64_t count);
+
   std::unique_ptr<ObjectContext> moc_;
   std::unique_ptr<LumoDirectoryObserver> importFolderObserver_;
   std::vector<std::shared_ptr<VXLedraUtil>> modules_;
   std::vector<NotificationCenter::ObserverId> observers_;
   int64_t count_ = 0;
+  bool counted_ = false;  // count_ is that of the visible documents of the context
   QString searchString_;
 };
 

@@ -5,6 +5,7 @@
 #include "foundation/json.h"
 #include "model/base_schema.h"
 #include "model/document_schema.h"
+#include "model/record_filters.h"
 #include "model/settings_schema.h"
 #include "platform/kit/notification_center.h"
 #include "sync/change_record.h"
@@ -82,7 +83,10 @@ void noteViews(CollectedChanges& collected, const Record& record, const QString&
   if (treeKeys().contains(path)) collected.tree = true;
   if (viewKeys().contains(path) || path.startsWith(QLatin1String("SettingsSchema.s"))) collected.view = true;
   if (badgeKeys().contains(path)) collected.badge = true;
-  if (documentCountKeys().contains(path)) collected.documentCount = true;
+  if (documentCountKeys().contains(path)) {
+    collected.documentCount = true;
+    if (!record.isInserted()) collected.documentCountChange.reset();
+  }
   if (pdfKeys().contains(path)) collected.pdfView = true;
   if (tableCellKeys().contains(path) && std::find(collected.tableCells.begin(), collected.tableCells.end(),
                                                   record.objectId()) == collected.tableCells.end()) {
@@ -130,10 +134,21 @@ QString changeLogLine(const QString& entityName, const QString& uid, int64_t ver
   return QStringLiteral("Changed object: %1 %2 v%3 keys %4").arg(entityName, uid).arg(version).arg(keys.join(QLatin1Char(',')));
 }
 
+// Every insertion asks for the count; an inserted live document adds one to it.
+void noteInsertion(CollectedChanges& collected, const BaseSchema& record) {
+  static const Predicate kLive = Predicate::format(kLiveFilter);
+  collected.documentCount = true;
+  if (collected.documentCountChange && record.entityName() == DocumentSchema::kEntityName && kLive.evaluate(record))
+    ++*collected.documentCountChange;
+}
+
 void collectDeleted(CollectedChanges& collected, const RecordChange& change, bool remote, const QString& writer) {
   auto* record = dynamic_cast<BaseSchema*>(change.record.get());
   if (!record) return;
-  if (record->entityName() == DocumentSchema::kEntityName) collected.documentCount = true;
+  if (record->entityName() == DocumentSchema::kEntityName) {
+    collected.documentCount = true;
+    collected.documentCountChange.reset();
+  }
   if (remote) return;
   const std::optional<int64_t> version = nextVersion(*record);
   if (!version) return;
@@ -160,7 +175,7 @@ void collectChanged(CollectedChanges& collected, const RecordChange& change, boo
                     const CollectorInput& input) {
   auto* record = dynamic_cast<BaseSchema*>(change.record.get());
   if (!record) return;
-  if (record->isInserted()) collected.documentCount = true;
+  if (record->isInserted()) noteInsertion(collected, *record);
   for (const auto& [attribute, previous] : change.previousValues) noteViews(collected, *record, attribute);
   if (remote) return;
   // The shared settings record is made here only from defaults, when the store lacks it
@@ -216,7 +231,11 @@ void postInterfaceUpdates(const CollectedChanges& collected) {
                 ValueObject{{QStringLiteral("entity"), Value(static_cast<int64_t>(id.entity))},
                             {QStringLiteral("row"), Value(id.row)}});
   }
-  if (collected.documentCount) center.post(kShouldCheckDocumentCountNotification);
+  if (collected.documentCount) {
+    ValueObject change;
+    if (collected.documentCountChange) change[QStringLiteral("inserted")] = Value(*collected.documentCountChange);
+    center.post(kShouldCheckDocumentCountNotification, nullptr, change);
+  }
   if (collected.view) center.post(kShouldUpdateViewNotification);
 }
 

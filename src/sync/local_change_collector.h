@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace qd {
@@ -41,6 +42,10 @@ struct CollectedChanges {
   bool badge = false;
   bool pdfView = false;
   bool documentCount = false;
+  // By how much, when insertions alone touched it: the inserted documents that are neither
+  // deleted nor in the trash. Unset when a document was deleted, trashed or brought back,
+  // which only a count tells.
+  std::optional<int64_t> documentCountChange = 0;
   bool view = false;
   std::vector<ObjectId> tableCells;  // once each, in the order first met
 };
@@ -55,8 +60,8 @@ CollectedChanges collectChanges(const ChangeNotification& report, const Collecto
 
 // The interface notifications, in the order they are posted: "NOTIFICATION_shouldUpdateTree",
 // "NOTIFICATION_shouldUpdateBadge", "NOTIFICATION_shouldUpdatePDFView", one
-// "NOTIFICATION_shouldUpdateTableCell" per object id, "NOTIFICATION_shouldCheckDocumentCount",
-// "NOTIFICATION_shouldUpdateView".
+// "NOTIFICATION_shouldUpdateTableCell" per object id, "NOTIFICATION_shouldCheckDocumentCount"
+// (with "inserted", the documentCountChange, when it is known), "NOTIFICATION_shouldUpdateView".
 void postInterfaceUpdates(const CollectedChanges& collected);
 
 }  // namespace qd

@@ -128,6 +128,40 @@ TEST_F(ScriptingCommandsTest, JsonImportCountsWhatItStoredAndRefused) {
   }
 }
 
+// Objects of several import batches: read and imported piece by piece, an id met again in a
+// later batch refused as a duplicate, and a text broken after many objects stores none of them.
+TEST_F(ScriptingCommandsTest, JsonImportOfManyObjectsStoresAllOrNothingOfTheText) {
+  constexpr int kObjects = 1201;
+  QByteArray items;
+  for (int i = 0; i < kObjects; ++i)
+    items += QStringLiteral(R"(%1{"id": "%2", "title": "Document %3"})")
+                 .arg(i ? QStringLiteral(",") : QString())
+                 .arg(i, 26, 10, QLatin1Char('0'))
+                 .arg(i)
+                 .toUtf8();
+  const QByteArray repeated = R"(, {"id": "00000000000000000000000007", "title": "Again"})";
+  const QString broken = write(QStringLiteral("broken.json"), "[" + items + ", {\"id\": ");
+  const ProgramRun refused = quilldesk({"import", "--library", library(), "--type", "json", broken});
+  EXPECT_EQ(refused.exitCode, kExitFailed);
+  EXPECT_TRUE(refused.err.contains(QStringLiteral("The JSON could not be read"))) << refused.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(library())) << "nothing is stored, not even a new library";
+
+  const ProgramRun imported = quilldesk({"import", "--library", library(), "--type", "json", "-"},
+                                        R"({"entity": "DocumentSchema", "items": [)" + items + repeated + "]}");
+  EXPECT_EQ(imported.exitCode, kExitSomeFailed) << imported.err.toStdString();
+  EXPECT_EQ(imported.out, QStringLiteral("%1 documents imported, 1 refused\n").arg(kObjects));
+  EXPECT_TRUE(imported.err.contains(QStringLiteral("00000000000000000000000007: Already in the library")))
+      << imported.err.toStdString();
+
+  const ProgramRun again = quilldesk({"import", "--library", library(), "--type", "json",
+                                      write(QStringLiteral("again.json"), "[{\"title\": \"New\"}, " + items + ", 5}]")});
+  EXPECT_EQ(again.exitCode, kExitFailed);
+  const ProgramRun exported = quilldesk({"export", "--library", library(), "--format", "json"});
+  const std::optional<Value> json = parseJSON(exported.out.toUtf8());
+  ASSERT_TRUE(json) << exported.err.toStdString();
+  EXPECT_EQ((*json)["items"].size(), size_t(kObjects)) << "the broken text added nothing";
+}
+
 TEST_F(ScriptingCommandsTest, DashReadsStandardInputAndTheLibraryUsedLastServes) {
   const ProgramRun none = quilldesk({"export", "--format", "json"});
   EXPECT_EQ(none.exitCode, kExitFailed);

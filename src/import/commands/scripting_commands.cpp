@@ -3,6 +3,7 @@
 #include "foundation/json.h"
 #include "foundation/logger.h"
 #include "import/commands/headless_library.h"
+#include "import/module/json_document_reader.h"
 #include "import/module/vx_import.h"
 #include "import/pasteboard/grand_total_import.h"
 #include "library/new_library/create_library.h"
@@ -19,10 +20,12 @@
 #include "platform/kit/user_defaults.h"
 #include "platform/store/context_operations.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <unistd.h>
@@ -230,32 +233,44 @@ std::optional<QByteArray> standardInput(QTextStream& err) {
   return input.readAll();
 }
 
-// The JSON text a value gives: standard input for "-", itself when it is JSON text, else the
-// file it names.
-std::optional<QByteArray> jsonBytes(const QString& value, QTextStream& err) {
-  if (value == QLatin1String("-")) return standardInput(err);
+// Standard input copied to a temporary file, so that it can be read twice (once to check,
+// once to import) without being held in memory.
+std::unique_ptr<QIODevice> spooledStandardInput(QTextStream& err) {
+  QFile input;
+  auto spool = std::make_unique<QTemporaryFile>();
+  if (!input.open(stdin, QIODevice::ReadOnly) || !spool->open()) {
+    err << "Standard input could not be read\n";
+    return nullptr;
+  }
+  for (QByteArray chunk; !(chunk = input.read(qint64(1) << 20)).isEmpty();) {
+    if (spool->write(chunk) != chunk.size()) {
+      err << "Standard input could not be kept: " << spool->errorString() << '\n';
+      return nullptr;
+    }
+  }
+  spool->seek(0);
+  return spool;
+}
+
+// The JSON text a value gives, to read: standard input for "-", itself when it is JSON text,
+// else the file it names.
+std::unique_ptr<QIODevice> jsonInput(const QString& value, QTextStream& err) {
+  if (value == QLatin1String("-")) return spooledStandardInput(err);
   const QString trimmed = value.trimmed();
   const QString path = QFileInfo(value).absoluteFilePath();
   const bool looksLikeJSON = trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('['));
-  if (looksLikeJSON || (!QFileInfo(path).isFile() && parseJSON(value.toUtf8()))) return value.toUtf8();
-  FileReadError error;
-  std::optional<QByteArray> bytes = readWholeFile(path, &error);
-  if (!bytes) err << "The file " << value << " could not be read: " << error.message << '\n';
-  return bytes;
-}
-
-// The document objects a JSON value holds, an array's elements in order, moved out of it;
-// anything else is refused with its place ("where", then "item N" inside arrays).
-void collectDocumentObjects(Value& json, const QString& where, ValueArray& objects, QStringList& refusals) {
-  if (json.isObject()) {
-    objects.push_back(std::move(json));
-  } else if (json.isArray()) {
-    ValueArray& elements = json.mutableArray();
-    for (size_t i = 0; i < elements.size(); ++i)
-      collectDocumentObjects(elements[i], QStringLiteral("%1 item %2").arg(where).arg(i + 1), objects, refusals);
-  } else {
-    refusals << QStringLiteral("%1: not a document object").arg(where);
+  if (looksLikeJSON || (!QFileInfo(path).isFile() && parseJSON(value.toUtf8()))) {
+    auto text = std::make_unique<QBuffer>();
+    text->setData(value.toUtf8());
+    text->open(QIODevice::ReadOnly);
+    return text;
   }
+  auto file = std::make_unique<QFile>(path);
+  if (!file->open(QIODevice::ReadOnly)) {
+    err << "The file " << value << " could not be read: " << file->errorString() << '\n';
+    return nullptr;
+  }
+  return file;
 }
 
 // Says what an import did: the count stored on out, each refused item with its reason on err.
@@ -314,28 +329,36 @@ int runSessionImports(const QString& libraryPath, const std::function<void(VXImp
   return opened->finish(reportImport(session->importCount(), refusals + sessionRefusals(*session), out, err), err);
 }
 
-// Every value is read before the library opens, so a text that is no JSON stores nothing.
+// Every value is read through before the library opens, so a text that is no JSON stores
+// nothing; then the documents are read again and imported as they are read.
 int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
-  ValueArray objects;
+  struct Input {
+    std::unique_ptr<QIODevice> device;
+    JSONDocumentLayout layout;
+  };
+  std::vector<Input> inputs;
   QStringList refusals;
+  qsizetype documents = 0;
   for (int i = 0; i < command.values.size(); ++i) {
-    const QString& value = command.values[i];
-    const std::optional<QByteArray> bytes = jsonBytes(value, err);
-    if (!bytes) return kExitFailed;
+    std::unique_ptr<QIODevice> device = jsonInput(command.values[i], err);
+    if (!device) return kExitFailed;
     JSONParseError error;
-    std::optional<Value> json = parseJSON(*bytes, &error);
-    if (!json) {
+    std::optional<JSONDocumentLayout> layout = checkJSONDocuments(*device, QStringLiteral("value %1").arg(i + 1), &error);
+    if (!layout) {
       err << "The JSON could not be read: " << error.message << " at byte " << error.offset << '\n';
       return kExitFailed;
     }
-    // An export's object carries its documents under "items".
-    if (json->isObject() && (*json)[QStringLiteral("items")].isArray())
-      json = Value(std::move(json->mutableObject()[QStringLiteral("items")]));
-    collectDocumentObjects(*json, QStringLiteral("value %1").arg(i + 1), objects, refusals);
+    documents += layout->documents;
+    refusals += layout->refusals;
+    inputs.push_back({std::move(device), std::move(*layout)});
   }
-  if (objects.empty()) return reportImport(0, refusals, out, err);
+  if (documents == 0) return reportImport(0, refusals, out, err);
   return runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
-    import.addImportWithJSON(Value(std::move(objects)), session);
+    import.addImportWithJSONStream([&inputs, &command, session](const std::function<bool(Value)>& take) {
+      for (size_t i = 0; i < inputs.size(); ++i)
+        if (!readJSONDocuments(*inputs[i].device, inputs[i].layout, take))
+          session->addErrorMessage(QStringLiteral("value %1: changed while it was imported").arg(i + 1));
+    }, session);
   }, refusals, out, err);
 }
 
@@ -438,28 +461,40 @@ Value exportObject(const Record& record, bool json) {
   return Value();
 }
 
-// The JSON export on standard output a page of records at a time, in the bytes of the whole
-// export object ({"items":[...],"type":...}, keys in the writer's order): memory stays flat
-// however large the library. The exit code.
+// The JSON export on standard output a record at a time, in the bytes of the whole export
+// object ({"items":[...],"type":...}, keys in the writer's order): memory stays flat however
+// large the library. The ids come from one query in the store's order; each record is then
+// read whole by its row (a window of a query would step over every earlier row again, and
+// the document's text would be a second query). The exit code.
 int streamJSONExport(ObjectContext& moc, const QString& entity, const std::optional<Predicate>& predicate,
                      QTextStream& out) {
-  constexpr int kPage = 2000;
   FetchRequest request(entity);
   request.predicate = predicate;
-  request.fetchLimit = kPage;
+  StoreError error;
+  const std::optional<std::vector<ObjectId>> ids = moc.fetchObjectIds(request, &error);
+  if (!ids) {
+    vxHandleError(error);
+    return kExitFailed;
+  }
   out << "{\"items\":[";
   bool first = true;
-  for (;; request.fetchOffset += kPage) {
-    const std::optional<std::vector<RecordPtr>> page = qyFetchRequest(moc, request);
-    if (!page) return kExitFailed;
-    for (const RecordPtr& record : *page) {
+  for (const ObjectId id : *ids) {
+    const RecordPtr record = moc.existingObject(id, &error);
+    if (!record) {
+      vxHandleError(error);
+      return kExitFailed;
+    }
+    QByteArray text;
+    if (const auto* document = dynamic_cast<const DocumentSchema*>(record.get())) {
+      appendDocumentJSON(text, *document);  // the object's bytes, without making the object
+    } else {
       const Value object = exportObject(*record, true);
       if (object.isMissing()) continue;
-      if (!first) out << ',';
-      out << stableJSONString(object);
-      first = false;
+      text = stableJSONBytes(object);
     }
-    if (page->size() < static_cast<size_t>(kPage)) break;
+    if (!first) out << ',';
+    out << QString::fromUtf8(text);
+    first = false;
   }
   out << ']';
   if (const QString type = exportType(entity); !type.isEmpty()) out << ",\"type\":" << stableJSONString(Value(type));

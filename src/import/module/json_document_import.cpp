@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <utility>
+
 namespace qd {
 namespace {
 
@@ -41,24 +43,24 @@ JSONDocumentImportOperation::JSONDocumentImportOperation(std::weak_ptr<VXLedraLi
                                                          VXImportSessionPtr session)
     : library_(std::move(library)), session_(std::move(session)) {}
 
-std::vector<std::shared_ptr<JSONDocumentImportOperation>> JSONDocumentImportOperation::batches(
-    std::weak_ptr<VXLedraLibrary> library, std::vector<Value> objects, const VXImportSessionPtr& session) {
-  std::vector<std::shared_ptr<JSONDocumentImportOperation>> operations;
-  QSet<QString> seen;
-  for (Value& object : objects) {
-    if (operations.empty() || operations.back()->objects_.size() == kBatchSize)
-      operations.push_back(std::shared_ptr<JSONDocumentImportOperation>(new JSONDocumentImportOperation(library, session)));
-    JSONDocumentImportOperation& batch = *operations.back();
-    const std::optional<QString> id = idText(object[QStringLiteral("id")]);
-    if (id && seen.contains(*id)) {
-      batch.repeatedIds_ << *id;
-      continue;
-    }
-    if (id) seen.insert(*id);
-    batch.objects_.push_back(std::move(object));
+JSONDocumentBatcher::JSONDocumentBatcher(std::weak_ptr<VXLedraLibrary> library, VXImportSessionPtr session)
+    : library_(std::move(library)), session_(std::move(session)) {}
+
+std::shared_ptr<JSONDocumentImportOperation> JSONDocumentBatcher::add(Value object) {
+  if (!batch_)
+    batch_ = std::shared_ptr<JSONDocumentImportOperation>(new JSONDocumentImportOperation(library_, session_));
+  const std::optional<QString> id = idText(object[QStringLiteral("id")]);
+  if (id && seen_.contains(*id)) {
+    batch_->repeatedIds_ << *id;
+  } else {
+    if (id) seen_.insert(*id);
+    batch_->objects_.push_back(std::move(object));
   }
-  return operations;
+  if (batch_->objects_.size() < JSONDocumentImportOperation::kBatchSize) return nullptr;
+  return std::exchange(batch_, nullptr);
 }
+
+std::shared_ptr<JSONDocumentImportOperation> JSONDocumentBatcher::finish() { return std::exchange(batch_, nullptr); }
 
 void JSONDocumentImportOperation::main() {
   if (isCancelled()) return;

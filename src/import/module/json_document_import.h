@@ -17,6 +17,7 @@
 #include "platform/kit/operation.h"
 #include "platform/kit/value.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -32,22 +33,35 @@ class JSONDocumentImportOperation : public Operation {
   // vanishes, small enough that the list sees progress and a batch's memory stays small.
   static constexpr size_t kBatchSize = 500;
 
-  // The operations that import the objects, kBatchSize at a time, in order. Batches run side
-  // by side, so an id met again is found a duplicate here, where the order is known.
-  static std::vector<std::shared_ptr<JSONDocumentImportOperation>> batches(std::weak_ptr<VXLedraLibrary> library,
-                                                                           std::vector<Value> objects,
-                                                                           const VXImportSessionPtr& session);
-
  protected:
   void main() override;
 
  private:
+  friend class JSONDocumentBatcher;
   JSONDocumentImportOperation(std::weak_ptr<VXLedraLibrary> library, VXImportSessionPtr session);
 
   std::weak_ptr<VXLedraLibrary> library_;
   const VXImportSessionPtr session_;
   std::vector<Value> objects_;
   QStringList repeatedIds_;  // of objects left out: an earlier object of the import has the id
+};
+
+// Puts the objects of one import into operations of kBatchSize objects, in order. Batches run
+// side by side, so an id met again is found a duplicate here, where the order is known.
+class JSONDocumentBatcher {
+ public:
+  JSONDocumentBatcher(std::weak_ptr<VXLedraLibrary> library, VXImportSessionPtr session);
+
+  // Adds the object; the batch it filled, or null.
+  std::shared_ptr<JSONDocumentImportOperation> add(Value object);
+  // The batch not yet full; null when it holds nothing.
+  std::shared_ptr<JSONDocumentImportOperation> finish();
+
+ private:
+  std::weak_ptr<VXLedraLibrary> library_;
+  const VXImportSessionPtr session_;
+  std::shared_ptr<JSONDocumentImportOperation> batch_;
+  QSet<QString> seen_;
 };
 
 }  // namespace qd

@@ -2,6 +2,7 @@
 
 #include "foundation/json.h"
 #include "foundation/logger.h"
+#include "import/js/thread_scripts.h"
 #include "import/module/import_concurrency.h"
 #include "import/module/import_summary.h"
 #include "import/module/json_document_import.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <malloc.h>
 
+#include <deque>
 #include <thread>
 
 namespace qd {
@@ -35,11 +37,16 @@ QString describe(const std::vector<ImportItem>& items) {
 
 }  // namespace
 
-VXImport::VXImport() : importQueue_(QStringLiteral("import"), {.maxConcurrent = 1, .startSuspended = true}) {
-  // A batch frees hundreds of megabytes (pages, PDFs, images) on the import threads, whose
-  // allocator arenas keep the freed memory resident: handed back as the threads run out of
-  // work, before the last import counts as finished.
-  importQueue_.setIdleWorkerHandler([] { malloc_trim(0); });
+VXImport::VXImport()
+    : importQueue_(QStringLiteral("import"), {.maxConcurrent = 1, .startSuspended = true}),
+      readingQueue_(QStringLiteral("import reading"), {.maxConcurrent = 1}) {
+  // As the import threads run out of work, before the last import counts as finished, they
+  // let go of their script engines (megabytes of heap each) and hand back what the batch
+  // freed (pages, PDFs, images), which their allocator arenas would keep resident.
+  importQueue_.setIdleWorkerHandler([] {
+    releaseThreadScripts();
+    malloc_trim(0);
+  });
   importQueue_.setOperationCountHandler([this, alive = std::weak_ptr<int>(alive_)](int count) {
     postToMain([this, alive, count] {
       if (!alive.expired()) updateOperationCount(count);
@@ -82,7 +89,20 @@ std::shared_ptr<VXImport> VXImport::of(const VXLedraLibrary& library) {
   return nullptr;
 }
 
-void VXImport::removeObservers() { importQueue_.cancelAllOperations(); }
+void VXImport::libraryWillClose() {
+  LumoLogger::log().trace(QStringLiteral("Stop imports before close %1").arg(importQueue_.name()));
+  // The reading queues nothing more; the batches it waits for end cancelled, and so does it.
+  stopped_ = true;
+  readingQueue_.cancelAllOperations();
+  importQueue_.cancelAllAndWait();
+  readingQueue_.cancelAllAndWait();
+}
+
+void VXImport::removeObservers() {
+  stopped_ = true;
+  readingQueue_.cancelAllOperations();
+  importQueue_.cancelAllOperations();
+}
 
 void VXImport::configure() {
   std::weak_ptr<int> alive = alive_;
@@ -165,9 +185,37 @@ void collectJSONObjects(Value& json, std::vector<Value>& objects) {
 void VXImport::addImportWithJSON(Value json, const VXImportSessionPtr& session) {
   std::vector<Value> objects;
   collectJSONObjects(json, objects);
-  for (std::shared_ptr<JSONDocumentImportOperation>& batch :
-       JSONDocumentImportOperation::batches(library(), std::move(objects), session))
-    addOperation(std::move(batch), session);
+  JSONDocumentBatcher batcher(library(), session);
+  for (Value& object : objects)
+    if (std::shared_ptr<JSONDocumentImportOperation> batch = batcher.add(std::move(object)))
+      addOperation(std::move(batch), session);
+  addOperation(batcher.finish(), session);
+}
+
+void VXImport::addImportWithJSONStream(JSONObjectSource read, const VXImportSessionPtr& session) {
+  // Enough batches ahead that the workers never wait for the reading; few enough that the
+  // objects held stay a few megabytes.
+  constexpr size_t kBatchesAhead = 4;
+  auto reading = std::make_shared<BlockOperation>([this, library = std::weak_ptr(library()), session,
+                                                    read = std::move(read)] {
+    JSONDocumentBatcher batcher(library, session);
+    std::deque<std::shared_ptr<Operation>> ahead;
+    const auto queue = [&](std::shared_ptr<JSONDocumentImportOperation> batch) {
+      if (!batch || stopped_) return;
+      for (; ahead.size() >= kBatchesAhead; ahead.pop_front()) ahead.front()->waitUntilFinished();
+      ahead.push_back(batch);
+      importQueue_.addOperation(std::move(batch));
+    };
+    read([&](Value object) {
+      queue(batcher.add(std::move(object)));
+      return !stopped_;
+    });
+    queue(batcher.finish());
+    for (const std::shared_ptr<Operation>& batch : ahead) batch->waitUntilFinished();
+  });
+  if (session)
+    if (std::shared_ptr<Operation> completion = session->completionOperation()) completion->addDependency(reading);
+  readingQueue_.addOperation(std::move(reading));
 }
 
 // A file that cannot be read or parsed imports nothing and is named among the batch's

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,9 @@ class VXImport : public VXLedraUtil {
   void configure();
   // The library window configures the module; the main view kicks it off once shown.
   void libraryWindowWasMade() override { configure(); }
+  // Cancels the imports and lets them end, serving what the running ones need of the main
+  // thread (saving, pages to render), so that what they saved is in before the library goes.
+  void libraryWillClose() override;
   // Resumes the suspended queue; nothing when it runs.
   void kickOffImports();
   // Main thread, after every change of the import queue's operation count: "max" is the
@@ -61,6 +65,13 @@ class VXImport : public VXLedraUtil {
   // (nested arrays alike), queued in batches (json_document_import.h); anything else is
   // logged and imports nothing.
   void addImportWithJSON(Value json, const VXImportSessionPtr& session);
+  // Document JSON too large to hold: `read`, on a thread of its own, hands the objects to its
+  // callback one by one (which answers false once the import stops); they are queued in
+  // batches as they fill, with a few batches at most waiting, so memory stays that of those
+  // batches however many objects come. The session's completion, while set, waits for the
+  // last batch.
+  using JSONObjectSource = std::function<void(const std::function<bool(Value)>& take)>;
+  void addImportWithJSONStream(JSONObjectSource read, const VXImportSessionPtr& session);
   // The file of an existing document replaced; the session's completion does not wait for it.
   void addImportFromURL(const QUrl& url, const VXImportSessionPtr& session, ObjectId existing);
 
@@ -91,6 +102,8 @@ class VXImport : public VXLedraUtil {
   void importJSONFile(const QString& path, const VXImportSessionPtr& session);
 
   OperationQueue importQueue_;
+  OperationQueue readingQueue_;  // of addImportWithJSONStream; emptied before importQueue_
+  std::atomic<bool> stopped_ = false;  // the library closes: a reading queues nothing more
   AlertHandler alertHandler_;
   int progressMax_ = 0;  // main thread
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted work checks it
