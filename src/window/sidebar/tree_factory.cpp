@@ -117,10 +117,10 @@ std::vector<QDateTime> journalDates(ObjectContext& context, const QString& key, 
     request.predicate = predicate;
     request.keys = {key};
     std::vector<qint64> instants;
-    const bool read = context.execute(
+    const bool read = context.visitStoredRows(
         request,
-        [&](const std::vector<Value>& values) {
-          if (values.front().isDate()) instants.push_back(values.front().toDate().toMSecsSinceEpoch());
+        [&](const StoredRowView& row) {
+          if (!row.isNull(0)) instants.push_back(row.integer(0));  // milliseconds since 1970
         },
         nullptr);
     if (read) {
