@@ -7,6 +7,7 @@
 #include "platform/store/collation.h"
 #include "platform/store/sql_predicate.h"
 #include "platform/store/sqlite_store.h"
+#include "platform/store/stored_row_view.h"
 
 #include <algorithm>
 #include <map>

@@ -304,9 +304,10 @@ class Compiler {
       return std::nullopt;
     const AttributeDescription* attribute = storedAttribute(p.left(), &index);
     if (!attribute || !attribute->searchable || attribute->type != AttributeType::String) return std::nullopt;
-    // Folded twice, as compileText folds the needle and appendTrigramFilter its phrase.
+    // Folded twice, as compileText folds the needle and appendTextIndexFilter its phrase.
     QString needle = foldText(foldText(p.right().constantValue().toString(), kSearchFold), kSearchFold);
-    if (codePointCount(needle) < kMinimumSearchLength) return std::nullopt;
+    // One or two characters go to the short index, one attribute at a time.
+    if (codePointCount(needle) <= kShortIndexLongest) return std::nullopt;
     return needle;
   }
 
