@@ -8,7 +8,6 @@ namespace qd {
 namespace {
 
 constexpr int kSearchFold = kFoldCase | kFoldDiacritics;
-constexpr int kMinimumSearchLength = 3;  // a trigram: the shortest needle the text index answers alone
 
 using Op = ComparisonOperator;
 
