@@ -72,20 +72,14 @@ std::vector<int64_t> denseRanks(const std::vector<T>& items, Compare compare) {
   return ranks;
 }
 
+// Numbers by their place among each other: integers alone (dates, flags) are their own order.
 std::vector<int64_t> numberRanksOf(const std::vector<Number>& numbers) {
   if (std::any_of(numbers.begin(), numbers.end(), [](const Number& n) { return n.isReal; }))
     return denseRanks(numbers, compareNumbers);
-  // Integers only (dates, flags): their distinct values, sorted, give the ranks.
-  std::vector<int64_t> distinct;
-  distinct.reserve(numbers.size());
-  for (const Number& number : numbers) distinct.push_back(number.integer);
-  std::sort(distinct.begin(), distinct.end());
-  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  std::vector<int64_t> ranks;
-  ranks.reserve(numbers.size());
-  for (const Number& number : numbers)
-    ranks.push_back(std::lower_bound(distinct.begin(), distinct.end(), number.integer) - distinct.begin());
-  return ranks;
+  std::vector<int64_t> integers;
+  integers.reserve(numbers.size());
+  for (const Number& number : numbers) integers.push_back(number.integer);
+  return integers;
 }
 
 std::vector<int64_t> textRanks(const std::vector<QByteArray>& distinct, SortDescriptor::Comparison comparison) {
@@ -99,10 +93,22 @@ std::vector<int64_t> textRanks(const std::vector<QByteArray>& distinct, SortDesc
   return denseRanks(texts, [sensitivity](const QString& a, const QString& b) { return localizedCompare(a, b, sensitivity); });
 }
 
-// Each value's place in the column's order, as one number: NULL first, then the numbers, the
-// texts and the blobs, each class ranked apart (a blob never meets a collation). Each distinct
-// value is ordered once; rows then compare by integers.
-std::vector<int64_t> ranksOf(const std::vector<StoredSortValue>& values, SortDescriptor::Comparison comparison) {
+// A value's place in its column's order: its class (NULL, number, text, blob, in SQLite's
+// order), then its place within the class.
+struct SortKey {
+  int kind = 0;
+  int64_t value = 0;
+};
+
+// -1, 0 or 1 as a ascending compares with b.
+int compareKeys(const SortKey& a, const SortKey& b) {
+  if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+  return a.value < b.value ? -1 : (a.value > b.value ? 1 : 0);
+}
+
+// Each value's key. Texts and blobs are ranked apart (a blob never meets a collation), each
+// distinct one ordered once; rows then compare by integers.
+std::vector<SortKey> keysOf(const std::vector<StoredSortValue>& values, SortDescriptor::Comparison comparison) {
   std::vector<Number> numbers;
   std::vector<QByteArray> texts, blobs;
   QHash<QByteArray, int> textIndex, blobIndex;
@@ -127,19 +133,17 @@ std::vector<int64_t> ranksOf(const std::vector<StoredSortValue>& values, SortDes
   const std::vector<int64_t> numberRanks = numberRanksOf(numbers);
   const std::vector<int64_t> ranksOfTexts = textRanks(texts, comparison);
   const std::vector<int64_t> ranksOfBlobs = textRanks(blobs, SortDescriptor::Comparison::Plain);
-  const int64_t textBase = 1 + static_cast<int64_t>(numbers.size());
-  const int64_t blobBase = textBase + static_cast<int64_t>(texts.size());
-  std::vector<int64_t> ranks(values.size(), 0);
+  std::vector<SortKey> keys(values.size());
   for (size_t i = 0; i < values.size(); ++i) {
     switch (values[i].kind) {
       case Kind::Null: break;
       case Kind::Integer:
-      case Kind::Real: ranks[i] = 1 + numberRanks[place[i]]; break;
-      case Kind::Text: ranks[i] = textBase + ranksOfTexts[place[i]]; break;
-      case Kind::Blob: ranks[i] = blobBase + ranksOfBlobs[place[i]]; break;
+      case Kind::Real: keys[i] = {1, numberRanks[place[i]]}; break;
+      case Kind::Text: keys[i] = {2, ranksOfTexts[place[i]]}; break;
+      case Kind::Blob: keys[i] = {3, ranksOfBlobs[place[i]]}; break;
     }
   }
-  return ranks;
+  return keys;
 }
 
 }  // namespace
@@ -170,29 +174,36 @@ std::optional<std::vector<StoredOrderTerm>> storedOrderTerms(const std::vector<S
 std::vector<int64_t> orderStoredRows(const std::vector<int64_t>& rows,
                                      const std::vector<std::vector<StoredSortValue>>& values,
                                      const std::vector<StoredSortColumn>& columns) {
-  std::vector<std::vector<int64_t>> ranks;
-  ranks.reserve(columns.size());
-  for (size_t c = 0; c < columns.size(); ++c) {
-    ranks.push_back(ranksOf(values[c], columns[c].comparison));
-    // Descending: the ranks turned round, so that every column sorts ascending.
-    if (!columns[c].ascending)
-      for (int64_t& rank : ranks.back()) rank = -rank;
-  }
+  std::vector<std::vector<SortKey>> keys;
+  keys.reserve(columns.size());
+  for (size_t c = 0; c < columns.size(); ++c) keys.push_back(keysOf(values[c], columns[c].comparison));
+  const auto before = [&](const SortKey& a, const SortKey& b, bool ascending, int64_t rowA, int64_t rowB) {
+    const int compared = compareKeys(a, b);
+    if (compared != 0) return ascending ? compared < 0 : compared > 0;
+    return rowA < rowB;
+  };
   std::vector<int64_t> ordered;
   ordered.reserve(rows.size());
-  if (columns.size() <= 1) {
-    // The common case, one key: flat pairs sort fastest.
-    std::vector<std::pair<int64_t, int64_t>> keyed(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) keyed[i] = {columns.empty() ? 0 : ranks[0][i], rows[i]};
-    std::sort(keyed.begin(), keyed.end());
-    for (const auto& [rank, row] : keyed) ordered.push_back(row);
+  if (columns.size() == 1) {
+    // The common case, one key: flat records sort fastest.
+    struct Keyed {
+      SortKey key;
+      int64_t row;
+    };
+    std::vector<Keyed> keyed(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) keyed[i] = {keys[0][i], rows[i]};
+    const bool ascending = columns[0].ascending;
+    std::sort(keyed.begin(), keyed.end(),
+              [&](const Keyed& a, const Keyed& b) { return before(a.key, b.key, ascending, a.row, b.row); });
+    for (const Keyed& entry : keyed) ordered.push_back(entry.row);
     return ordered;
   }
   std::vector<size_t> order(rows.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    for (const std::vector<int64_t>& column : ranks)
-      if (column[a] != column[b]) return column[a] < column[b];
+    for (size_t c = 0; c < columns.size(); ++c)
+      if (compareKeys(keys[c][a], keys[c][b]) != 0)
+        return before(keys[c][a], keys[c][b], columns[c].ascending, rows[a], rows[b]);
     return rows[a] < rows[b];
   });
   for (size_t i : order) ordered.push_back(rows[i]);
