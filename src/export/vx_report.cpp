@@ -3,6 +3,7 @@
 #include "export/vx_report_controller.h"
 #include "library/vx_ledra_library.h"
 #include "library/window/file_menu_commands.h"
+#include "library/window/vx_library_window.h"
 #include "model/record_filters.h"
 #include "platform/store/context_operations.h"
 #include "uikit/localize.h"
@@ -63,8 +64,12 @@ void installReport() {
     VXLedraLibraryBase::registerModuleFactory([] { return std::make_shared<VXReport>(); });
     registerFileMenuCommand([](QMenu& menu, QWidget* window, const std::shared_ptr<VXLedraLibrary>& library) {
       QAction* report = menu.addAction(localize(QStringLiteral("Report…")));
+      report->setObjectName(QStringLiteral("doReport"));
       std::weak_ptr<VXLedraLibrary> weak = library;
-      QObject::connect(report, &QAction::triggered, &menu, [weak, window] {
+      QObject::connect(report, &QAction::triggered, &menu, [weak, window, report] {
+        // The document list reports its selection, else what it lists; without a list, the library.
+        auto* libraryWindow = qobject_cast<VXLibraryWindow*>(window);
+        if (libraryWindow && libraryWindow->sendActionToTarget(QByteArrayLiteral("doReport"), report)) return;
         std::shared_ptr<VXLedraLibrary> open = weak.lock();
         if (!open) return;
         if (std::shared_ptr<VXReport> module = VXReport::of(*open))

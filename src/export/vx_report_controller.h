@@ -41,6 +41,7 @@ class VXReportController : public QObject, public VXColumnsConfigDelegate, publi
   QDialog* window();
   // The documents to report, in order; renders.
   void setDocuments(ExportDocuments documents);
+  const ExportDocuments& documents() const { return documents_; }
   void showAsSheet(QWidget* parent);
 
   const ReportSettings& settings() const { return settings_; }

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include "app/delegate/app_menus.h"
+#include "app/crash/support_form.h"
 #include "app/delegate/choose_library_window.h"
 #include "delegate_fixture.h"
 #include "library/window/vx_ledra_window_controller.h"
@@ -15,6 +16,12 @@
 #include "library/vx_library_controller.h"
 #include "platform/kit/notification_center.h"
 #include "platform/kit/user_defaults.h"
+#include "platform/store/context_operations.h"
+#include "window/list/vx_document_list_view_controller.h"
+#include "window/main_view_controller.h"
+#include "window/sidebar/tree_controller.h"
+
+#include <QFileInfo>
 
 namespace qd::testing {
 namespace {
@@ -92,6 +99,37 @@ TEST_F(Menus, ANotificationWithAUidSelectsThatDocumentAndOneWithoutTheRecentImpo
   delegate_->notificationActivated({{QStringLiteral("uid"), QStringLiteral("0123456789abcdefghjkmnpqrt")}});
   ASSERT_TRUE(waitUntil([&] { return !documents.objects.isEmpty(); }));
   EXPECT_EQ(documents.objects, QStringList{QStringLiteral("0123456789abcdefghjkmnpqrt")});
+}
+
+TEST_F(Menus, TheSupportFormAttachesTheStoredFileOfTheDocumentSelectedInTheList) {
+  // The program's document list, with an empty view in the dashboard's place (no web pages here).
+  VXDocumentListViewController::install();
+  VXDocumentListArrayController::registerDetailViewController(VXDocumentListArrayController::DetailRole::Dashboard,
+                                                              [] { return std::make_unique<VXViewController>(); });
+  const std::shared_ptr<VXLedraLibrary> library = launchOnLibrary();
+  ASSERT_TRUE(library);
+  std::shared_ptr<DocumentSchema> document = DocumentSchema::qyMakeDocumentSchemaWithMOC(*library->moc());
+  document->setValue(QStringLiteral("busy"), Value(false));
+  document->qyAssetSetWithData("%PDF-1.4 attached", QStringLiteral("Attached.pdf"), QStringLiteral("application/pdf"));
+  ASSERT_TRUE(qySaveAndHandleError(*library->moc()));
+  VXLedraWindowController* window = delegate_->libraries().document()->windowController();
+  VXMainViewController* main = nullptr;
+  VXDocumentListViewController* list = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    main = qobject_cast<VXMainViewController*>(window->mainViewController());
+    if (!main || !main->treeController() || !main->treeController()->selectNodeByUID(QStringLiteral("all"))) return false;
+    list = qobject_cast<VXDocumentListViewController*>(main->treeController()->destinationViewController());
+    return list && list->view()->isVisible() && list->arrayController()->arrangedCount() == 1;
+  }));
+  list->arrayController()->setSelectionIndexes({0});
+  SupportForm* form = delegate_->showSupportForm(nullptr);
+  ASSERT_TRUE(form && form->menu());
+  QAction* attach = form->menu()->findChild<QAction*>(QStringLiteral("attachDocuments"));
+  ASSERT_TRUE(attach);
+  attach->trigger();
+  ASSERT_EQ(form->attachments().size(), 1u);
+  EXPECT_EQ(form->attachments().front().fileName, QFileInfo(document->qyAssetFileUrl()->toLocalFile()).fileName());
+  form->close();
 }
 
 TEST_F(Menus, ANotificationWithoutALibraryToOpenShowsTheChooseLibraryWindowAndSelectsNothing) {

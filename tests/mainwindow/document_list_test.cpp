@@ -9,6 +9,7 @@
 #include "platform/store/collation.h"
 #include "platform/kit/user_defaults.h"
 #include "platform/store/context_operations.h"
+#include "window/dashboard/dashboard_document.h"
 #include "window/list/list_dashboard.h"
 #include "window/list/list_predicate.h"
 #include "window/list/list_sorting.h"
@@ -81,9 +82,16 @@ TEST_F(DocumentListSwitchTest, TheDashboardShowsTheListsCurrentDocumentsUnderThe
     for (const DocumentPtr& document : dashboard.selectedObjects()) listed << document->uid();
     return listed;
   };
+  // A render takes the same documents by their ids, read from the list without a record each.
+  const auto idsMatch = [&] { return dashboard.selectedObjectIds() == objectIdsOf(dashboard.selectedObjects()); };
   EXPECT_EQ(uids(), (QStringList{"c", "s2"})) << "nothing selected: every listed document";
+  EXPECT_TRUE(idsMatch());
   selectRows({1});
   EXPECT_EQ(uids(), QStringList{"s2"});
+  EXPECT_TRUE(idsMatch());
+  selectRows({0, 1});
+  EXPECT_EQ(dashboard.selectedObjectIds().size(), 2u);
+  EXPECT_TRUE(idsMatch());
   EXPECT_EQ(array()->title(), list()->treeObject()->title().value_or(QString()));
   dashboard.setRepresentedObject(QVariant());
   EXPECT_FALSE(dashboard.hasSource());

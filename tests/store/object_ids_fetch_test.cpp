@@ -3,7 +3,10 @@
 
 #include "store_fixture.h"
 
+#include "platform/kit/decimal.h"
 #include "platform/store/collation.h"
+
+#include <QLocale>
 
 #include <sqlite3.h>
 
@@ -12,6 +15,10 @@ namespace {
 
 class ObjectIdsFetchTest : public StoreTest {
  protected:
+  // A locale whose order differs from the code points' (Ä before B), read by the collators on
+  // their first use.
+  static void SetUpTestSuite() { QLocale::setDefault(QLocale(QStringLiteral("de_DE"))); }
+  static void TearDownTestSuite() { QLocale::setDefault(QLocale::system()); }
   RecordPtr insertContact(const QString& uid, const QString& title) {
     RecordPtr contact = context_->insertNewObject("ContactSchema");
     contact->setKVOPrimitiveValue("uid", uid);
@@ -70,6 +77,66 @@ TEST_F(ObjectIdsFetchTest, SortsByTheReferencedTitleWithUnknownAndMissingReferen
   EXPECT_EQ(idsInOrder({byContactTitle()}), ascending);
   std::vector<QString> descending{titled[2].second, titled[1].second, titled[0].second, "d4", "d5"};
   EXPECT_EQ(idsInOrder({byContactTitle(false)}), descending);
+}
+
+// Saved documents with ties, unset values, texts equal for the locale, equal titles of two
+// contacts and of two categories; every sort the list offers, both ways and with a second key,
+// gives the order of the records' own fetch (SQL's ORDER BY).
+TEST_F(ObjectIdsFetchTest, EverySortKeyOrdersAsTheRecordFetch) {
+  insertContact("c1", "Berg");
+  insertContact("c2", "berg");
+  insertContact("c3", "Ähre");
+  insertContact("c4", "Berg");  // the same title as c1
+  insertContact("c5", "");
+  for (const auto& [uid, title] : {std::pair{"k1", "Miete"}, {"k2", "miete"}, {"k3", "Ämter"}, {"k4", "Miete"}}) {
+    RecordPtr category = context_->insertNewObject("CategorySchema");
+    category->setKVOPrimitiveValue("uid", QString(uid));
+    category->setKVOPrimitiveValue("title", QString(title));
+  }
+  const QDateTime day(QDate(2024, 3, 1), QTime(9, 30), Qt::UTC);
+  const char* contacts[] = {"c1", "c2", "c3", "c4", "c5", "", "gone", nullptr};
+  const char* categories[] = {"k1", "k2", nullptr, "k3", "k4", "none"};
+  const char* currencies[] = {"EUR", "eur", "USD", nullptr, "CHF", "EUR", "Ä"};
+  const char* grosses[] = {"12.50", "-3", "100", nullptr, "12.5", "0", "99.99", "-100.01"};
+  for (int i = 0; i < 40; ++i) {
+    RecordPtr document = insertDocumentOf(QString("d%1").arg(i, 2, 10, QChar('0')),
+                                          contacts[i % 8] ? Value(QString(contacts[i % 8])) : Value(),
+                                          i % 5 == 0 ? Value() : Value(day.addDays(i % 7)));
+    if (categories[i % 6]) document->setKVOPrimitiveValue("category", QString(categories[i % 6]));
+    if (currencies[i % 7]) document->setKVOPrimitiveValue("currencyCode", QString(currencies[i % 7]));
+    if (const char* gross = grosses[i * 3 % 8]) document->setKVOPrimitiveValue("gross", Decimal::parse(QString(gross)));
+    if (i % 3 == 0) document->setKVOPrimitiveValue("paymentDate", day.addSecs(i % 4 * 3600));
+  }
+  ASSERT_FALSE(context_->save());
+  const auto localized = [](const char* key, bool ascending) {
+    return SortDescriptor{.key = key, .ascending = ascending, .comparison = SortDescriptor::Comparison::Localized};
+  };
+  const auto plain = [](const char* key, bool ascending) { return SortDescriptor{.key = key, .ascending = ascending}; };
+  SortDescriptor byCategory = byContactTitle();
+  byCategory.key = "category";
+  byCategory.referencedEntity = "CategorySchema";
+  const std::vector<std::vector<SortDescriptor>> sorts = {
+      {plain("date", true)},
+      {plain("date", false)},
+      {plain("paymentDate", true)},
+      {plain("gross", true)},
+      {plain("gross", false)},
+      {localized("currencyCode", true)},
+      {localized("currencyCode", false)},
+      {plain("currencyCode", true)},
+      {byContactTitle()},
+      {byContactTitle(false)},
+      {byCategory},
+      {byContactTitle(), plain("date", false)},
+      {localized("currencyCode", true), byCategory, plain("gross", false)},
+      {plain("dateUpdated", false)},
+      {plain("title", true)},
+  };
+  for (const std::vector<SortDescriptor>& sort : sorts) {
+    SCOPED_TRACE(sort.front().key.toStdString() + (sort.front().ascending ? " ascending" : " descending"));
+    EXPECT_EQ(idsInOrder(sort).size(), 40u);
+    EXPECT_EQ(idsInOrder(sort, Predicate::format("date != nil")).size(), 32u);
+  }
 }
 
 TEST_F(ObjectIdsFetchTest, UnsavedChangesAreOrderedInAsTheyStand) {

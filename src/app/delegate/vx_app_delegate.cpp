@@ -32,6 +32,7 @@
 #include "platform/kit/private_temp_folder.h"
 #include "platform/kit/user_defaults.h"
 #include "uikit/localize.h"
+#include "window/list/vx_document_list_view_controller.h"
 
 namespace qd {
 
@@ -60,6 +61,8 @@ void VXAppDelegate::initialize(UserDefaults& defaults, const QString& shortVersi
 
 VXAppDelegate::VXAppDelegate(LumoManager& manager, QObject* parent)
     : CocoaAppDelegate(manager, parent), libraries_(controller_) {
+  // The support form attaches the selection of the document list the user saw last.
+  selectedDocumentPaths_ = &VXDocumentListViewController::lastShownListDocumentPaths;
   connect(&libraries_, &LibraryWindowApp::opened, this, &VXAppDelegate::libraryOpened);
   connect(&libraries_, &LibraryWindowApp::openFailed, this, [this](const QString& message) {
     LumoLogger::log().error(message);

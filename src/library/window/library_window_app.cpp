@@ -148,8 +148,10 @@ void LibraryWindowApp::addMenus() {
   if (libraryExportCommand()) {
     QAction* exporting = file->addAction(localize(QStringLiteral("Export...")));
     exporting->setObjectName(QStringLiteral("doExport"));
+    // The document list exports its selection, else what it lists; without a list, the library.
     connect(exporting, &QAction::triggered, window,
-            [window, library = std::weak_ptr<VXLedraLibrary>(document_->library())] {
+            [window, exporting, library = std::weak_ptr<VXLedraLibrary>(document_->library())] {
+              if (window->sendActionToTarget(QByteArrayLiteral("doExport"), exporting)) return;
               if (std::shared_ptr<VXLedraLibrary> open = library.lock()) libraryExportCommand()(open, window);
             });
     file->addSeparator();

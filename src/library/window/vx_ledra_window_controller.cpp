@@ -13,7 +13,6 @@
 #include "platform/kit/notification_center.h"
 #include "ui_vx_ledra_library.h"
 #include "uikit/form_loading.h"
-#include "uikit/responder_chain.h"
 #include "uikit/vx_view.h"
 
 namespace qd {
@@ -116,9 +115,7 @@ bool VXLedraWindowController::eventFilter(QObject* watched, QEvent* event) {
       const QByteArray action =
           key == Qt::Key_Up ? QByteArrayLiteral("doMoveUp") : QByteArrayLiteral("doMoveDown");
       // The document list is not in the field's chain; it is one of the window's supplemental targets.
-      QObject* target = targetForAction(action);
-      if (!target) target = libraryWindow()->supplementalTargetForAction(action, this);
-      if (target) sendAction(action, this, target);
+      libraryWindow()->sendActionToTarget(action, this);
       return true;
     }
   }

@@ -119,6 +119,12 @@ QObject* VXLibraryWindow::supplementalTargetForAction(const QByteArray& action, 
   return nullptr;
 }
 
+bool VXLibraryWindow::sendActionToTarget(const QByteArray& action, QObject* sender) {
+  QObject* target = targetForAction(action);
+  if (!target) target = supplementalTargetForAction(action, sender);
+  return target && sendAction(action, sender, target);
+}
+
 bool VXLibraryWindow::eventFilter(QObject* watched, QEvent* event) {
   // The share button acts as the mouse goes down, like a menu, not on release; the release that
   // follows does nothing more.

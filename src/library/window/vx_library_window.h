@@ -63,6 +63,9 @@ class VXLibraryWindow : public VXWindow {
   // a view controller whose view is in a window, or another object that lives in a window.
   // nullptr when none is: the responder chain, asked first, had no target either.
   QObject* supplementalTargetForAction(const QByteArray& action, QObject* sender) const;
+  // Sends action to the responder chain's target, else to the supplemental one; false when
+  // neither handles it.
+  bool sendActionToTarget(const QByteArray& action, QObject* sender);
 
   // The title shown while the preference "showWindowTitle" is on; the bar stays empty otherwise.
   QString titleText() const { return titleText_; }

@@ -421,12 +421,12 @@ std::optional<std::vector<ObjectId>> ObjectContext::fetchObjectIds(const FetchRe
   const EntityDescription* entity = entityOrError(model(), request.entityName, error);
   if (!entity) return std::nullopt;
   const std::vector<SortDescriptor>& sort = request.sortDescriptors;
-  const std::optional<QString> order = compileSortOrder(sort, *entity, model());
+  const std::optional<std::vector<StoredOrderTerm>> terms = storedOrderTerms(sort, *entity, model());
   std::vector<int> columns;
   for (const SortDescriptor& descriptor : sort) columns.push_back(entity->indexOf(descriptor.key));
   std::vector<ObjectId> ids;
   std::vector<std::pair<std::vector<Value>, ObjectId>> rows;  // sort values, then the id
-  bool inMemory = !order;
+  bool inMemory = !terms;
   {
     ChainLock lock(*this);
     const CompiledPredicate compiled = compilePredicate(request.predicate, *entity, titleKeysFor(*entity));
@@ -437,7 +437,7 @@ std::optional<std::vector<ObjectId>> ObjectContext::fetchObjectIds(const FetchRe
         return !descriptor.referencedEntity.isEmpty() && chainHoldsRowsOf(descriptor.referencedEntity);
       });
       if (!overlay.any && !referencePending) {
-        auto stored = store_->selectOrderedRowIds(*entity, compiled.where, sort, *order, error);
+        auto stored = store_->selectOrderedRowIds(*entity, compiled.where, *terms, error);
         if (!stored) return std::nullopt;
         ids.reserve(stored->size());
         for (int64_t row : *stored) ids.push_back(ObjectId{entity->index(), row});

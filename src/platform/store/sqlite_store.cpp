@@ -516,16 +516,75 @@ std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescri
   return ids;
 }
 
-std::optional<std::vector<std::pair<int64_t, std::vector<Value>>>> SqliteStore::selectRowValues(
-    const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns, StoreError* error) {
+sqlite3_stmt* SqliteStore::prepareRowSelect(const EntityDescription& entity, const SqlFragment& where,
+                                            const std::vector<int>& columns, StoreError* error) {
   QStringList names{"\"qd_row\""};
   for (int index : columns) names << quotedIdentifier(entity.attribute(index).name);
   const QString selected = names.join(", ");
   sqlite3_stmt* statement = prepare(
       QString("SELECT %1 FROM %2 WHERE %3").arg(selected, tableExpression(entity, selected + where.sql), where.sql),
       error);
+  if (statement) bindAll(statement, where.bindings);
+  return statement;
+}
+
+std::optional<std::vector<int64_t>> SqliteStore::selectOrderedRowIds(const EntityDescription& entity,
+                                                                     const SqlFragment& where,
+                                                                     const std::vector<StoredOrderTerm>& terms,
+                                                                     StoreError* error) {
+  // The referenced values by the referencing uid, which "uid = <attribute>" matches byte for byte.
+  std::vector<QHash<QByteArray, StoredSortValue>> referenced(terms.size());
+  for (size_t t = 0; t < terms.size(); ++t) {
+    if (!terms[t].referenced) continue;
+    const EntityDescription& target = *terms[t].referenced;
+    const QString value = quotedIdentifier(target.attribute(terms[t].referencedAttribute).name);
+    sqlite3_stmt* statement =
+        prepare(QString("SELECT \"uid\", %1 FROM %2 WHERE \"uid\" IS NOT NULL").arg(value, tableExpression(target, value)),
+                error);
+    if (!statement) return std::nullopt;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      const StoredSortValue uid = StoredSortValue::fromColumn(statement, 0);
+      referenced[t].insert(char(uid.kind) + uid.bytes, StoredSortValue::fromColumn(statement, 1));
+    }
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE) {
+      if (error) *error = lastError("reading " + target.name() + " failed");
+      return std::nullopt;
+    }
+  }
+  std::vector<int> attributes;
+  for (const StoredOrderTerm& term : terms) attributes.push_back(term.attribute);
+  sqlite3_stmt* statement = prepareRowSelect(entity, where, attributes, error);
   if (!statement) return std::nullopt;
-  bindAll(statement, where.bindings);
+  std::vector<int64_t> rows;
+  std::vector<std::vector<StoredSortValue>> values(terms.size());
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    rows.push_back(sqlite3_column_int64(statement, 0));
+    for (size_t t = 0; t < terms.size(); ++t) {
+      StoredSortValue value = StoredSortValue::fromColumn(statement, static_cast<int>(t) + 1);
+      if (terms[t].referenced) {
+        const bool isKey = value.kind == StoredSortValue::Kind::Text || value.kind == StoredSortValue::Kind::Blob;
+        value = isKey ? referenced[t].value(char(value.kind) + value.bytes) : StoredSortValue();
+      }
+      values[t].push_back(std::move(value));
+    }
+  }
+  sqlite3_reset(statement);
+  if (rc != SQLITE_DONE) {
+    if (error) *error = lastError("fetch of " + entity.name() + " failed");
+    return std::nullopt;
+  }
+  std::vector<StoredSortColumn> columns;
+  for (const StoredOrderTerm& term : terms) columns.push_back(term.order);
+  return orderStoredRows(rows, values, columns);
+}
+
+std::optional<std::vector<std::pair<int64_t, std::vector<Value>>>> SqliteStore::selectRowValues(
+    const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns, StoreError* error) {
+  sqlite3_stmt* statement = prepareRowSelect(entity, where, columns, error);
+  if (!statement) return std::nullopt;
   std::vector<std::pair<int64_t, std::vector<Value>>> rows;
   int rc;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {

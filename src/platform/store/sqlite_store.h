@@ -14,6 +14,7 @@
 #include "platform/store/object_id.h"
 #include "platform/store/sql_predicate.h"
 #include "platform/store/store_error.h"
+#include "platform/store/stored_row_order.h"
 #include "platform/store/title_lists.h"
 
 #include <QHash>
@@ -86,11 +87,10 @@ class SqliteStore {
   // Row ids of the rows matching `where`, in `order` (an ORDER BY text) unless it is empty.
   std::optional<std::vector<int64_t>> selectRowIds(const EntityDescription& entity, const SqlFragment& where,
                                                    StoreError* error, const QString& order = QString());
-  // The ids ordered as `order` (compileSortOrder of `sort`) orders them; integer keys are
-  // sorted after the fetch (sqlite_store_ordered_ids.cpp).
+  // Row ids of the rows matching `where`, ordered by the terms, then by row id.
   std::optional<std::vector<int64_t>> selectOrderedRowIds(const EntityDescription& entity, const SqlFragment& where,
-                                                          const std::vector<SortDescriptor>& sort,
-                                                          const QString& order, StoreError* error);
+                                                          const std::vector<StoredOrderTerm>& terms,
+                                                          StoreError* error);
   // Row ids with the columns' values, of the rows matching `where`, in no particular order.
   std::optional<std::vector<std::pair<int64_t, std::vector<Value>>>> selectRowValues(
       const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns, StoreError* error);
@@ -123,6 +123,9 @@ class SqliteStore {
   void registerFunctions();
   int64_t highestStoredRow();
   sqlite3_stmt* prepare(const QString& sql, StoreError* error);
+  // "SELECT qd_row, <columns> ... WHERE <where>", bound.
+  sqlite3_stmt* prepareRowSelect(const EntityDescription& entity, const SqlFragment& where,
+                                 const std::vector<int>& columns, StoreError* error);
   bool exec(const QString& sql, StoreError* error);
   StoreError lastError(const QString& what) const;
   const QString& selectList(const EntityDescription& entity, bool withLarge) const;

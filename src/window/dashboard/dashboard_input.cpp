@@ -22,6 +22,11 @@ DashboardReading dashboardReading(VXLedraLibrary& library) {
 DashboardRequest captureDashboardRequest(VXLedraLibrary& library,
                                          const std::vector<std::shared_ptr<DocumentSchema>>& documents,
                                          const QString& title, DashboardLabels labels) {
+  return captureDashboardRequest(library, objectIdsOf(documents), title, std::move(labels));
+}
+
+DashboardRequest captureDashboardRequest(VXLedraLibrary& library, std::vector<ObjectId> documentIds,
+                                         const QString& title, DashboardLabels labels) {
   DashboardRequest request;
   request.input.title = title;
   request.input.locale = QLocale().name();
@@ -29,7 +34,7 @@ DashboardRequest captureDashboardRequest(VXLedraLibrary& library,
   request.input.amountsNet = dashboardAmountsNet(library);
   request.input.labels = std::move(labels);
   if (ObjectContext* moc = library.moc()) {
-    request.documentIds = objectIdsOf(documents);
+    request.documentIds = std::move(documentIds);
     request.reading = dashboardReading(library);
     request.context = moc->newChildContext();
   }

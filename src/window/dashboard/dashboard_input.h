@@ -32,6 +32,8 @@ struct DashboardRequest {
 };
 
 // Main thread; the library has its context.
+DashboardRequest captureDashboardRequest(VXLedraLibrary& library, std::vector<ObjectId> documentIds,
+                                         const QString& title, DashboardLabels labels);
 DashboardRequest captureDashboardRequest(VXLedraLibrary& library,
                                          const std::vector<std::shared_ptr<DocumentSchema>>& documents,
                                          const QString& title, DashboardLabels labels);

@@ -58,6 +58,11 @@ std::vector<std::shared_ptr<DocumentSchema>> VXDashboardViewController::selected
   return source_ && source_->documents ? source_->documents() : std::vector<std::shared_ptr<DocumentSchema>>{};
 }
 
+std::vector<ObjectId> VXDashboardViewController::selectedObjectIds() const {
+  if (source_ && source_->documentIds) return source_->documentIds();
+  return objectIdsOf(selectedObjects());
+}
+
 QString VXDashboardViewController::prevJSONString() const {
   std::lock_guard lock(prevMutex_);
   return prevJSONString_;
@@ -172,7 +177,7 @@ void VXDashboardViewController::updateValuesInWebView() {
   if (!source_ || !library || !library->moc()) return;
   // The records stay here: the operation gets their ids and reads their values itself.
   auto request = std::make_shared<DashboardRequest>(captureDashboardRequest(
-      *library, selectedObjects(), source_->title ? source_->title() : QString(), labels_));
+      *library, selectedObjectIds(), source_->title ? source_->title() : QString(), labels_));
   auto self = std::make_shared<std::weak_ptr<Operation>>();
   auto operation = std::make_shared<BlockOperation>(
       [request, self, controller = QPointer<VXDashboardViewController>(this), alive = std::weak_ptr<int>(alive_)] {
@@ -263,7 +268,7 @@ void VXDashboardViewController::doTax(QObject*) {
   const std::shared_ptr<VXLedraLibrary> library = this->library();
   if (!library || !library->moc()) return;
   const std::optional<std::vector<DashboardDocument>> documents =
-      readDashboardDocuments(*library->moc(), objectIdsOf(selectedObjects()), dashboardReading(*library));
+      readDashboardDocuments(*library->moc(), selectedObjectIds(), dashboardReading(*library));
   if (documents) VatHandoff::run(view()->window(), *documents);
 }
 

@@ -41,10 +41,12 @@ namespace qd {
 inline const QUrl kDashboardPageUrl = QUrl(QStringLiteral("qrc:/dashboard/dist/index.html"));
 
 // What the dashboard shows, given by the document list: its documents (the selection, or
-// every listed document when none is selected) and its title.
+// every listed document when none is selected) and its title. documentIds, when given, are the
+// same documents' object ids in order, had without making a record of each.
 struct DashboardSource {
   std::function<std::vector<std::shared_ptr<DocumentSchema>>()> documents;
   std::function<QString()> title;
+  std::function<std::vector<ObjectId>()> documentIds;
 };
 
 class VXDashboardViewController : public VXViewController {
@@ -60,6 +62,8 @@ class VXDashboardViewController : public VXViewController {
   bool hasSource() const { return source_.has_value(); }
   // The dashboard's documents: all of them, plain documents included; empty without source.
   std::vector<std::shared_ptr<DocumentSchema>> selectedObjects() const;
+  // Their object ids, which is all a render and the VAT hand-off read.
+  std::vector<ObjectId> selectedObjectIds() const;
 
   bool needsUpdate() const { return needsUpdate_; }
   bool pageIsLoaded() const { return pageLoaded_; }

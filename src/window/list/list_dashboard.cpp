@@ -14,7 +14,8 @@ void ListDashboardViewController::setRepresentedObject(const QVariant& object) {
     return;
   }
   setSource(DashboardSource{.documents = [list] { return list ? list->currentDocuments() : DocumentList(); },
-                            .title = [list] { return list ? list->title() : QString(); }});
+                            .title = [list] { return list ? list->title() : QString(); },
+                            .documentIds = [list] { return list ? list->currentObjectIds() : std::vector<ObjectId>(); }});
 }
 
 }  // namespace qd

@@ -155,6 +155,12 @@ const DocumentList& VXDocumentListArrayController::currentDocuments() const {
   return *currentDocuments_;
 }
 
+std::vector<ObjectId> VXDocumentListArrayController::currentObjectIds() const {
+  std::vector<ObjectId> ids;
+  for (int row : selectionIndexes()) ids.push_back(model_->objectIds()[row]);
+  return ids.empty() ? model_->objectIds() : ids;
+}
+
 void VXDocumentListArrayController::updateSelection() {
   if (selectFirstEntry_ && arrangedCount() > 0 && !selection_->hasSelection()) {
     setSelectionIndexes({0});  // which shows the first document

@@ -81,6 +81,9 @@ class VXDocumentListArrayController : public QObject {
   // first use: a list of every document is only made for a reader that wants it.
   const DocumentList& currentDocuments() const;
   void updateCurrentDocuments() { currentDocuments_.reset(); }
+  // The object ids of the current documents as the list holds them: the selected rows' ids, else
+  // every listed id; no record is read.
+  std::vector<ObjectId> currentObjectIds() const;
   void updateSelection();
   void showSelectedViewController();
   void setDestinationViewController(VXViewController* controller);

@@ -27,12 +27,18 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace qd {
 
 namespace {
+
+QPointer<VXDocumentListViewController>& lastShown() {
+  static QPointer<VXDocumentListViewController> list;
+  return list;
+}
 
 VXDocumentListViewController::SearchPredicateMaker& searchPredicateMaker() {
   static VXDocumentListViewController::SearchPredicateMaker maker;
@@ -126,8 +132,9 @@ QWidget* VXDocumentListViewController::loadView() {
 }
 
 void VXDocumentListViewController::viewDidLoad() {
+  // The rows are fetched when a node is shown; no node shows yet.
   if (isLeftSide()) sort_ = storedListSort();
-  if (isLeftSide()) arrayController_->setSortDescriptors(sortDescriptors());
+  if (isLeftSide()) arrayController_->model()->setSortDescriptors(sortDescriptors());
   tableView_->setModel(arrayController_->model());
   tableView_->setSelectionModel(arrayController_->selectionModel());
   tableView_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -159,6 +166,7 @@ void VXDocumentListViewController::configureTable(VXTableView* table) {
 }
 
 void VXDocumentListViewController::viewDidAppear() {
+  lastShown() = this;
   if (auto* window = qobject_cast<VXLibraryWindow*>(view()->window())) window->registerSupplementalTarget(this);
 }
 
@@ -378,6 +386,16 @@ QSet<QUrl> VXDocumentListViewController::currentDocumentPaths() const {
   QSet<QUrl> paths;
   for (const DocumentPtr& document : arrayController_->selectedObjects())
     if (std::optional<QUrl> file = document->qyAssetFileUrl()) paths.insert(*file);
+  return paths;
+}
+
+VXDocumentListViewController* VXDocumentListViewController::lastShownList() { return lastShown(); }
+
+QStringList VXDocumentListViewController::lastShownListDocumentPaths() {
+  QStringList paths;
+  if (VXDocumentListViewController* list = lastShownList())
+    for (const QUrl& file : list->currentDocumentPaths()) paths.append(file.toLocalFile());
+  paths.sort();
   return paths;
 }
 

@@ -87,6 +87,11 @@ class VXDocumentListViewController : public VXViewController, public VXMenuDeleg
   DocumentList selectedDocs() const;
   bool hasContextDocuments() const { return contextDocuments_.has_value(); }
   QSet<QUrl> currentDocumentPaths() const;
+  // The list whose view appeared last and still exists, whatever window it is in; the support
+  // form attaches the files of its selection.
+  static VXDocumentListViewController* lastShownList();
+  // The stored files of the last shown list's selected documents, as sorted paths.
+  static QStringList lastShownListDocumentPaths();
 
   // The table's menu, the context documents taken from the row under the event.
   QMenu* menuForView(QWidget* view, QContextMenuEvent* event) override;

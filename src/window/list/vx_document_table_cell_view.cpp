@@ -68,9 +68,10 @@ QSize VXDocumentTableCellView::sizeHint(const QStyleOptionViewItem& option, cons
 
 void VXDocumentTableCellView::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
+  // Only the row's background comes from the style; the texts and marks are drawn below. The
+  // model's display text is not asked for: it is the contact title, a fetch, read once below.
   QStyleOptionViewItem background = option;
-  initStyleOption(&background, index);
-  background.text.clear();
+  background.index = index;
   option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
   const DocumentPtr document = index.data(DocumentListModel::DocumentRole).value<DocumentPtr>();
   const std::optional<CellMarks> marks = marksForIndex(index);

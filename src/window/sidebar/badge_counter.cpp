@@ -163,19 +163,6 @@ QString recordCountKey(const TreeObject& node) {
   return node.predicate() ? QStringLiteral("records:") + node.predicateText() : QString();
 }
 
-std::optional<std::vector<Value>> distinctStoredValues(ObjectContext& context, const Predicate& predicate,
-                                                       const QString& key) {
-  GroupedCountRequest request(kDocuments);
-  request.predicate = predicate;
-  request.groupByKeys = {key};
-  StoreError error;
-  std::optional<std::vector<Value>> rows = context.execute(request, &error);
-  if (!rows) return std::nullopt;
-  std::vector<Value> values;
-  for (const Value& row : *rows) values.push_back(row[key]);
-  return values;
-}
-
 BadgeCounts countBadges(const TreeContent& nodes, ObjectContext& context, bool storedOnly,
                         const std::vector<Predicate>& alsoCount) {
   // The counts wanted: grouped ones by node, the others by key.

@@ -29,11 +29,6 @@ struct BadgeCounts {
 BadgeCounts countBadges(const TreeContent& nodes, ObjectContext& context, bool storedOnly,
                         const std::vector<Predicate>& alsoCount = {});
 
-// The distinct values of a stored key among the documents of a compiled predicate (grouped in
-// the store); nothing when the store cannot answer. Stored records only.
-std::optional<std::vector<Value>> distinctStoredValues(ObjectContext& context, const Predicate& predicate,
-                                                       const QString& key);
-
 }  // namespace qd
 
 #endif  // QUILLDESK_WINDOW_SIDEBAR_BADGE_COUNTER_H_

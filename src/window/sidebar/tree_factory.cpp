@@ -105,16 +105,28 @@ TreeObjectPtr unconfirmedNode() {
   return node;
 }
 
-// The journal key's dates of the live documents: distinct ones from the store when it holds
-// everything, else read from the records.
+// The journal key's distinct dates of the live documents, ascending: from the stored column when
+// the store holds everything, else read from the records. The column is read and made distinct
+// here: a grouping in SQL sorts every row first, which costs several times more.
 std::vector<QDateTime> journalDates(ObjectContext& context, const QString& key, bool storedOnly) {
   std::vector<QDateTime> dates;
   const Predicate predicate =
       Predicate::format(QStringLiteral("(deleted_ <> TRUE AND archived <> TRUE) AND %K != nil"), {Value(key)});
   if (storedOnly) {
-    if (std::optional<std::vector<Value>> values = distinctStoredValues(context, predicate, key)) {
-      for (const Value& value : *values)
-        if (value.isDate()) dates.push_back(value.toDate());
+    StoredValuesRequest request(DocumentSchema::kEntityName);
+    request.predicate = predicate;
+    request.keys = {key};
+    std::vector<qint64> instants;
+    const bool read = context.visitStoredRows(
+        request,
+        [&](const StoredRowView& row) {
+          if (!row.isNull(0)) instants.push_back(row.integer(0));  // milliseconds since 1970
+        },
+        nullptr);
+    if (read) {
+      std::sort(instants.begin(), instants.end());
+      instants.erase(std::unique(instants.begin(), instants.end()), instants.end());
+      for (qint64 instant : instants) dates.push_back(QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC));
       return dates;
     }
   }
