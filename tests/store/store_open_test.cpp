@@ -2,6 +2,7 @@
 #include "store_fixture.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -183,6 +184,42 @@ TEST_F(StoreTest, LargeValuesLoadOnFirstAccess) {
   auto records = fetchAll("DocumentSchema");
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0]->primitiveValue("content"), Value("long text"));
+}
+
+// Rows in the database file alone, without its log: what a checkpoint has copied back.
+int64_t documentsInTheFileAlone(const QString& path, const QString& copy) {
+  QFile::remove(copy);
+  if (!QFile::copy(path, copy)) return -1;
+  sqlite3* db = nullptr;
+  int64_t count = -1;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_open_v2(copy.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT count(*) FROM \"DocumentSchema\"", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW)
+    count = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return count;
+}
+
+TEST_F(StoreTest, ALargeSaveReachesTheDatabaseFileWhileTheStoreStaysOpen) {
+  constexpr int kDocuments = 3000;  // with their texts well over the log's checkpoint threshold
+  for (int i = 0; i < kDocuments; ++i)
+    insertDocument(QString("U%1").arg(i), QString("Invoice %1 ").arg(i).repeated(40));
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  // The copy runs beside the saving thread; a copy of the file taken during it may be torn.
+  const QString copy = dir_.filePath("copy.sqlite");
+  int64_t inFile = -1;
+  for (int attempt = 0; attempt < 600 && inFile != kDocuments; ++attempt) {
+    inFile = documentsInTheFileAlone(path(), copy);
+    if (inFile != kDocuments) QThread::msleep(50);
+  }
+  EXPECT_EQ(inFile, kDocuments);
+  // Closed, the store leaves no log behind and reads back whole.
+  context_.reset();
+  EXPECT_FALSE(QFile::exists(path() + "-wal"));
+  reopen();
+  EXPECT_EQ(fetchAll("DocumentSchema").size(), size_t(kDocuments));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/store/collation.h"
 #include "platform/store/short_search.h"
+#include "platform/store/wal_checkpointer.h"
 #include "platform/store/sql_value.h"
 #include "platform/store/stored_row_view.h"
 #include "platform/store/text_fold.h"
@@ -178,6 +179,7 @@ std::shared_ptr<SqliteStore> SqliteStore::open(const QString& path, std::shared_
       !store->exec("PRAGMA cache_size=-65536", &error) || !store->exec("PRAGMA mmap_size=1073741824", &error) ||
       !store->exec("PRAGMA temp_store=MEMORY", &error))
     failOpen(QString("%1 is not a usable database: %2").arg(path, error.details.join("; ")));
+  store->checkpointer_ = std::make_unique<WalCheckpointer>(path, db);
   store->registerFunctions();
   store->checkSchema();
   store->addTitleLists();
@@ -220,6 +222,7 @@ SqliteStore::SqliteStore(QString path, std::shared_ptr<const ObjectModel> model,
 }
 
 SqliteStore::~SqliteStore() {
+  checkpointer_.reset();
   for (sqlite3_stmt* statement : std::as_const(statements_)) sqlite3_finalize(statement);
   sqlite3_close(db_);
 }

@@ -35,6 +35,7 @@ struct sqlite3_stmt;
 namespace qd {
 
 class StoredRowView;
+class WalCheckpointer;
 
 struct StoredRow {
   ObjectId id;
@@ -188,6 +189,7 @@ class SqliteStore {
   std::vector<std::vector<QString>> quotedColumns_;     // per entity and attribute: its quoted column name
   std::vector<std::array<QString, 2>> insertQueries_;  // per entity: new row in the main, the side table
   std::vector<TitleList> titleLists_;
+  std::unique_ptr<WalCheckpointer> checkpointer_;  // reset before the connection closes
 };
 
 }  // namespace qd
