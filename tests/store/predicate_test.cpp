@@ -444,6 +444,14 @@ TEST_F(PredicateTest, TheTextIndexFollowsSuccessiveChangesOfOneRecord) {
   EXPECT_EQ(find("content", "zweite"), std::set<QString>{});
   EXPECT_EQ(find("content", "dritte"), (std::set<QString>{"A"}));
   EXPECT_EQ(find("title", "gmbh"), byTitle);
+  // The folded texts: the changed one follows, the unchanged title stays.
+  auto begins = [&](const char* key, const char* start) {
+    return uids(fetchAll("DocumentSchema", Predicate::format(QString("%1 BEGINSWITH[cd] %@").arg(key), {start})));
+  };
+  EXPECT_EQ(begins("content", "dritte m"), (std::set<QString>{"A"}));
+  EXPECT_EQ(begins("content", "neue"), std::set<QString>{});
+  EXPECT_EQ(begins("content", "text of a"), std::set<QString>{});
+  EXPECT_EQ(begins("title", "muller gm"), (std::set<QString>{"A"}));
 }
 
 TEST_F(PredicateTest, GroupedCountsComeFromTheStore) {

@@ -745,6 +745,24 @@ SqliteStore::SearchEntry SqliteStore::searchEntry(const EntityDescription& entit
   return entry;
 }
 
+// Stores `now`'s folded texts in the row, or changes those that differ from `before` in it
+// (its stored texts); the statement is the same for every row with the same texts changed.
+QString SqliteStore::foldedUpsertSql(const EntityDescription& entity, const SearchEntry& before,
+                                     const SearchEntry& now) const {
+  QStringList changed;
+  int column = 1;
+  for (const auto& attribute : entity.attributes()) {
+    if (!attribute.searchable) continue;
+    if (before.bindings[column].bytes != now.bindings[column].bytes) {
+      const QString name = quotedIdentifier(foldedColumnName(attribute));
+      changed << name + " = excluded." + name;
+    }
+    ++column;
+  }
+  return foldedEntries_[entity.index()][0] + " ON CONFLICT (\"qd_row\") DO " +
+         (changed.isEmpty() ? QString("NOTHING") : "UPDATE SET " + changed.join(", "));
+}
+
 bool SqliteStore::writeSearchEntries(std::vector<SearchEntry>& entries, StoreError* error) {
   // In rising row order, each row's removal before its new entry: a text index writes its
   // pending entries out as a new segment whenever a row comes below the one before, and
@@ -780,12 +798,21 @@ bool SqliteStore::writeSearchEntries(std::vector<SearchEntry>& entries, StoreErr
       if (!step(statement, shortTerms ? "cannot index the short texts of " : "cannot index ", entry)) return false;
     }
   }
-  for (const SearchEntry& entry : entries) {
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const SearchEntry& entry = entries[k];
     const EntityDescription& entity = model_->entity(entry.id.entity);
-    // The removal needs the row only; its texts are the old ones the index takes out. New texts
-    // replace what the row may hold by a removal and an insertion: an INSERT OR REPLACE into a
-    // table with indexes runs as a statement transaction, which makes every text index of the
-    // transaction write out its pending entries, one segment per row.
+    // A row's old texts followed by its new ones (an update): only the texts that changed are
+    // written, so the start indexes of the others stay as they are.
+    if (entry.remove && k + 1 < entries.size() && !entries[k + 1].remove && entries[k + 1].id == entry.id) {
+      const SearchEntry& replacement = entries[++k];
+      sqlite3_stmt* folded = prepare(foldedUpsertSql(entity, entry, replacement), error);
+      if (!folded) return false;
+      bindAll(folded, replacement.bindings);
+      if (!step(folded, "cannot store the folded texts of ", replacement)) return false;
+      continue;
+    }
+    // The removal needs the row only. New texts replace what the row may hold by a removal and
+    // an insertion.
     for (int folding : entry.remove ? std::vector<int>{1} : std::vector<int>{1, 0}) {
       sqlite3_stmt* folded = prepare(foldedEntries_[entity.index()][folding], error);
       if (!folded) return false;

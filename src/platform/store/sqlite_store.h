@@ -143,6 +143,7 @@ class SqliteStore {
   SearchEntry searchEntry(const EntityDescription& entity, int64_t row, const std::vector<Value>& values,
                           bool remove) const;
   bool writeSearchEntries(std::vector<SearchEntry>& entries, StoreError* error);
+  QString foldedUpsertSql(const EntityDescription& entity, const SearchEntry& before, const SearchEntry& now) const;
   // The stored texts of a row that its text index holds, at their attributes' places (the
   // other places unset); nullopt when there is no such row (error set only for a failure).
   std::optional<std::vector<Value>> indexedTexts(ObjectId id, StoreError* error);
