@@ -110,6 +110,19 @@ QString foldedTableSql(const EntityDescription& entity) {
   return QString("CREATE TABLE %1 (%2)").arg(quotedIdentifier(foldedTableName(entity)), columns.join(", "));
 }
 
+// "CREATE INDEX" of the entity's scan indexes that the store lacks; named by their columns.
+QStringList scanIndexSql(const EntityDescription& entity) {
+  QStringList statements;
+  for (const QStringList& columns : entity.scanIndexes()) {
+    QStringList quoted;
+    for (const QString& column : columns) quoted << quotedIdentifier(column);
+    statements << QString("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                      .arg(quotedIdentifier(entity.name() + "_scan_" + columns.join('_')),
+                           quotedIdentifier(entity.name()), quoted.join(", "));
+  }
+  return statements;
+}
+
 // The statement that inserts a new row into the main table, or with `large` into the side table;
 // its parameters are the row id and then the entity's attributes of that table in model order.
 QString insertSql(const EntityDescription& entity, bool large) {
@@ -224,6 +237,7 @@ void SqliteStore::checkSchema() {
     failOpen(QString("%1 was written with another object model (%2, expected %3)")
                  .arg(path_, stored, model_->version()));
   addFoldedTexts();
+  addScanIndexes();
   sqlite3_stmt* next = prepare(QString("SELECT value FROM %1 WHERE key = 'nextRow'").arg(kMetaTable), &error);
   int64_t storedNext = (next && sqlite3_step(next) == SQLITE_ROW) ? sqlite3_column_int64(next, 0) : 1;
   if (next) sqlite3_reset(next);
@@ -255,6 +269,14 @@ void SqliteStore::addFoldedTexts() {
       failOpen(QString("cannot add the folded texts to %1: %2").arg(path_, error.details.join("; ")));
     }
   }
+}
+
+void SqliteStore::addScanIndexes() {
+  StoreError error;
+  for (const auto& entity : model_->entities())
+    for (const QString& statement : scanIndexSql(*entity))
+      if (!exec(statement, &error))
+        failOpen(QString("cannot add an index to %1: %2").arg(path_, error.details.join("; ")));
 }
 
 int64_t SqliteStore::highestStoredRow() {
@@ -296,6 +318,7 @@ void SqliteStore::createSchema() {
                             "tokenize='trigram case_sensitive 1')")
                         .arg(quotedIdentifier(searchTableName(*entity)), searchColumns.join(", "))
                  << foldedTableSql(*entity);
+    statements << scanIndexSql(*entity);
   }
   StoreError error;
   bool ok = exec("BEGIN IMMEDIATE", &error);

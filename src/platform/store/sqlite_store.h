@@ -105,6 +105,8 @@ class SqliteStore {
   void checkSchema();
   // Makes the folded-text tables a store of an earlier version lacks, filled from its rows.
   void addFoldedTexts();
+  // Makes the scan indexes the store lacks (a store of an earlier version).
+  void addScanIndexes();
   void registerFunctions();
   int64_t highestStoredRow();
   sqlite3_stmt* prepare(const QString& sql, StoreError* error);
