@@ -1,12 +1,20 @@
 // Importing 50 HTML mails of about 50 KB each end to end (mail reading, rendering of the
 // body to PDF, recognition by the feature script, stored files) into a new library, with
 // the resident memory of the process before and after the batch.
+//
+// The first conversion of the process starts the web engine (its in-process browser side),
+// which then stays for the program's life: one mail is imported into a library of its own
+// before the batches, so "before" holds the engine and the growth is what a batch keeps.
+// The counters give the batch that kept the most.
 
 #include "bench_import_library.h"
 
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <tuple>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +43,16 @@ double residentMB() {
   return 0;
 }
 
+// Imports the files into the open library and waits until they are in; the number imported.
+int importAll(qd::bench::ImportLibrary& opened, const std::vector<qd::ImportItem>& items) {
+  auto session = std::make_shared<qd::VXImportSession>();
+  QEventLoop loop;
+  opened.import->importFiles(items, session, [&loop] { loop.quit(); });
+  loop.exec();
+  opened.import->importQueue().waitUntilAllOperationsAreFinished();
+  return session->importCount();
+}
+
 void BM_ImportHtmlMails(benchmark::State& state) {
   QTemporaryDir mailDir;
   std::vector<qd::ImportItem> items;
@@ -44,6 +62,13 @@ void BM_ImportHtmlMails(benchmark::State& state) {
     file.write(htmlMail(i));
     items.push_back(file.fileName());
   }
+  {
+    qd::bench::ImportLibrary warmUp;
+    if (!warmUp.open() || importAll(warmUp, {items.front()}) != 1) {
+      state.SkipWithError("the warm-up mail was not imported");
+      return;
+    }
+  }
   double before = 0, after = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -52,24 +77,22 @@ void BM_ImportHtmlMails(benchmark::State& state) {
       state.SkipWithError("library did not open");
       return;
     }
-    auto session = std::make_shared<qd::VXImportSession>();
-    before = residentMB();
+    const double batchBefore = residentMB();
     state.ResumeTiming();
 
-    QEventLoop loop;
-    opened->import->importFiles(items, session, [&loop] { loop.quit(); });
-    loop.exec();
+    const int imported = importAll(*opened, items);
 
     state.PauseTiming();
-    opened->import->importQueue().waitUntilAllOperationsAreFinished();
-    after = residentMB();
-    if (session->importCount() != kMails) state.SkipWithError("not every mail was imported");
+    const double batchAfter = residentMB();
+    if (imported != kMails) state.SkipWithError("not every mail was imported");
+    if (before == 0 || batchAfter - batchBefore > after - before) std::tie(before, after) = std::pair(batchBefore, batchAfter);
     opened.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kMails);
   state.counters["rss_before_MB"] = before;
   state.counters["rss_after_MB"] = after;
+  state.counters["rss_growth_MB"] = after - before;
 }
 BENCHMARK(BM_ImportHtmlMails)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

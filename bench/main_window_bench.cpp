@@ -21,7 +21,7 @@
 #include "library_generator.h"
 #include "model/document_schema.h"
 #include "platform/store/context_operations.h"
-#include "window/dashboard/dashboard_statistics.h"
+#include "window/dashboard/dashboard_input.h"
 #include "window/list/vx_document_list_view_controller.h"
 #include "window/main_view_controller.h"
 #include "window/sidebar/outline_view.h"
@@ -95,8 +95,7 @@ void BM_BadgeRefresh(benchmark::State& state) {
   for (auto _ : state) {
     std::unique_ptr<ObjectContext> child = main.newChildContext();
     child->performAndWait([&] {
-      unconfirmed = qyCount(*child, QStringLiteral("DocumentSchema"), dock);
-      factory.updateBadgeCounts(content, *child, true);
+      unconfirmed = factory.updateBadgeCounts(content, *child, true, {dock})[0];
     });
     factory.updateBadges(content);
   }
@@ -226,10 +225,10 @@ BENCHMARK(BM_SearchRefilter)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 namespace qd {
 namespace {
 
-// The dashboard of "all" over the same library: BM_DashboardCapture copies the values of the
-// 100 000 listed documents out of their records on the main thread, as a render starts;
-// BM_DashboardCompute makes the statistics object and its JSON text from them, the render
-// queue's work.
+// The dashboard of "all" over the same library: BM_DashboardCapture is what a render takes
+// from the 100 000 listed documents on the main thread as it starts (their ids, the settings
+// and a child context); BM_DashboardCompute is the render queue's work: reading the
+// documents' values and the tags in that context, then the statistics object and its JSON text.
 std::vector<std::shared_ptr<DocumentSchema>> listedDocuments() {
   std::vector<std::shared_ptr<DocumentSchema>> documents;
   for (const RecordPtr& record :
@@ -239,25 +238,34 @@ std::vector<std::shared_ptr<DocumentSchema>> listedDocuments() {
   return documents;
 }
 
+DashboardRequest dashboardRequest(const std::vector<std::shared_ptr<DocumentSchema>>& documents,
+                                  const DashboardLabels& labels) {
+  return captureDashboardRequest(benchLibrary(), documents, QStringLiteral("All"), labels);
+}
+
 void BM_DashboardCapture(benchmark::State& state) {
   const std::vector<std::shared_ptr<DocumentSchema>> documents = listedDocuments();
+  const DashboardLabels labels = DashboardLabels::localized();
   size_t captured = 0;
-  for (auto _ : state) captured = captureDashboardDocuments(documents, library(), false).size();
+  for (auto _ : state) captured = dashboardRequest(documents, labels).documentIds.size();
   state.counters["listed"] = double(documents.size());
-  state.counters["counted"] = double(captured);
+  state.counters["captured"] = double(captured);
 }
 BENCHMARK(BM_DashboardCapture)->Unit(benchmark::kMillisecond);
 
 void BM_DashboardCompute(benchmark::State& state) {
-  DashboardInput input;
-  input.currency = QStringLiteral("EUR");
-  input.locale = QStringLiteral("en_US");
-  input.labels = DashboardLabels::localized();
-  input.documents = captureDashboardDocuments(listedDocuments(), library(), false);
-  input.tags = captureDashboardTags(library());
-  size_t length = 0;
-  for (auto _ : state) length = stableJSONString(dashboardStatistics(input).value_or(Value())).size();
-  state.counters["counted"] = double(input.documents.size());
+  const std::vector<std::shared_ptr<DocumentSchema>> documents = listedDocuments();
+  const DashboardLabels labels = DashboardLabels::localized();
+  size_t counted = 0, length = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    DashboardRequest request = dashboardRequest(documents, labels);
+    state.ResumeTiming();
+    if (!readDashboardInput(request)) state.SkipWithError("the documents could not be read");
+    counted = request.input.documents.size();
+    length = stableJSONString(dashboardStatistics(request.input).value_or(Value())).size();
+  }
+  state.counters["counted"] = double(counted);
   state.counters["json_chars"] = double(length);
 }
 BENCHMARK(BM_DashboardCompute)->Unit(benchmark::kMillisecond);

@@ -174,8 +174,9 @@ void countContainsWord(benchmark::State& state, const char* word) {
 BENCHMARK_CAPTURE(countContainsWord, common, kCommonWord)->Unit(benchmark::kMillisecond);
 
 // The filter bar's forms over the documents' text and titles, each with a rare needle: those of
-// three or more characters are narrowed by the text index, a shorter one compares the stored
-// folded texts of every row (and folds only the rows they let through).
+// three or more characters are narrowed by the trigram index, shorter ones by the index of
+// characters and character pairs; BEGINSWITH and == over folded texts use the index on their
+// start (and [c] or [d] fold only the rows an index lets through).
 void searchForm(benchmark::State& state, const char* format, const char* needle) {
   Predicate predicate = Predicate::format(QString::fromUtf8(format), {QString::fromUtf8(needle)});
   size_t matches = 0;
@@ -193,10 +194,24 @@ BENCHMARK_CAPTURE(searchForm, equal_cd, "title ==[cd] %@", "DOCUMENT 4242")->Uni
 BENCHMARK_CAPTURE(searchForm, contains_cd_short, "title CONTAINS[cd] %@", "T 9")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchForm, contains_cd_two, "title CONTAINS[cd] %@", "t9")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchForm, contains_cd_text_two, "content CONTAINS[cd] %@", "qz")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchForm, contains_cd_text_one, "content CONTAINS[cd] %@", "Q")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchForm, contains_c_two, "title CONTAINS[c] %@", "T9")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchForm, contains_d_two, "title CONTAINS[d] %@", "t9")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchForm, beginswith_cd_two, "title BEGINSWITH[cd] %@", "DÖ")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchForm, equal_cd_two, "title ==[cd] %@", "D9")->Unit(benchmark::kMillisecond);
+
+// The forms with many matches as the document list asks for them, by their ids in date order:
+// the search without the cost of making a record of every match.
+void searchFormIds(benchmark::State& state, const char* format, const char* needle) {
+  FetchRequest request("DocumentSchema");
+  request.predicate = Predicate::format(QString::fromUtf8(format), {QString::fromUtf8(needle)});
+  request.sortDescriptors = {{"date", true}};
+  size_t matches = 0;
+  for (auto _ : state) matches = openContext().fetchObjectIds(request, nullptr).value_or(std::vector<ObjectId>{}).size();
+  state.counters["matches"] = matches;
+}
+BENCHMARK_CAPTURE(searchFormIds, contains_cd_short, "title CONTAINS[cd] %@", "T 9")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchFormIds, beginswith_cd_two, "title BEGINSWITH[cd] %@", "DÖ")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qd

@@ -11,6 +11,7 @@
 #include "app/crash/lumo_application.h"
 #include "app/crash/lumo_manager.h"
 #include "app/delegate/launch_request.h"
+#include "app/delegate/runtime_folder.h"
 #include "app/delegate/scripting_client.h"
 #include "app/delegate/vx_app_delegate.h"
 #include "app/delegate/window_program.h"
@@ -38,6 +39,8 @@
 #include "window/main_view_controller.h"
 
 int main(int argc, char** argv) {
+  // Before anything asks Qt for its runtime folder.
+  qd::provideRuntimeFolder();
   // A command run from a shell says only warnings and errors on stderr; the log file keeps the
   // rest, and --verbose shows it.
   if (argc > 1) qd::LumoLog::shared().setStderrLevel(qd::wantsVerboseOutput(argc, argv) ? qd::kLogTrace : qd::kLogWarning);

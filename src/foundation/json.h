@@ -26,6 +26,8 @@ namespace qd {
 QString stableJSONString(const Value& value);
 // The same text as UTF-8 bytes, without the detour through QString.
 QByteArray stableJSONBytes(const Value& value);
+// The same bytes appended to out, for writers that put a text together piece by piece.
+void appendStableJSON(QByteArray& out, const Value& value);
 
 // A string literal with its quotation marks: only the quotation mark, the reverse
 // solidus and characters below U+0020 are escaped; "/" and non-ASCII stay as they are.

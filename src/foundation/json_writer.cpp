@@ -15,11 +15,22 @@ namespace qd {
 
 namespace {
 
+bool isPlainAscii(char16_t u) { return u >= 0x20 && u < 0x80 && u != '"' && u != '\\'; }
+
 void appendEscaped(QByteArray& out, QStringView text) {
   static const char kHex[] = "0123456789abcdef";
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n;) {
     const char16_t u = text[i].unicode();
+    if (isPlainAscii(u)) {
+      // A run of text that needs no escape is copied a buffer at a time, not a character.
+      char buffer[256];
+      qsizetype used = 0;
+      while (i < n && used < qsizetype(sizeof buffer) && isPlainAscii(text[i].unicode()))
+        buffer[used++] = static_cast<char>(text[i++].unicode());
+      out.append(buffer, used);
+      continue;
+    }
     if (u >= 0x80) {
       // A run of non-ASCII text goes through the UTF-8 encoder in one piece.
       qsizetype j = i + 1;
@@ -186,6 +197,8 @@ QByteArray stableJSONBytes(const Value& value) {
   write(out, value);
   return out;
 }
+
+void appendStableJSON(QByteArray& out, const Value& value) { write(out, value); }
 
 QString stableJSONString(const Value& value) { return QString::fromUtf8(stableJSONBytes(value)); }
 

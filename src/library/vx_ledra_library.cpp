@@ -167,6 +167,7 @@ void VXLedraLibrary::close() {
   const LumoLogger& log = LumoLogger::log();
   log.info(logPrefix() + QStringLiteral(" will close"));
   closed_ = true;
+  for (const std::shared_ptr<VXLedraUtil>& module : modules()) module->libraryWillClose();
   stopWindowActiveTrigger();
   duplicatesCache_.clear();
   removeTemporaryFolder();

@@ -30,6 +30,9 @@ class VXLedraUtil {
   // The library's window was made (its window controller exists, not yet shown): a module
   // that works for the window readies itself. Main thread.
   virtual void libraryWindowWasMade() {}
+  // The library begins to close, all of it still there: a module ends the work it has in
+  // flight before its observers go. Main thread.
+  virtual void libraryWillClose() {}
 
  protected:
   virtual void addObservers() {}

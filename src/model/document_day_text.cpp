@@ -6,7 +6,7 @@ namespace qd {
 
 QString jsonDayString(const QDateTime& date) {
   if (!date.isValid()) return QString();
-  return jsonStringFromDate(QDateTime(date.toLocalTime().date(), QTime(0, 0), Qt::UTC));
+  return jsonStringFromDate(QDateTime(localDateOf(date), QTime(0, 0), Qt::UTC));
 }
 
 std::optional<QDate> dayOfJSONString(const QString& text) {

@@ -48,13 +48,23 @@ std::optional<Decimal> amountNormalized(const DocumentSchema& document) {
 BookingAmounts bookingAmounts(const DocumentSchema& document) {
   static const QString kGross = QStringLiteral("gross"), kTax = QStringLiteral("tax"),
                        kAmount = QStringLiteral("amount"), kRate = QStringLiteral("exchangeRate");
+  const bool defaultCurrency = document.isDefaultCurrency();
+  return bookingAmountsOf(document.primitiveValue(kGross), document.primitiveValue(kTax), defaultCurrency,
+                          defaultCurrency ? Value() : document.primitiveValue(kAmount),
+                          defaultCurrency ? Value() : document.primitiveValue(kRate));
+}
+
+BookingAmounts bookingAmountsOf(const Value& gross, const Value& tax, bool defaultCurrency, const Value& amount,
+                                const Value& exchangeRate) {
+  // As BaseSchema::decimal reads a stored value: a Decimal only.
+  const auto decimal = [](const Value& value) { return value.isDecimal() ? value.asDecimal() : std::nullopt; };
   BookingAmounts amounts;
-  amounts.gross = document.decimal(kGross);
-  amounts.tax = document.decimal(kTax);
-  amounts.defaultCurrency = document.isDefaultCurrency();
-  if (!amounts.defaultCurrency) {
-    amounts.amount = document.decimal(kAmount);
-    amounts.exchangeRate = document.decimal(kRate);
+  amounts.gross = decimal(gross);
+  amounts.tax = decimal(tax);
+  amounts.defaultCurrency = defaultCurrency;
+  if (!defaultCurrency) {
+    amounts.amount = decimal(amount);
+    amounts.exchangeRate = decimal(exchangeRate);
   }
   return amounts;
 }

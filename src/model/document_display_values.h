@@ -41,6 +41,10 @@ struct BookingAmounts {
   bool defaultCurrency = false;
 };
 BookingAmounts bookingAmounts(const DocumentSchema& document);
+// The same of the stored values as a pass over rows reads them; amount and exchange rate
+// count only outside the default currency.
+BookingAmounts bookingAmountsOf(const Value& gross, const Value& tax, bool defaultCurrency, const Value& amount,
+                                const Value& exchangeRate);
 std::optional<Decimal> amountNormalized(const BookingAmounts& amounts);
 std::optional<Decimal> netNormalized(const BookingAmounts& amounts);
 // DocumentSchema::net() of these values: nothing without a gross or with a zero gross; the

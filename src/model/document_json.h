@@ -12,12 +12,17 @@
 #define QUILLDESK_MODEL_DOCUMENT_JSON_H_
 
 #include "model/base_schema.h"
+#include "model/document_schema.h"
 #include "platform/store/property_table.h"
 
 namespace qd {
 
 // {"id": uid, "title": title} of a contact, category or tag; a missing value is null.
 Value referenceJSONObject(const BaseSchema& record);
+
+// The JSON text of the document's object, the bytes stableJSONBytes writes for toJSONObject,
+// appended to out without building the object: for exports of many documents.
+void appendDocumentJSON(QByteArray& out, const DocumentSchema& document);
 
 // Adds toJSONObject, toDictionary and toPlistObject to the document's property table, so
 // exports collect them by key path.

@@ -63,11 +63,8 @@ std::vector<std::shared_ptr<TagSchema>> qyTags(const DocumentSchema& document) {
     return {};
   }
   if (uids.isEmpty()) return {};
-  ValueArray uidValues(uids.begin(), uids.end());
-  const Predicate predicate =
-      Predicate::format(QStringLiteral("uid IN %@ AND ") + kExistingFilter, {Value(std::move(uidValues))});
   std::vector<std::shared_ptr<TagSchema>> tags;
-  for (const RecordPtr& record : recordsMatching(TagSchema::kEntityName, *document.context(), predicate))
+  for (const RecordPtr& record : existingRecordsWithUids(TagSchema::kEntityName, *document.context(), uids))
     if (auto tag = std::dynamic_pointer_cast<TagSchema>(record)) tags.push_back(std::move(tag));
   if (tags.size() != static_cast<size_t>(uids.size()))
     LumoLogger::log().warn(

@@ -34,11 +34,39 @@ std::vector<RecordPtr> fetchMatching(const QString& entityName, ObjectContext& m
   return moc.execute(request, &error).value_or(std::vector<RecordPtr>{});
 }
 
+// The memo's answer under `key` (a text naming the lookup), else what `fetch` finds, noted
+// there while a memo of the context lives.
+template <class Fetch>
+std::vector<RecordPtr> memoized(const QString& entityName, ObjectContext& moc, const QString& key, Fetch fetch) {
+  {
+    std::lock_guard lock(memoMutex());
+    const auto memo = memos().find(&moc);
+    if (memo == memos().end()) return fetch();
+    const auto entity = memo->second.constFind(entityName);
+    if (entity != memo->second.constEnd())
+      if (const auto answer = entity->constFind(key); answer != entity->constEnd()) return *answer;
+  }
+  // Fetched outside the lock: the memo is the calling context's, which only its own queue uses.
+  std::vector<RecordPtr> records = fetch();
+  std::lock_guard lock(memoMutex());
+  if (const auto memo = memos().find(&moc); memo != memos().end()) memo->second[entityName][key] = records;
+  return records;
+}
+
+// Lookups run for every reference a view shows, so the filters are put together from the
+// existing filter parsed once rather than parsed anew for each uid.
+const Predicate& existingFilter() {
+  static const Predicate kExisting = Predicate::format(kExistingFilter);
+  return kExisting;
+}
+
+BaseSchemaPtr firstRecord(const std::vector<RecordPtr>& records) {
+  return records.empty() ? nullptr : std::dynamic_pointer_cast<BaseSchema>(records.front());
+}
+
 BaseSchemaPtr fetchFirst(const QString& entityName, ObjectContext* moc, const Predicate& predicate) {
   if (!moc) return nullptr;
-  const std::vector<RecordPtr> records = recordsMatching(entityName, *moc, predicate, 1);
-  if (records.empty()) return nullptr;
-  return std::dynamic_pointer_cast<BaseSchema>(records.front());
+  return firstRecord(recordsMatching(entityName, *moc, predicate, 1));
 }
 
 }  // namespace
@@ -60,32 +88,25 @@ void RecordLookupMemo::forgetEntity(const QString& entityName) {
 
 std::vector<RecordPtr> recordsMatching(const QString& entityName, ObjectContext& moc, const Predicate& predicate,
                                        int limit) {
-  const QString key = predicate.description() + QLatin1Char('#') + QString::number(limit);
-  {
-    std::lock_guard lock(memoMutex());
-    const auto memo = memos().find(&moc);
-    if (memo == memos().end()) return fetchMatching(entityName, moc, predicate, limit);
-    const auto entity = memo->second.constFind(entityName);
-    if (entity != memo->second.constEnd())
-      if (const auto answer = entity->constFind(key); answer != entity->constEnd()) return *answer;
-  }
-  // Fetched outside the lock: the memo is the calling context's, which only its own queue uses.
-  std::vector<RecordPtr> records = fetchMatching(entityName, moc, predicate, limit);
-  std::lock_guard lock(memoMutex());
-  if (const auto memo = memos().find(&moc); memo != memos().end()) memo->second[entityName][key] = records;
-  return records;
+  return memoized(entityName, moc, predicate.description() + QLatin1Char('#') + QString::number(limit),
+                  [&] { return fetchMatching(entityName, moc, predicate, limit); });
 }
 
-// Lookups run for every reference a view shows, so the filters are put together from the
-// existing filter parsed once rather than parsed anew for each uid.
+std::vector<RecordPtr> existingRecordsWithUids(const QString& entityName, ObjectContext& moc, const QStringList& uids) {
+  return memoized(entityName, moc, QStringLiteral("uids:") + uids.join(QLatin1Char(' ')), [&] {
+    const Predicate predicate =
+        Predicate::compare(QStringLiteral("uid"), ComparisonOperator::In, Value(ValueArray(uids.begin(), uids.end())))
+            .andWith(existingFilter());
+    return fetchMatching(entityName, moc, predicate, 0);
+  });
+}
+
 Predicate byUidPredicate(const QString& uid) {
-  static const Predicate kExisting = Predicate::format(kExistingFilter);
-  return kExisting.andWith(Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid));
+  return existingFilter().andWith(Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid));
 }
 
 Predicate byTitlePredicate(const QString& title) {
-  static const Predicate kExisting = Predicate::format(kExistingFilter);
-  return kExisting.andWith(Predicate::compare(QStringLiteral("title"), ComparisonOperator::Equal, title,
+  return existingFilter().andWith(Predicate::compare(QStringLiteral("title"), ComparisonOperator::Equal, title,
                                               kFoldCase | kFoldDiacritics));
 }
 
@@ -93,8 +114,13 @@ BaseSchemaPtr qyGetAnyRecordWithMoc(const QString& entityName, ObjectContext& mo
   return fetchFirst(entityName, &moc, Predicate::compare(QStringLiteral("uid"), ComparisonOperator::Equal, uid));
 }
 
+// The lookup by uid runs for every reference of every record an export or a view reads: its
+// memo key is the uid itself (no predicate text has that form), and the filter is made only
+// for a fetch.
 BaseSchemaPtr qyGetRecordWithMoc(const QString& entityName, ObjectContext* moc, const std::optional<QString>& uid) {
-  return uid ? fetchFirst(entityName, moc, byUidPredicate(*uid)) : nullptr;
+  if (!uid || !moc) return nullptr;
+  return firstRecord(memoized(entityName, *moc, QStringLiteral("uid:") + *uid,
+                              [&] { return fetchMatching(entityName, *moc, byUidPredicate(*uid), 1); }));
 }
 
 BaseSchemaPtr qyGetRecordWithMocByTitle(const QString& entityName, ObjectContext* moc,

@@ -59,6 +59,10 @@ class RecordLookupMemo {
 std::vector<RecordPtr> recordsMatching(const QString& entityName, ObjectContext& moc, const Predicate& predicate,
                                        int limit = 0);
 
+// The existing records (not deleted) of those uids, in the store's order: answered from a
+// memo by the uids themselves, without a filter text made for every question.
+std::vector<RecordPtr> existingRecordsWithUids(const QString& entityName, ObjectContext& moc, const QStringList& uids);
+
 // The same, typed by record class.
 template <class T>
 std::shared_ptr<T> fetchRecord(const std::optional<QString>& uid, ObjectContext* moc) {

@@ -27,6 +27,8 @@ namespace {
 constexpr int kWarn = 2;
 constexpr int kInfo = 4;
 constexpr int kTrace = 16;
+// Records read ahead of applying them, so the stored ones among them are fetched at once.
+constexpr size_t kPrefetchWindow = 5000;
 
 // State of one apply run.
 struct ApplyRun {
@@ -171,39 +173,48 @@ void prefetchRecords(ApplyRun& run, const std::vector<const ValueObject*>& chang
     if (met || !run.moc.model().entity(entityName)) continue;
     uidsByEntity[entityName].push_back(Value(uid));
   }
+  // A statement takes a bounded number of values.
+  constexpr size_t kUidsPerFetch = 500;
   for (const auto& [entityName, uids] : uidsByEntity) {
-    FetchRequest request(entityName);
-    request.predicate = Predicate::compare(QStringLiteral("uid"), ComparisonOperator::In, Value(uids));
-    StoreError error;
-    const auto found = run.moc.execute(request, &error);
-    // A failed fetch leaves the records to be asked for one by one.
-    if (!found) continue;
-    for (const RecordPtr& stored : *found)
-      if (auto record = std::dynamic_pointer_cast<BaseSchema>(stored))
-        run.records.emplace(std::make_pair(entityName, record->uid()), record);
-    for (const Value& uid : uids)
-      if (!run.records.count({entityName, uid.toString()})) run.notStored.insert({entityName, uid.toString()});
+    for (size_t first = 0; first < uids.size(); first += kUidsPerFetch) {
+      const ValueArray part(uids.begin() + first, uids.begin() + std::min(uids.size(), first + kUidsPerFetch));
+      FetchRequest request(entityName);
+      request.predicate = Predicate::compare(QStringLiteral("uid"), ComparisonOperator::In, Value(part));
+      StoreError error;
+      const auto found = run.moc.execute(request, &error);
+      // A failed fetch leaves the records to be asked for one by one.
+      if (!found) continue;
+      for (const RecordPtr& stored : *found)
+        if (auto record = std::dynamic_pointer_cast<BaseSchema>(stored))
+          run.records.emplace(std::make_pair(entityName, record->uid()), record);
+      for (const Value& uid : part)
+        if (!run.records.count({entityName, uid.toString()})) run.notStored.insert({entityName, uid.toString()});
+    }
   }
 }
 
+// A file's changes in the order they are applied: records of other kinds first, so the tags,
+// contacts and categories a document names exist when the document arrives. None unless
+// every line is a record.
+std::vector<const ValueObject*> orderedChanges(const DecodedTransaction& file) {
+  std::vector<const ValueObject*> ordered;
+  if (!std::all_of(file.changes.begin(), file.changes.end(), [](const Value& line) { return line.isObject(); }))
+    return ordered;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Value& change : file.changes)
+      if ((change[QStringLiteral("_type")].toString() == QStringLiteral("doc")) == (pass == 1))
+        ordered.push_back(&change.toObject());
+  return ordered;
+}
+
 void applyFile(ApplyRun& run, const QString& clientId, int64_t index, const QUrl& url,
-               const DecodedTransaction& file) {
+               const DecodedTransaction& file, const std::vector<const ValueObject*>& ordered) {
   QSet<QString> affectedKeys;
-  const bool allObjects = std::all_of(file.changes.begin(), file.changes.end(),
-                                      [](const Value& line) { return line.isObject(); });
-  if (allObjects) {
-    // Records of other kinds first, so the tags, contacts and categories a document names
-    // exist when the document arrives.
-    std::vector<const ValueObject*> ordered;
-    for (int pass = 0; pass < 2; ++pass)
-      for (const Value& change : file.changes)
-        if ((change[QStringLiteral("_type")].toString() == QStringLiteral("doc")) == (pass == 1))
-          ordered.push_back(&change.toObject());
+  if (!ordered.empty()) {
     if (!run.freshBuild)
       LumoLogger::log().log(QStringLiteral("#sync #read Applying ") + QString::number(ordered.size()) +
                                 QStringLiteral(" changes from ") + url.toString(),
                             kInfo);
-    prefetchRecords(run, ordered);
     for (const ValueObject* change : ordered)
       applyRecord(run, *change, clientId, file.header.t, affectedKeys);
   }
@@ -213,6 +224,13 @@ void applyFile(ApplyRun& run, const QString& clientId, int64_t index, const QUrl
                             QStringLiteral(" changes. Affected keys: ") +
                             QString::number(affectedKeys.size()),
                         kInfo);
+}
+
+void applyFile(ApplyRun& run, const QString& clientId, int64_t index, const QUrl& url,
+               const DecodedTransaction& file) {
+  const std::vector<const ValueObject*> ordered = orderedChanges(file);
+  prefetchRecords(run, ordered);
+  applyFile(run, clientId, index, url, file, ordered);
 }
 
 std::optional<DecodedTransaction> readTransaction(const QUrl& url) {
@@ -276,17 +294,37 @@ std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& obser
     int64_t index = known == status.remoteClientIndex.end() ? 0 : known->second;
     const QUrl folder = QUrl::fromLocalFile(entry.absoluteFilePath() + QLatin1Char('/'));
     // A closing library waits for this run; what is applied so far is saved and counted.
-    while (entry.isDir() && !observer.isClosing()) {
-      const QUrl url = numberedFolderURL(folder, index, true, observer.extForStorage());
-      // A damaged file stops its client until it arrives whole; its later files wait behind it.
-      const std::optional<DecodedTransaction> file = readTransaction(url);
-      if (!file) {
-        if (QFileInfo::exists(url.toLocalFile())) outcome.waitsFor << clientId + QLatin1Char('/') + QString::number(index);
-        break;
+    bool more = entry.isDir();
+    while (more && !observer.isClosing()) {
+      // Files are read a window of records ahead, and the records they name fetched together,
+      // while the context holds few unsaved rows (every fetch passes them all).
+      std::vector<std::pair<QUrl, DecodedTransaction>> window;
+      size_t records = 0;
+      while (records < kPrefetchWindow && !observer.isClosing()) {
+        const QUrl url = numberedFolderURL(folder, index + int64_t(window.size()), true, observer.extForStorage());
+        // A damaged file stops its client until it arrives whole; its later files wait behind it.
+        std::optional<DecodedTransaction> file = readTransaction(url);
+        if (!file) {
+          if (QFileInfo::exists(url.toLocalFile()))
+            outcome.waitsFor << clientId + QLatin1Char('/') + QString::number(index + int64_t(window.size()));
+          more = false;
+          break;
+        }
+        records += file->changes.size();
+        window.emplace_back(url, std::move(*file));
       }
-      applyFile(run, clientId, index, url, *file);
-      ++index;
-      ++outcome.filesApplied;
+      std::vector<std::vector<const ValueObject*>> ordered;
+      std::vector<const ValueObject*> named;
+      for (const auto& [url, file] : window) {
+        ordered.push_back(orderedChanges(file));
+        named.insert(named.end(), ordered.back().begin(), ordered.back().end());
+      }
+      prefetchRecords(run, named);
+      for (size_t i = 0; i < window.size(); ++i) {
+        applyFile(run, clientId, index, window[i].first, window[i].second, ordered[i]);
+        ++index;
+        ++outcome.filesApplied;
+      }
     }
     outcome.remoteClientIndex[clientId] = index;
   }

@@ -296,8 +296,8 @@ void VXMainViewController::updateBadges() {
         if (op.isCancelled() || alive.expired()) return;
         int64_t unconfirmed = 0;
         child->performAndWait([&] {
-          unconfirmed = qyCount(*child, DocumentSchema::kEntityName, dockBadgePredicate());
-          if (!op.isCancelled()) factory->updateBadgeCounts(content, *child, storedOnly);
+          if (!op.isCancelled())
+            unconfirmed = factory->updateBadgeCounts(content, *child, storedOnly, {dockBadgePredicate()})[0];
         });
         if (op.isCancelled()) return;
         postToMain([self, alive, unconfirmed, op = std::weak_ptr<const Operation>(op.shared_from_this())] {

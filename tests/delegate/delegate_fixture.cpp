@@ -6,7 +6,6 @@
 
 #include "app/delegate/recent_libraries.h"
 #include "import/commands/headless_library.h"
-#include "import/module/vx_import.h"
 #include "library/new_library/create_library.h"
 #include "library/new_library/state_create.h"
 #include "library/vx_ledra_library.h"
@@ -69,10 +68,6 @@ void DelegateTest::SetUp() {
 void DelegateTest::TearDown() {
   HeadlessLibrary::serveOpenLibrary(nullptr);
   if (delegate_) {
-    // A batch's completion still queued when the library closes would wait on the main thread.
-    if (std::shared_ptr<VXLedraLibrary> library = delegate_->currentLibrary())
-      if (std::shared_ptr<VXImport> import = VXImport::of(*library))
-        waitUntil([&] { return import->importQueue().operationCount() == 0; });
     if (LibraryWindowDocument* document = delegate_->libraries().document()) document->close();
     delegate_.reset();
   }

@@ -74,6 +74,24 @@ TEST(DatevLedgerValues, InvoiceIdsIbansAndNames) {
   EXPECT_EQ(datevName(emoji.repeated(51)), emoji.repeated(50));
 }
 
+TEST(DatevLedgerSide, ContactsSideChoosesTheLedgerAndTheOtherDirectionIsNegated) {
+  struct Case {
+    const char* name;
+    bool credit;
+    std::optional<bool> contactIsCustomer;
+    LedgerSide expected;
+  };
+  const Case cases[] = {
+      {"supplier's invoice", false, false, {false, false}},
+      {"supplier's credit note", true, false, {false, true}},
+      {"customer's invoice", true, true, {true, false}},
+      {"credit note to a customer", false, true, {true, true}},
+      {"debit of an unknown side", false, std::nullopt, {false, false}},
+      {"credit of an unknown side", true, std::nullopt, {true, false}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ledgerSide(c.credit, c.contactIsCustomer), c.expected) << c.name;
+}
+
 // The archive's entries by name.
 std::map<QString, QByteArray> readArchive(const QString& path) {
   std::map<QString, QByteArray> entries;
@@ -184,6 +202,67 @@ TEST_F(DatevExport, PackageHoldsTheIndexAndALedgerAndPdfPerExportedDocument) {
   EXPECT_TRUE(credit.contains(creditEntry + "/amount=50.00"));
   EXPECT_TRUE(credit.filter(creditEntry + "/tax").isEmpty());
   EXPECT_TRUE(credit.filter("customerName").isEmpty());
+}
+
+// Invoices and credit notes of a supplier and of a customer, each known by its other bookings
+// in the library: every document in its contact's ledger, credit notes with negative amounts.
+TEST_F(DatevExport, InvoicesAndCreditNotesAreBookedInTheirContactsLedger) {
+  for (int i = 0; i < 2; ++i) {
+    addDocument({.title = "Paper", .date = "2024-02-01", .gross = "11.90", .credit = false, .contact = "Paper Mill"});
+    addDocument({.title = "Consulting", .date = "2024-02-01", .gross = "500.00", .credit = true, .contact = "Client"});
+  }
+  const QByteArray pdf = makePdf({"document"});
+  struct Case {
+    const char* name;
+    DocumentFields fields;
+    const char* ledger;
+    const char* bookingKind;
+    const char* consolidated;
+    const char* entries;
+    const char* nameElement;
+  };
+  const std::vector<std::pair<double, QString>> tax19{{19, "19.00"}};
+  const std::vector<std::pair<double, QString>> tax19Credit{{19, "9.50"}};
+  const Case cases[] = {
+      {"supplier's invoice", {.date = "2024-03-01", .gross = "119.00", .taxLines = tax19, .credit = false,
+                              .contact = "Paper Mill"},
+       "accountsPayableLedger", "Eingangsrechnungen", "119.00", "119.00@19.00", "supplierName"},
+      {"supplier's credit note", {.date = "2024-03-02", .gross = "59.50", .taxLines = tax19Credit, .credit = true,
+                                  .contact = "Paper Mill"},
+       "accountsPayableLedger", "Eingangsrechnungen", "-59.50", "-59.50@19.00", "supplierName"},
+      {"customer's invoice", {.date = "2024-03-03", .gross = "119.00", .taxLines = tax19, .credit = true,
+                              .contact = "Client"},
+       "accountsReceivableLedger", "Ausgangsrechnungen", "119.00", "119.00@19.00", "customerName"},
+      {"credit note to a customer", {.date = "2024-03-04", .gross = "59.50", .taxLines = tax19Credit,
+                                     .credit = false, .contact = "Client"},
+       "accountsReceivableLedger", "Ausgangsrechnungen", "-59.50", "-59.50@19.00", "customerName"},
+      {"credit of a contact without other bookings", {.date = "2024-03-05", .gross = "50.00", .credit = true,
+                                                      .contact = "New Contact"},
+       "accountsReceivableLedger", "Ausgangsrechnungen", "50.00", "50.00", "customerName"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocumentFields fields = c.fields;
+    fields.title = QString::fromLatin1(c.name);
+    fields.pdf = pdf;
+    const QString path = outPath(QStringLiteral("%1.zip").arg(fields.date->right(2)));
+    const DatevExportResult result = exportDATEVForPositions({addDocument(fields)}, path, QStringLiteral("EUR"));
+    ASSERT_FALSE(result.error) << result.error->toStdString();
+    const std::map<QString, QByteArray> entries = readArchive(path);
+    const QStringList index = xmlOutline(entries.at("document.xml"));
+    EXPECT_TRUE(index.contains(QStringLiteral("archive/content/document/extension@xsi:type=") + c.ledger));
+    EXPECT_TRUE(index.contains(QStringLiteral("archive/content/document/extension/property@value=") + c.bookingKind));
+    const QString id = index.filter("@datafile=").value(0).section('=', 1).chopped(4);
+    const QStringList ledger = xmlOutline(entries.at(id + ".xml"));
+    EXPECT_TRUE(ledger.contains(QStringLiteral("LedgerImport/consolidate@consolidatedAmount=") + c.consolidated));
+    const QString entry = QStringLiteral("LedgerImport/consolidate/") + c.ledger;
+    QStringList booked;
+    for (const QString& line : ledger.filter(QRegularExpression("^" + entry + "/(amount|tax)=")))
+      booked << line.section('=', 1);
+    EXPECT_EQ(booked.join(QStringLiteral("@")), c.entries);
+    EXPECT_EQ(ledger.filter(QRegularExpression("/(customerName|supplierName)=")),
+              (QStringList{entry + "/" + c.nameElement + "=" + fields.contact}));
+  }
 }
 
 TEST_F(DatevExport, WithoutExportableDocumentsNoPackageIsWritten) {

@@ -180,5 +180,21 @@ TEST_F(DatesTest, JSONDateTextIsGMTWithMilliseconds) {
   EXPECT_EQ(vxDateFromJSONString(jsonStringFromDate(now)), now);
 }
 
+// The local day read from the C library is the day Qt's local time gives, around the changes
+// to and from daylight-saving time, at midnight, before 1970 and far ahead, in zones east
+// and west of UTC and after the zone changed.
+TEST_F(DatesTest, LocalDateOfIsTheDayOfTheLocalTime) {
+  const char* const instants[] = {"2024-03-31T00:59:59.999Z", "2024-03-31T01:00:00.000Z", "2024-10-26T22:00:00.000Z",
+                                  "2024-10-26T21:59:59.999Z", "2024-12-31T23:30:00.000Z", "2025-01-01T00:00:00.000Z",
+                                  "1969-12-31T23:59:59.500Z", "1950-06-15T12:00:00.000Z", "2100-02-28T23:00:00.000Z",
+                                  "2024-02-29T11:00:00.000Z"};
+  for (const char* zone : {"Europe/Berlin", "America/New_York", "Pacific/Kiritimati", "Asia/Kolkata", "UTC"}) {
+    useZone(zone);
+    for (const char* instant : instants)
+      EXPECT_EQ(localDateOf(utc(instant)), utc(instant).toLocalTime().date()) << zone << " " << instant;
+  }
+  EXPECT_FALSE(localDateOf(QDateTime()).isValid());
+}
+
 }  // namespace
 }  // namespace qd

@@ -3,6 +3,7 @@
 #include "platform/kit/user_defaults.h"
 
 #include <QFile>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,30 @@ TEST_F(LoggerTest, LinesReachTheLogFileWithTimeLevelPlaceAndFunction) {
   EXPECT_LT(std::abs(stamp.secsTo(QDateTime::currentDateTime())), 60);
 }
 
+
+// Detail lines may wait to be written, but they reach the file in their order, ahead of the
+// next line that matters, and whoever asks for the file finds them all.
+TEST_F(LoggerTest, DetailLinesReachTheLogFileInOrder) {
+  const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  auto linesOfRun = [&] {
+    QFile file(LumoLog::shared().pathOfCurrentLogFile());
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList messages;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
+      if (line.contains(run)) messages << line.section(u' ', -2);
+    return messages;
+  };
+  LumoLogger::log().log(run + QStringLiteral(" d1"), kLogDebug);
+  LumoLogger::log().log(run + QStringLiteral(" t2"), kLogTrace);
+  EXPECT_EQ(linesOfRun(), (QStringList{run + " d1", run + " t2"})) << "asking for the file writes what waits";
+  LumoLogger::log().log(run + QStringLiteral(" d3"), kLogDebug);
+  LumoLogger::log().info(run + QStringLiteral(" i4"));
+  for (int i = 5; i < 2005; ++i) LumoLogger::log().log(run + QStringLiteral(" d%1").arg(i), kLogDebug);
+  const QStringList lines = linesOfRun();
+  ASSERT_EQ(lines.size(), 2004);
+  EXPECT_EQ(lines.mid(0, 5), (QStringList{run + " d1", run + " t2", run + " d3", run + " i4", run + " d5"}));
+  EXPECT_EQ(lines.last(), run + " d2004");
+}
 // The stamp reads as Qt writes the same instant at the same offset, across day, month and
 // year boundaries, half and quarter hours, and both signs.
 TEST(LogTimestampTest, ReadsAsQtWritesTheInstantAtItsOffset) {

@@ -1,9 +1,11 @@
 #include "platform/kit/block_operation.h"
 #include "platform/kit/operation_queue.h"
+#include "platform/kit/serial_queue.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -152,6 +154,59 @@ TEST(OperationQueue, IdleWorkerHandlerRunsOnTheWorkerOnceNothingWaitsBeforeAllCo
   queue.waitUntilAllOperationsAreFinished();
   EXPECT_EQ(runsSeenByHandler, std::vector<int>{3});
   EXPECT_NE(handlerThread, std::this_thread::get_id());
+}
+
+// A completion that waits for the last operation is no work a worker could start: the
+// handler runs after that operation, and again after the completion.
+TEST(OperationQueue, IdleWorkerHandlerRunsWhenOnlyOperationsWaitingForOthersRemain) {
+  OperationQueue queue("test.idle.dependent", {.maxConcurrent = 1, .startSuspended = true});
+  std::atomic<int> runs = 0;
+  std::vector<int> runsSeenByHandler;
+  queue.setIdleWorkerHandler([&] { runsSeenByHandler.push_back(runs); });
+  auto completion = std::make_shared<BlockOperation>([] {});
+  for (int i = 0; i < 3; ++i) completion->addDependency(queue.addBlock([&] { ++runs; }));
+  queue.addOperation(completion);
+  queue.resume();
+  queue.waitUntilAllOperationsAreFinished();
+  EXPECT_EQ(runsSeenByHandler, (std::vector<int>{3, 3}));
+}
+
+// A main thread that waits for the queue, by cancelAllAndWait or by destroying it, runs what
+// a running operation waits for there (a library closing during an import): neither waits
+// for ever, the running operation ends, and the one still waiting is cancelled.
+TEST(OperationQueue, WaitingOnTheMainThreadServesTheRunningOperationsThatWaitForIt) {
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "cancelAllAndWait");
+    auto queue = std::make_unique<OperationQueue>("test.main", OperationQueueOptions{.maxConcurrent = 1});
+    std::atomic<bool> started = false;
+    bool ranOnMain = false;
+    std::atomic<int> laterRuns = 0;
+    queue->addBlock([&] {
+      started = true;
+      runOnMainAndWait([&] { ranOnMain = true; });
+    });
+    std::shared_ptr<Operation> later = queue->addBlock([&] { ++laterRuns; });
+    // Not an event loop: the main thread is as busy as one that closes a library.
+    while (!started) std::this_thread::yield();
+    if (destroy) queue.reset();
+    else queue->cancelAllAndWait();
+    EXPECT_TRUE(ranOnMain);
+    EXPECT_TRUE(later->isFinished());
+    EXPECT_TRUE(later->isCancelled());
+    EXPECT_EQ(laterRuns, 0);
+  }
+}
+
+// A suspended queue would never finish its cancelled operations: cancelAllAndWait lets them.
+TEST(OperationQueue, CancelAllAndWaitFinishesTheOperationsOfASuspendedQueue) {
+  OperationQueue queue("test.suspended.cancel", {.maxConcurrent = 1, .startSuspended = true});
+  std::atomic<int> runs = 0;
+  std::shared_ptr<Operation> waiting = queue.addBlock([&] { ++runs; });
+  queue.cancelAllAndWait();
+  EXPECT_TRUE(waiting->isFinished());
+  EXPECT_TRUE(waiting->isCancelled());
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(queue.operationCount(), 0);
 }
 
 TEST(OperationQueue, AnOperationIsAddedOnlyOnce) {

@@ -14,10 +14,14 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace qd::test {
 
@@ -78,6 +82,48 @@ class ImportLibraryTest : public ::testing::Test {
              std::vector<RecordPtr>{}))
       if (auto document = std::dynamic_pointer_cast<DocumentSchema>(record)) result.push_back(document);
     return result;
+  }
+
+  // Imports the files and the further items, closes the library once the first document is
+  // in (and closeWhen holds) while others still run (which must return), and opens it again:
+  // every document there is whole, the file under storedKey holds the bytes of one of the
+  // files, and none that was in before the close is missing.
+  void closeDuringImportAndReopen(const std::vector<QByteArray>& files, const QString& extension,
+                                  const QString& storedKey, std::vector<ImportItem> items = {},
+                                  const std::function<bool()>& closeWhen = [] { return true; }) {
+    for (size_t i = 0; i < files.size(); ++i)
+      items.push_back(write(QStringLiteral("item-%1.%2").arg(i).arg(extension), files[i]));
+    import_->importFiles(items, nullptr, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finishedTitles().isEmpty() && closeWhen(); }, 120000));
+    QSet<QString> inBeforeClose = finishedTitles();
+    ASSERT_GT(import_->importQueue().operationCount(), 0) << "the import ended before the library closed";
+
+    const QUrl url = library_->fileURL();
+    import_.reset();
+    library_->close();
+    library_.reset();
+
+    library_ = VXLedraLibrary::create();
+    ASSERT_FALSE(library_->read(url));
+    EXPECT_TRUE(inBeforeClose.subtract(finishedTitles()).isEmpty());
+    for (const std::shared_ptr<DocumentSchema>& document : documents()) {
+      SCOPED_TRACE(document->title().toStdString());
+      EXPECT_FALSE(document->flag(QStringLiteral("busy")));
+      const std::optional<QUrl> file = library_->fileUrlForAssetUrl(document->text(storedKey).value_or(QString()));
+      ASSERT_TRUE(file);
+      QFile stored(file->toLocalFile());
+      ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(std::find(files.begin(), files.end(), stored.readAll()) != files.end());
+    }
+  }
+
+  // The titles of the documents whose import has finished: no longer busy, with their file.
+  QSet<QString> finishedTitles() {
+    QSet<QString> titles;
+    for (const std::shared_ptr<DocumentSchema>& document : documents())
+      if (!document->flag(QStringLiteral("busy")) && document->text(QStringLiteral("asset")))
+        titles.insert(document->title());
+    return titles;
   }
 
   QTemporaryDir dir_;

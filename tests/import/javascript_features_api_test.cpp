@@ -2,6 +2,7 @@
 
 #include "foundation/json.h"
 #include "import/js/recognised_values.h"
+#include "import/js/thread_scripts.h"
 #include "pdf/page_words.h"
 #include "pdf/smart_pdf_document.h"
 
@@ -172,6 +173,22 @@ TEST(JavascriptFeaturesShippedScript, AnswersTheInterface) {
   ASSERT_TRUE(found);
   EXPECT_TRUE((*found)["success"].isBool());
   EXPECT_TRUE((*found)["info"]["found"].isArray());
+  EXPECT_TRUE(log.startingWith("JS Error: ").empty());
+}
+
+// A thread keeps its engine between calls; once released, the next call gets a new one
+// that answers as the first did.
+TEST(ThreadScripts, KeptUntilReleasedThenMadeAgain) {
+  LogCapture log;
+  const QByteArray pdf = test::textPdf({{"Sample Supplies Ltd", "Total 119.00"}});
+  JavascriptFeaturesAPI* first = &threadFeaturesScript();
+  EXPECT_EQ(&threadFeaturesScript(), first);
+  ASSERT_TRUE(threadFeaturesScript().parseFeaturesForImportWithData(pdf, std::nullopt));
+  releaseThreadScripts();
+  std::optional<Value> answer = threadFeaturesScript().parseFeaturesForImportWithData(pdf, std::nullopt);
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE((*answer)["text"].toString().contains("Sample Supplies Ltd"));
+  releaseThreadScripts();
   EXPECT_TRUE(log.startingWith("JS Error: ").empty());
 }
 

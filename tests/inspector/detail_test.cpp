@@ -234,8 +234,6 @@ TEST_F(ClickToAssignDetailTest, FilesDroppedOnTheViewerGoIntoTheShownDocument) {
   VXImport::of(*library_)->kickOffImports();
   EXPECT_TRUE(QTest::qWaitFor([&] { return document->qyAsset() != asset; }, 30000)) << "the shown document takes the file";
   EXPECT_EQ(moc().count(DocumentSchema::fetchRequest(), nullptr), 1) << "no new document";
-  // The import saves on after the file is taken: the library closes once it has ended.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return VXImport::of(*library_)->importQueue().operationCount() == 0; }, 30000));
 }
 
 TEST_F(ClickToAssignDetailTest, TheInspectorsButtonsSendTheListCommands) {

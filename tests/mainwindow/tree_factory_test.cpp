@@ -109,6 +109,16 @@ TEST_P(BadgeCountTest, EveryBadgeCountEqualsTheInMemoryCount) {
   const bool storedOnly = GetParam();
   GeneratedLibrary made = generateLibrary(moc(), {.seed = 3, .documents = 400, .contacts = 10, .categories = 5, .tags = 6, .years = 3});
   setShowUnconfirmed(true);
+  // Tag lists written by other hands than the store's: spaced, out of order, twice, with a
+  // member that is no Boolean, no JSON at all.
+  const QByteArray first = made.tagUids[0].toUtf8(), second = made.tagUids[1].toUtf8();
+  for (const QByteArray& tags : {"{ \"" + second + "\": true, \"" + first + "\": true }",
+                                 "{\"" + second + "\":true,\"" + first + "\":false}",
+                                 "{\"" + first + "\":true,\"" + first + "\":true}",
+                                 "{\"" + first + "\":true,\"" + second + "\":1}", QByteArray("tags"),
+                                 QByteArray("{}")})
+    insertDocument(moc())->setValue(QStringLiteral("tagsJson"), Value(tags));
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
   if (!storedOnly) {
     auto unsaved = insertDocument(moc());
     unsaved->setValue(QStringLiteral("contact"), Value(made.contactUids[1]));
@@ -118,11 +128,18 @@ TEST_P(BadgeCountTest, EveryBadgeCountEqualsTheInMemoryCount) {
   const TreeContent content = build();
   std::unique_ptr<ObjectContext> child = moc().newChildContext();
   QThread* counting = nullptr;
+  // Other counts of the same pass: live or not, the dock badge's among them.
+  const std::vector<Predicate> others = {
+      Predicate::format(QStringLiteral("(deleted_ <> TRUE AND archived <> TRUE) AND (confirmed == nil OR confirmed == false)")),
+      Predicate::format(QStringLiteral("deleted_ <> TRUE AND confirmed <> TRUE")), Predicate::truePredicate()};
+  std::vector<int64_t> counted;
   child->performAndWait([&] {
     counting = QThread::currentThread();
-    factory_.updateBadgeCounts(content, *child, storedOnly);
+    counted = factory_.updateBadgeCounts(content, *child, storedOnly, others);
   });
   EXPECT_NE(counting, QThread::currentThread());
+  ASSERT_EQ(counted.size(), others.size());
+  for (size_t i = 0; i < others.size(); ++i) EXPECT_EQ(counted[i], countInMemory(others[i])) << i;
   factory_.updateBadges(content);
   int badges = 0, records = 0;
   forEachNode(content, [&](TreeObject& node) {

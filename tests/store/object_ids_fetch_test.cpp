@@ -5,6 +5,8 @@
 
 #include "platform/store/collation.h"
 
+#include <sqlite3.h>
+
 namespace qd {
 namespace {
 
@@ -102,6 +104,74 @@ TEST_F(ObjectIdsFetchTest, AWindowOfTheOrderedList) {
   ASSERT_EQ(ids->size(), 2u);
   EXPECT_EQ(context_->existingObject((*ids)[0])->primitiveValue("uid").toString(), "d3");
   EXPECT_EQ(context_->existingObject((*ids)[1])->primitiveValue("uid").toString(), "d2");
+}
+
+// The uids in the order SQLite itself gives for the ORDER BY text, read over a connection of
+// its own.
+SortDescriptor by(const char* key, bool ascending) {
+  SortDescriptor descriptor;
+  descriptor.key = QString::fromLatin1(key);
+  descriptor.ascending = ascending;
+  return descriptor;
+}
+
+std::vector<QString> orderOfSqlite(const QString& path, const QString& where, const QString& order) {
+  sqlite3* db = nullptr;
+  std::vector<QString> uids;
+  EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  const QByteArray sql = ("SELECT uid FROM DocumentSchema WHERE " + where + " ORDER BY " + order).toUtf8();
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr), SQLITE_OK) << sql.constData();
+  while (sqlite3_step(statement) == SQLITE_ROW)
+    uids.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return uids;
+}
+
+// Integer keys (dates, flags, numbers) are sorted after the fetch: the order is SQLite's, with
+// unset values first ascending and last descending and ties by row, also when a column holds
+// a value of another kind that another program wrote.
+TEST_F(ObjectIdsFetchTest, IntegerKeysGiveSQLitesOrder) {
+  const QDateTime day(QDate(2024, 3, 1), QTime(0, 0));
+  const Value dates[] = {Value(day), Value(), Value(day.addDays(-3)), Value(day), Value(), Value(day.addDays(9))};
+  for (int i = 0; i < 12; ++i) {
+    RecordPtr document = insertDocumentOf(QString("d%1").arg(i), Value(), dates[i % 6]);
+    if (i % 3 == 0) document->setKVOPrimitiveValue("star", true);
+    if (i % 4 == 1) document->setKVOPrimitiveValue("statusCode", int64_t{i % 5 - 2});
+  }
+  ASSERT_FALSE(context_->save());
+  struct Case {
+    std::vector<SortDescriptor> sort;
+    const char* order;
+  } cases[] = {
+      {{by("date", false)}, "date DESC, qd_row"},
+      {{by("date", true)}, "date ASC, qd_row"},
+      {{by("star", false), by("date", true)}, "star DESC, date ASC, qd_row"},
+      {{by("statusCode", true), by("date", false)}, "statusCode ASC, date DESC, qd_row"},
+  };
+  const Predicate predicate = Predicate::format("uid <> 'd5'");
+  for (bool otherKind : {false, true}) {
+    if (otherKind) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db, "UPDATE DocumentSchema SET date = 'x', statusCode = 1.5 WHERE uid = 'd7'", nullptr,
+                             nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(db);
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.order) + (otherKind ? " with another kind" : ""));
+      FetchRequest request("DocumentSchema");
+      request.predicate = predicate;
+      request.sortDescriptors = c.sort;
+      std::vector<QString> uids;
+      for (ObjectId id : context_->fetchObjectIds(request, nullptr).value_or(std::vector<ObjectId>{}))
+        uids.push_back(context_->existingObject(id)->primitiveValue("uid").toString());
+      EXPECT_EQ(uids, orderOfSqlite(path(), "uid <> 'd5'", QString::fromLatin1(c.order)));
+      EXPECT_EQ(uids.size(), 11u);
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/store/decimal_key.h"
 #include "platform/store/sql_predicate.h"
+#include "platform/store/text_fold.h"
 #include "store_fixture.h"
 
 #include <QJsonArray>
@@ -151,6 +152,12 @@ const std::vector<Case>& cases() {
       {"TRUEPREDICATE", {}, {"A", "B", "C", "D", "E", "F", "G"}, true},
       {"FALSEPREDICATE OR uid == 'A'", {}, {"A"}, true},
       {"'ent' IN title", {}, {"D", "F"}, true},
+      // Several indexed attributes searched for one text in an OR: one match of the index.
+      {"title CONTAINS[cd] %@ OR content CONTAINS[cd] %@ OR uid == 'E'", {"müll", "MÜLL"}, {"A", "B", "C", "E"}, true},
+      {"title CONTAINS[cd] %@ OR content CONTAINS[cd] %@", {"text of d", "TEXT OF D"}, {"D"}, true},
+      {"title CONTAINS[cd] %@ OR content CONTAINS[cd] %@", {"rent", "of g"}, {"D", "F", "G"}, true},
+      {"NOT (title CONTAINS[cd] %@ OR notes CONTAINS[cd] %@)", {"ren", "ren"}, {"A", "B", "C", "E", "G"}, true},
+      {"title CONTAINS[c] %@ OR content CONTAINS[cd] %@ OR title CONTAINS[cd] %@", {"MÜL", "mül", "mül"}, {"A", "B", "C"}, true},
       {"qyTagsUIDList.@count == 0", {}, {"B", "C", "E", "G"}, true},
       {"%@ IN qyTagsUIDList", {"t2"}, {"D", "F"}, true},
       {"%@ IN qyTagsUIDList", {"t3"}, {}, true},
@@ -168,6 +175,35 @@ const std::vector<Case>& cases() {
       {"title ==[cd] %@", {"RENT"}, {"F"}, true},
       {"content CONTAINS[cd] %@", {"üb"}, {"A", "B", "C", "D", "E", "F", "G"}, true},
       {"NOT (title CONTAINS[cd] %@)", {"ü"}, {"D", "E", "F", "G"}, true},
+      // Edge needles: ß, one character, blanks, a needle at the very end, marks alone (nothing
+      // left once folded: in every text), the empty text.
+      {"title CONTAINS[cd] %@", {"ß"}, {"G"}, true},
+      {"title CONTAINS[cd] %@", {"ẞE"}, {"G"}, true},
+      {"title CONTAINS[cd] %@", {"SS"}, {}, true},
+      {"title CONTAINS[c] %@", {"SSE"}, {}, true},
+      {"title CONTAINS[cd] %@", {"h"}, {"A", "C", "D"}, true},
+      {"title CONTAINS[cd] %@", {" "}, {"A", "C", "D"}, true},
+      {"title CONTAINS[cd] %@", {"& "}, {"C"}, true},
+      {"title CONTAINS[cd] %@", {"\u0308"}, {"A", "B", "C", "D", "F", "G"}, true},
+      {"title CONTAINS[d] %@", {"\u0308"}, {"A", "B", "C", "D", "F", "G"}, true},
+      {"title ENDSWITH[cd] %@", {"bH"}, {"A"}, true},
+      {"title ENDSWITH[cd] %@", {"E"}, {"C", "G"}, true},
+      {"title ENDSWITH[cd] %@", {"GMBH"}, {"A"}, true},
+      {"content CONTAINS[cd] %@", {"NG"}, {"A", "B", "C", "D", "E", "F", "G"}, true},
+      {"content CONTAINS[cd] %@", {"f "}, {"A", "B", "C", "D", "E", "F", "G"}, true},
+      {"content CONTAINS[cd] %@", {"F w"}, {"F"}, true},
+      {"title BEGINSWITH[cd] %@", {"MÜ"}, {"A", "B", "C"}, true},
+      {"title BEGINSWITH[cd] %@", {"m"}, {"A", "B", "C"}, true},
+      {"title BEGINSWITH[cd] %@", {"MÜLLER G"}, {"A"}, true},
+      {"title BEGINSWITH[c] %@", {"MÜ"}, {"A", "C"}, true},
+      {"title BEGINSWITH[d] %@", {"Mu"}, {"A"}, true},
+      {"title BEGINSWITH %@", {"r"}, {"F"}, true},
+      {"title ==[cd] %@", {""}, {}, true},
+      {"title ==[cd] %@", {"STRASSE"}, {}, true},
+      {"title ==[cd] %@", {"straße"}, {"G"}, true},
+      {"title ==[c] %@", {"Rent"}, {"F"}, true},
+      {"title ==[d] %@", {"rent"}, {"F"}, true},
+      {"NOT (title ==[cd] %@)", {"rent"}, {"A", "B", "C", "D", "E", "G"}, true},
   };
   return kCases;
 }
@@ -188,27 +224,74 @@ TEST_F(PredicateTest, SqlAndMemoryGiveTheSameRows) {
   }
 }
 
-// A store written before the folded texts were kept beside the text index gets them at its
-// next opening, from its rows, and its short searches find what they found before.
-TEST_F(PredicateTest, StoreWithoutFoldedTextsGetsThemAtOpening) {
+// Folded texts are indexed by their first 32 characters: a longer needle or title compares whole.
+TEST_F(PredicateTest, TextsLongerThanTheirIndexedStartCompareWhole) {
+  const QString longTitle = "Überweisung an Müller & Söhne GmbH, Rechnung 2024-117";  // 53 characters
+  insertDocument("H", longTitle);
+  insertDocument("I", longTitle.left(32));
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  const QString start = foldText(longTitle, kFoldCase | kFoldDiacritics).left(32);
+  const struct {
+    const char* format;
+    QString needle;
+    std::set<QString> expected;
+  } cases[] = {
+      {"title ==[cd] %@", longTitle.toUpper(), {"H"}},
+      {"title ==[cd] %@", longTitle.left(40), {}},
+      {"title ==[cd] %@", start, {"I"}},
+      {"title BEGINSWITH[cd] %@", longTitle.left(40).toUpper(), {"H"}},
+      {"title BEGINSWITH[cd] %@", longTitle.left(39) + "X", {}},
+      {"title BEGINSWITH[cd] %@", start, {"H", "I"}},
+      {"title BEGINSWITH[cd] %@", start.left(31) + "X", {}},
+      {"title BEGINSWITH[cd] %@", start + " ", {}},
+  };
+  for (const auto& c : cases) {
+    const Predicate predicate = Predicate::format(c.format, {c.needle});
+    EXPECT_EQ(uids(fetchAll("DocumentSchema", predicate)), c.expected) << c.needle.toStdString();
+    EXPECT_EQ(inMemory(predicate), c.expected) << c.needle.toStdString();
+  }
+}
+
+// A store written before the folded texts, their start indexes or the short index were kept
+// beside the text index gets them at its next opening, from its rows, and its short searches
+// find what they found before.
+class DerivedSearchTablesTest : public PredicateTest, public ::testing::WithParamInterface<std::vector<const char*>> {};
+
+TEST_P(DerivedSearchTablesTest, AreMadeAtOpeningWhenMissing) {
+  const auto found = [&](const char* format, const char* needle) {
+    return uids(fetchAll("DocumentSchema", Predicate::format(format, {QString::fromUtf8(needle)})));
+  };
   context_.reset();
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "DROP TABLE \"DocumentSchema_folded\"", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const char* statement : GetParam()) EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
   reopen();
-  EXPECT_EQ(uids(fetchAll("DocumentSchema", Predicate::format("title CONTAINS[cd] %@", {"ü"}))),
-            (std::set<QString>{"A", "B", "C"}));
-  EXPECT_EQ(uids(fetchAll("DocumentSchema", Predicate::format("content CONTAINS[cd] 'of g'"))), (std::set<QString>{"G"}));
-  // Changes after the opening keep the texts up to date.
+  EXPECT_EQ(found("title CONTAINS[cd] %@", "ü"), (std::set<QString>{"A", "B", "C"}));
+  EXPECT_EQ(found("title BEGINSWITH[cd] %@", "MÜ"), (std::set<QString>{"A", "B", "C"}));
+  EXPECT_EQ(found("title ==[cd] %@", "Muller"), (std::set<QString>{"B"}));
+  EXPECT_EQ(found("content CONTAINS[cd] %@", "of g"), (std::set<QString>{"G"}));
+  // Changes after the opening keep them up to date, the old texts taken out.
   for (const RecordPtr& record : fetchAll("DocumentSchema", Predicate::format("uid == 'B'")))
     record->setKVOPrimitiveValue("title", QString("Bäcker"));
+  for (const RecordPtr& record : fetchAll("DocumentSchema", Predicate::format("uid == 'G'")))
+    context_->deleteObject(record);
   ASSERT_TRUE(qySaveAndHandleError(*context_));
-  EXPECT_EQ(uids(fetchAll("DocumentSchema", Predicate::format("title BEGINSWITH[cd] %@", {"ba"}))),
-            (std::set<QString>{"B"}));
+  EXPECT_EQ(found("title BEGINSWITH[cd] %@", "ba"), (std::set<QString>{"B"}));
+  EXPECT_EQ(found("title CONTAINS[cd] %@", "ck"), (std::set<QString>{"B"}));
+  EXPECT_EQ(found("title CONTAINS[cd] %@", "mu"), (std::set<QString>{"A", "C"}));
+  EXPECT_EQ(found("title CONTAINS[cd] %@", "ß"), (std::set<QString>{}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Dropped, DerivedSearchTablesTest,
+    ::testing::Values(std::vector<const char*>{"DROP TABLE \"DocumentSchema_folded\""},
+                      std::vector<const char*>{"DROP TABLE \"DocumentSchema_short\"",
+                                               "DROP INDEX \"DocumentSchema_folded_title_start\""},
+                      std::vector<const char*>{"DROP TABLE \"DocumentSchema_short\"",
+                                               "DROP TABLE \"DocumentSchema_folded\""}));
 
 TEST_F(PredicateTest, UnsavedChangesTakePartInFetchesAndCounts) {
   auto all = fetchAll("DocumentSchema");

@@ -115,7 +115,7 @@ TEST_F(StoreTest, AStoreWithoutItsScanIndexGetsItAtOpening) {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%_scan_%'", -1,
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name GLOB '*_scan_*'", -1,
                        &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW)
       names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));

@@ -6,6 +6,7 @@
 #include "model/schema_classes.h"
 #include "model/tax_details.h"
 #include "platform/store/context_operations.h"
+#include "platform/store/sql_predicate.h"
 #include "foundation/json.h"
 #include "sync/sync_history.h"
 #include "sync/transaction.h"
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -553,6 +555,45 @@ TEST_F(SyncOperationTest, RunQueuedBehindAnotherStartsAfterItsSaveAndMigration) 
   const std::vector<QString> expected{QStringLiteral("start 0"), QStringLiteral("saved"), QStringLiteral("migrated"),
                                       QStringLiteral("end 0"),   QStringLiteral("start 1"), QStringLiteral("end 1")};
   EXPECT_EQ(events, expected);
+}
+
+// Tags renamed and deleted and a document's tags changed by another device: the store's
+// searches on the joined tag titles find what the records show.
+TEST_F(SyncOperationTest, AppliedTagChangesReachTheStoresSearchOnTagTitles) {
+  testing::writeChangesOf(packageUrl_, kOtherClient, 0,
+                          {R"({"_id":"t1","_type":"tag","_v":1,"title":"Urgent"})",
+                           R"({"_id":"t2","_type":"tag","_v":1,"title":"Later"})",
+                           R"({"_id":"d1","_type":"doc","_v":1,"title":"One","tags":{"t1":true}})",
+                           R"({"_id":"d2","_type":"doc","_v":1,"title":"Two","tags":{"t1":true,"t2":true}})",
+                           R"({"_id":"d3","_type":"doc","_v":1,"title":"Three"})"});
+  ASSERT_EQ(b_->sync()->filesApplied, 1);
+  const auto found = [&](const char* format, const char* text) {
+    const Predicate predicate = Predicate::format(QString::fromUtf8(format), {QString::fromUtf8(text)});
+    EXPECT_FALSE(compilePredicate(predicate, *b_->moc->model().entity(u"DocumentSchema")).remainder);
+    std::set<QString> stored, shown;
+    FetchRequest request{QString(DocumentSchema::kEntityName)};
+    request.predicate = predicate;
+    for (const RecordPtr& record : b_->moc->execute(request, nullptr).value_or(std::vector<RecordPtr>{}))
+      stored.insert(record->primitiveValue(QStringLiteral("uid")).toString());
+    for (const QString uid : {QStringLiteral("d1"), QStringLiteral("d2"), QStringLiteral("d3")})
+      if (predicate.evaluate(*b_->document(uid))) shown.insert(uid);
+    EXPECT_EQ(stored, shown) << format << " " << text;
+    return stored;
+  };
+  const char* begins = "qyTagsAsCommaSeparatedString BEGINSWITH[cd] %@";
+  EXPECT_EQ(found(begins, "later, urgent"), (std::set<QString>{"d2"}));
+  EXPECT_EQ(found(begins, "urgent"), (std::set<QString>{"d1"}));
+
+  testing::writeChangesOf(packageUrl_, kOtherClient, 1,
+                          {R"({"_id":"t1","_type":"tag","_v":2,"title":"Acute"})",
+                           R"({"_id":"t2","_type":"tag","_v":2,"_deleted":true})",
+                           R"({"_id":"d3","_type":"doc","_v":2,"tags":{"t2":true,"t1":true}})"},
+                          1780000100);
+  ASSERT_EQ(b_->sync()->filesApplied, 1);
+  EXPECT_FALSE(b_->moc->hasChanges());
+  EXPECT_EQ(found(begins, "acute"), (std::set<QString>{"d1", "d2", "d3"}));
+  EXPECT_EQ(found("qyTagsAsCommaSeparatedString CONTAINS[cd] %@", "later"), std::set<QString>{});
+  EXPECT_EQ(found(begins, "urgent"), std::set<QString>{});
 }
 
 }  // namespace

@@ -188,5 +188,21 @@ TEST_F(WebImportTest, HostileMailsNeverCrashAndLeaveEarlierDocumentsAlone) {
   EXPECT_EQ(assetBytes(*first, QStringLiteral("asset")), asset);
 }
 
+// Closing the library while web pages load (their server never answers) returns: the pages
+// are given up, and what the running conversions hand the main thread is served.
+TEST_F(WebImportTest, ClosingWhilePagesLoadReturnsAndKeepsWhatWasSaved) {
+  LoopbackServer server;
+  std::vector<ImportItem> pages;
+  for (int i = 0; i < 3; ++i) {
+    server.hang(QStringLiteral("/slow-%1").arg(i));
+    pages.push_back(server.url(QStringLiteral("/slow-%1").arg(i)));
+  }
+  // Longer than any close should take, so that only the cancellation ends the waits.
+  VXProcessHTML::setTimeouts(std::chrono::seconds(600), std::chrono::seconds(600));
+  closeDuringImportAndReopen({invoice_}, QStringLiteral("pdf"), QStringLiteral("asset"), pages,
+                             [&] { return server.allRequests() > 0; });
+  VXProcessHTML::setTimeouts(std::chrono::seconds(10), std::chrono::seconds(60));
+}
+
 }  // namespace
 }  // namespace qd::test

@@ -1,8 +1,6 @@
 #include "app/delegate/vx_app_delegate.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -25,7 +23,6 @@
 #include "foundation/interface_notifications.h"
 #include "foundation/logger.h"
 #include "foundation/uid.h"
-#include "import/module/vx_import.h"
 #include "library/vx_ledra_library.h"
 #include "library/window/vx_ledra_window_controller.h"
 #include "library/window/vx_library_window.h"
@@ -42,8 +39,6 @@ namespace {
 
 constexpr qint64 kDiskCacheBytes = 20971520;
 constexpr qsizetype kLoggedItemCharacters = 300;
-// How long quitting waits for cancelled imports to end.
-constexpr int kImportDrainMs = 10000;
 const QString kDesktopFile = QStringLiteral("org.quilldesk.Quilldesk.desktop");
 
 }  // namespace
@@ -343,19 +338,6 @@ void VXAppDelegate::applicationStateChanged(Qt::ApplicationState state) {
 
 void VXAppDelegate::applicationWillTerminate() {
   if (LibraryWindowDocument* document = libraries_.document()) {
-    // Imports still queued are cancelled and let finish first: a running one may need the
-    // main thread, which closing the library would block.
-    if (std::shared_ptr<VXImport> import = VXImport::of(*document->library())) {
-      import->importQueue().cancelAllOperations();
-      QEventLoop loop;
-      QTimer poll;
-      QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, import] {
-        if (import->importQueue().operationCount() == 0) loop.quit();
-      });
-      poll.start(20);
-      QTimer::singleShot(kImportDrainMs, &loop, &QEventLoop::quit);
-      if (import->importQueue().operationCount() > 0) loop.exec();
-    }
     document->library()->saveDocument();
     document->close();
   }

@@ -8,11 +8,14 @@
 #include "foundation/uid.h"
 #include "model/document_display_values.h"
 #include "model/tax_details.h"
+#include "platform/store/fetch_request.h"
+#include "platform/store/object_context.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 namespace qd {
@@ -37,11 +40,39 @@ struct LedgerKind {
   QString nameElement;
 };
 
-LedgerKind ledgerKind(const DocumentSchema& document) {
-  if (document.qyIsCredit())
+LedgerKind ledgerKind(const LedgerSide& side) {
+  if (side.receivable)
     return {QStringLiteral("accountsReceivableLedger"), QStringLiteral("Ausgangsrechnungen"), QStringLiteral("customerName")};
   return {QStringLiteral("accountsPayableLedger"), QStringLiteral("Eingangsrechnungen"), QStringLiteral("supplierName")};
 }
+
+// The side of each contact, by the direction most of its bookings in the library take: a
+// contact the library mostly pays is a supplier, one that mostly pays the library a customer.
+// Not known for a contact with as many of each, and for a document without contact.
+class ContactSides {
+ public:
+  std::optional<bool> isCustomer(const DocumentSchema& document) {
+    const std::optional<QString> contact = document.text(QStringLiteral("contact"));
+    if (!contact || contact->isEmpty() || !document.context()) return std::nullopt;
+    if (const auto known = sides_.constFind(*contact); known != sides_.constEnd()) return *known;
+    ObjectContext& moc = *document.context();
+    FetchRequest bookings(DocumentSchema::kEntityName);
+    bookings.predicate = Predicate::format(QStringLiteral("contact == %@ AND doctype == nil AND deleted_ <> TRUE"),
+                                           {Value(*contact)});
+    FetchRequest credits = bookings;
+    credits.predicate = bookings.predicate->andWith(Predicate::format(QStringLiteral("credit == TRUE")));
+    StoreError error;
+    const int64_t all = moc.count(bookings, &error).value_or(0);
+    const int64_t credit = moc.count(credits, &error).value_or(0);
+    std::optional<bool> side;
+    if (2 * credit != all) side = 2 * credit > all;
+    sides_.insert(*contact, side);
+    return side;
+  }
+
+ private:
+  QHash<QString, std::optional<bool>> sides_;
+};
 
 // The stored PDF of a document that can go into the package; nothing for one that cannot.
 std::optional<QUrl> exportablePdf(const DocumentSchema& document) {
@@ -56,10 +87,11 @@ std::optional<QUrl> exportablePdf(const DocumentSchema& document) {
 struct Exported {
   std::shared_ptr<DocumentSchema> document;
   QString id;
+  LedgerSide side;
 };
 
 void writeDocumentElement(QXmlStreamWriter& xml, const Exported& item) {
-  const LedgerKind kind = ledgerKind(*item.document);
+  const LedgerKind kind = ledgerKind(item.side);
   xml.writeStartElement(QStringLiteral("document"));
   xml.writeStartElement(QStringLiteral("extension"));
   xml.writeAttribute(QStringLiteral("xsi:type"), kind.type);
@@ -78,12 +110,14 @@ void writeDocumentElement(QXmlStreamWriter& xml, const Exported& item) {
   xml.writeEndElement();
 }
 
-void legderElementFromDoc(QXmlStreamWriter& xml, const DocumentSchema& document, const LedgerEntry& entry,
-                      const QString& currency, const QString& invoiceId) {
-  const LedgerKind kind = ledgerKind(document);
+Decimal bookedAmount(const Decimal& amount, const LedgerSide& side) { return side.negated ? -amount : amount; }
+
+void legderElementFromDoc(QXmlStreamWriter& xml, const DocumentSchema& document, const LedgerSide& side,
+                          const LedgerEntry& entry, const QString& currency, const QString& invoiceId) {
+  const LedgerKind kind = ledgerKind(side);
   xml.writeStartElement(kind.type);
   xml.writeTextElement(QStringLiteral("date"), day(*document.date(QStringLiteral("date"))));
-  xml.writeTextElement(QStringLiteral("amount"), entry.amount.toFixed(2));
+  xml.writeTextElement(QStringLiteral("amount"), bookedAmount(entry.amount, side).toFixed(2));
   if (entry.rate) xml.writeTextElement(QStringLiteral("tax"), entry.rate->toFixed(2));
   xml.writeTextElement(QStringLiteral("currencyCode"), currency);
   xml.writeTextElement(QStringLiteral("invoiceId"), invoiceId);
@@ -95,7 +129,7 @@ void legderElementFromDoc(QXmlStreamWriter& xml, const DocumentSchema& document,
 }
 
 std::optional<QByteArray> ledgerXml(const QByteArray& ledgerTemplate, const DocumentSchema& document,
-                                    const QString& libraryCurrency) {
+                                    const LedgerSide& side, const QString& libraryCurrency) {
   const QString currency = document.qyCurrencyCode().value_or(QString()).isEmpty()
                                ? libraryCurrency
                                : *document.qyCurrencyCode();
@@ -107,12 +141,12 @@ std::optional<QByteArray> ledgerXml(const QByteArray& ledgerTemplate, const Docu
                            {QStringLiteral("generating_system"), generatingSystem()}};
   return writeFromXmlTemplate(ledgerTemplate, root, [&](QXmlStreamWriter& xml) {
     xml.writeStartElement(QStringLiteral("consolidate"));
-    xml.writeAttribute(QStringLiteral("consolidatedAmount"), gross.toFixed(2));
+    xml.writeAttribute(QStringLiteral("consolidatedAmount"), bookedAmount(gross, side).toFixed(2));
     xml.writeAttribute(QStringLiteral("consolidatedDate"), day(*document.date(QStringLiteral("date"))));
     xml.writeAttribute(QStringLiteral("consolidatedCurrencyCode"), currency);
     if (invoiceId) xml.writeAttribute(QStringLiteral("consolidatedInvoiceId"), *invoiceId);
     for (const LedgerEntry& entry : splitIntoLedgerEntries(gross, qyTaxDetailsList(document)))
-      legderElementFromDoc(xml, document, entry, currency, invoiceId.value_or(QStringLiteral("Unbekannt")));
+      legderElementFromDoc(xml, document, side, entry, currency, invoiceId.value_or(QStringLiteral("Unbekannt")));
     xml.writeEndElement();
   });
 }
@@ -141,6 +175,7 @@ DatevExportResult exportDATEVForPositions(const Documents& documents, const QStr
   const QString currency = libraryCurrency.isEmpty() ? QStringLiteral("EUR") : libraryCurrency;
   std::vector<Exported> exported;
   QStringList files;
+  ContactSides contacts;
   for (const auto& document : documents) {
     const std::optional<QUrl> pdf = exportablePdf(*document);
     if (!pdf) {
@@ -152,14 +187,14 @@ DatevExportResult exportDATEVForPositions(const Documents& documents, const QStr
       result.error = QStringLiteral("A DATEV package holds at most %1 documents; choose fewer").arg(kDatevMaxDocuments);
       return result;
     }
-    Exported item{document, qyUUID().left(14)};
+    Exported item{document, qyUUID().left(14), ledgerSide(document->qyIsCredit(), contacts.isCustomer(*document))};
     const QString pdfPath = work.filePath(item.id + QStringLiteral(".pdf"));
     const QString ledgerPath = work.filePath(item.id + QStringLiteral(".xml"));
     if (!QFile::copy(pdf->toLocalFile(), pdfPath)) {
       result.error = QStringLiteral("The PDF of %1 could not be copied").arg(document->uid());
       return result;
     }
-    const std::optional<QByteArray> ledger = ledgerXml(*ledgerTemplate, *document, currency);
+    const std::optional<QByteArray> ledger = ledgerXml(*ledgerTemplate, *document, item.side, currency);
     if (!ledger || !writeFile(ledgerPath, *ledger)) {
       result.error = QStringLiteral("The ledger file of %1 could not be written").arg(document->uid());
       return result;

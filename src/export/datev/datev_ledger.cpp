@@ -50,4 +50,9 @@ QString datevName(const QString& name) {
   return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), 50);
 }
 
+LedgerSide ledgerSide(bool credit, std::optional<bool> contactIsCustomer) {
+  const bool receivable = contactIsCustomer.value_or(credit);
+  return {receivable, receivable != credit};
+}
+
 }  // namespace qd

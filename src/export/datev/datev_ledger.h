@@ -28,6 +28,20 @@ struct LedgerEntry {
 // one entry without rate. No entry of zero is made.
 std::vector<LedgerEntry> splitIntoLedgerEntries(const Decimal& gross, const std::vector<TaxDetail>& lines);
 
+// The ledger a document is booked in and the sign of its amounts. A document belongs to the
+// ledger of its contact's side (the supplier's payables or the customer's receivables), and
+// where that side is not known, to the side of its own direction (a credit is receivable). In
+// its contact's ledger a document of the other direction than that ledger's invoices (a
+// supplier's credit note, money in; a credit note to a customer, money out) is booked with its
+// amounts negated, as DATEV takes credit notes.
+struct LedgerSide {
+  bool receivable = false;
+  bool negated = false;
+  friend bool operator==(const LedgerSide&, const LedgerSide&) = default;
+};
+// contactIsCustomer: true for a customer, false for a supplier, none when not known.
+LedgerSide ledgerSide(bool credit, std::optional<bool> contactIsCustomer);
+
 // The first run of up to 12 of the characters [a-zA-Z0-9$&%*+-/] in the first non-empty of
 // reference, title and uid; nothing when it has none.
 std::optional<QString> datevInvoiceId(const QString& reference, const QString& title, const QString& uid);

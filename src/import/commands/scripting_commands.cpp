@@ -461,28 +461,40 @@ Value exportObject(const Record& record, bool json) {
   return Value();
 }
 
-// The JSON export on standard output a page of records at a time, in the bytes of the whole
-// export object ({"items":[...],"type":...}, keys in the writer's order): memory stays flat
-// however large the library. The exit code.
+// The JSON export on standard output a record at a time, in the bytes of the whole export
+// object ({"items":[...],"type":...}, keys in the writer's order): memory stays flat however
+// large the library. The ids come from one query in the store's order; each record is then
+// read whole by its row (a window of a query would step over every earlier row again, and
+// the document's text would be a second query). The exit code.
 int streamJSONExport(ObjectContext& moc, const QString& entity, const std::optional<Predicate>& predicate,
                      QTextStream& out) {
-  constexpr int kPage = 2000;
   FetchRequest request(entity);
   request.predicate = predicate;
-  request.fetchLimit = kPage;
+  StoreError error;
+  const std::optional<std::vector<ObjectId>> ids = moc.fetchObjectIds(request, &error);
+  if (!ids) {
+    vxHandleError(error);
+    return kExitFailed;
+  }
   out << "{\"items\":[";
   bool first = true;
-  for (;; request.fetchOffset += kPage) {
-    const std::optional<std::vector<RecordPtr>> page = qyFetchRequest(moc, request);
-    if (!page) return kExitFailed;
-    for (const RecordPtr& record : *page) {
+  for (const ObjectId id : *ids) {
+    const RecordPtr record = moc.existingObject(id, &error);
+    if (!record) {
+      vxHandleError(error);
+      return kExitFailed;
+    }
+    QByteArray text;
+    if (const auto* document = dynamic_cast<const DocumentSchema*>(record.get())) {
+      appendDocumentJSON(text, *document);  // the object's bytes, without making the object
+    } else {
       const Value object = exportObject(*record, true);
       if (object.isMissing()) continue;
-      if (!first) out << ',';
-      out << stableJSONString(object);
-      first = false;
+      text = stableJSONBytes(object);
     }
-    if (page->size() < static_cast<size_t>(kPage)) break;
+    if (!first) out << ',';
+    out << QString::fromUtf8(text);
+    first = false;
   }
   out << ']';
   if (const QString type = exportType(entity); !type.isEmpty()) out << ",\"type\":" << stableJSONString(Value(type));

@@ -2,6 +2,7 @@
 
 #include "foundation/json.h"
 #include "foundation/logger.h"
+#include "import/js/thread_scripts.h"
 #include "import/module/import_concurrency.h"
 #include "import/module/import_summary.h"
 #include "import/module/json_document_import.h"
@@ -39,10 +40,13 @@ QString describe(const std::vector<ImportItem>& items) {
 VXImport::VXImport()
     : importQueue_(QStringLiteral("import"), {.maxConcurrent = 1, .startSuspended = true}),
       readingQueue_(QStringLiteral("import reading"), {.maxConcurrent = 1}) {
-  // A batch frees hundreds of megabytes (pages, PDFs, images) on the import threads, whose
-  // allocator arenas keep the freed memory resident: handed back as the threads run out of
-  // work, before the last import counts as finished.
-  importQueue_.setIdleWorkerHandler([] { malloc_trim(0); });
+  // As the import threads run out of work, before the last import counts as finished, they
+  // let go of their script engines (megabytes of heap each) and hand back what the batch
+  // freed (pages, PDFs, images), which their allocator arenas would keep resident.
+  importQueue_.setIdleWorkerHandler([] {
+    releaseThreadScripts();
+    malloc_trim(0);
+  });
   importQueue_.setOperationCountHandler([this, alive = std::weak_ptr<int>(alive_)](int count) {
     postToMain([this, alive, count] {
       if (!alive.expired()) updateOperationCount(count);
@@ -83,6 +87,15 @@ std::shared_ptr<VXImport> VXImport::of(const VXLedraLibrary& library) {
     if (auto import = std::dynamic_pointer_cast<VXImport>(module)) return import;
   }
   return nullptr;
+}
+
+void VXImport::libraryWillClose() {
+  LumoLogger::log().trace(QStringLiteral("Stop imports before close %1").arg(importQueue_.name()));
+  // The reading queues nothing more; the batches it waits for end cancelled, and so does it.
+  stopped_ = true;
+  readingQueue_.cancelAllOperations();
+  importQueue_.cancelAllAndWait();
+  readingQueue_.cancelAllAndWait();
 }
 
 void VXImport::removeObservers() {

@@ -46,6 +46,9 @@ class VXImport : public VXLedraUtil {
   void configure();
   // The library window configures the module; the main view kicks it off once shown.
   void libraryWindowWasMade() override { configure(); }
+  // Cancels the imports and lets them end, serving what the running ones need of the main
+  // thread (saving, pages to render), so that what they saved is in before the library goes.
+  void libraryWillClose() override;
   // Resumes the suspended queue; nothing when it runs.
   void kickOffImports();
   // Main thread, after every change of the import queue's operation count: "max" is the
@@ -100,7 +103,7 @@ class VXImport : public VXLedraUtil {
 
   OperationQueue importQueue_;
   OperationQueue readingQueue_;  // of addImportWithJSONStream; emptied before importQueue_
-  std::atomic<bool> stopped_ = false;  // removeObservers() ran: a reading queues nothing more
+  std::atomic<bool> stopped_ = false;  // the library closes: a reading queues nothing more
   AlertHandler alertHandler_;
   int progressMax_ = 0;  // main thread
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted work checks it

@@ -4,6 +4,7 @@
 #include "import/js/embedded_invoice.h"
 #include "import/js/javascript_einvoice_api.h"
 #include "import/js/javascript_features_api.h"
+#include "import/js/thread_scripts.h"
 #include "import/js/xml_text.h"
 #include "import/module/content_type.h"
 #include "import/module/import_candidates.h"
@@ -53,18 +54,6 @@ std::optional<QByteArray> readFile(const QString& path, qint64 limit = -1) {
   return bytes;
 }
 
-
-// One engine of each script per import thread, kept for the thread's next imports: making
-// an engine and evaluating its script costs more than a whole recognition.
-JavascriptFeaturesAPI& featuresAPI() {
-  thread_local JavascriptFeaturesAPI api;
-  return api;
-}
-
-JavascriptEInvoiceAPI& eInvoiceAPI() {
-  thread_local JavascriptEInvoiceAPI api;
-  return api;
-}
 
 // The contact the sender's earlier documents name, with its usual category. A contact the
 // record already has stays, and no other document is touched.
@@ -352,7 +341,7 @@ std::optional<QString> VXImportOperation::convertByKind(Run& run) {
   if (conformsToTypes(run.uti, {kPdfType})) {
     // Most PDFs carry no invoice file: no script engine is needed to know that.
     if (!embeddedInvoiceFileName(run.originalData)) return std::nullopt;
-    if (std::optional<EInvoiceReading> invoice = eInvoiceAPI().parseEInvoice(run.originalData))
+    if (std::optional<EInvoiceReading> invoice = threadEInvoiceScript().parseEInvoice(run.originalData))
       applyEInvoice(run, invoice->values);
     return std::nullopt;
   }
@@ -360,8 +349,8 @@ std::optional<QString> VXImportOperation::convertByKind(Run& run) {
   if (conformsToTypes(run.uti, {kXmlType, QStringLiteral("text/xml")})) {
     const std::variant<QString, XmlTextError> xml = xmlTextOf(run.originalData);
     if (const auto* error = std::get_if<XmlTextError>(&xml)) return error->reason;
-    std::optional<EInvoiceRendering> rendering = eInvoiceAPI().pdfFromXml(std::get<QString>(xml));
-    if (!rendering || rendering->pdf.isEmpty()) return eInvoiceAPI().failureReason();
+    std::optional<EInvoiceRendering> rendering = threadEInvoiceScript().pdfFromXml(std::get<QString>(xml));
+    if (!rendering || rendering->pdf.isEmpty()) return threadEInvoiceScript().failureReason();
     run.data = rendering->pdf;
     run.uti = kPdfType;
     applyEInvoice(run, rendering->values);
@@ -455,7 +444,7 @@ void VXImportOperation::applyEInvoice(Run& run, const std::optional<RecognisedVa
 }
 
 void VXImportOperation::recognise(Run& run) {
-  JavascriptFeaturesAPI& features = featuresAPI();
+  JavascriptFeaturesAPI& features = threadFeaturesScript();
   std::optional<Value> answer = features.parseFeaturesForImportWithData(run.data, run.settings);
   if (isCancelled()) return;
   if (conformsToTypes(run.uti, {kPdfType})) {

@@ -10,6 +10,7 @@
 #include "foundation/logger.h"
 #include "foundation/main_thread.h"
 #include "import/js/javascript_einvoice_api.h"
+#include "import/js/thread_scripts.h"
 #include "import/module/vx_import.h"
 #include "import/sample/sample_library.h"
 #include "library/vx_ledra_library.h"
@@ -27,11 +28,6 @@ namespace {
 // The first sync round of a big sample library and its PDFs take seconds; a minute each
 // is far beyond any that works.
 constexpr int kHeadlessWaitMilliseconds = 10 * 60 * 1000;
-
-JavascriptEInvoiceAPI& eInvoiceScript() {
-  thread_local JavascriptEInvoiceAPI api;  // one engine per import thread
-  return api;
-}
 
 // One PDF of a sample library: rendered, stored as the document's main asset and saved into
 // the library's main context.
@@ -65,7 +61,7 @@ class FakePdfOperation : public Operation {
     bool due = false;
     context->performAndWait([&] { due = doc && !doc->qyAsset(); });
     if (!due) return true;
-    std::optional<QByteArray> pdf = eInvoiceScript().pdfFromJson(pdfInfo_);
+    std::optional<QByteArray> pdf = threadEInvoiceScript().pdfFromJson(pdfInfo_);
     if (isCancelled()) return false;
     if (!pdf) return true;
     context->performAndWait([&] {

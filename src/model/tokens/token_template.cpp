@@ -41,9 +41,21 @@ std::optional<QString> render(const KeyValueSource& object, const Template& elem
   return std::nullopt;
 }
 
+// The template of the text rendered last on this thread: an export renders one template for
+// every document, and reading the serialised text costs more than rendering it.
+const std::optional<LedraData>& unserialized(const std::optional<QString>& templateText) {
+  thread_local std::optional<QString> lastText;
+  thread_local std::optional<LedraData> lastData;
+  if (!lastData || lastText != templateText) {
+    lastData = qyLedraDataUnserialize(templateText);
+    lastText = templateText;
+  }
+  return lastData;
+}
+
 std::optional<QString> renderText(const KeyValueSource& object, const std::optional<QString>& templateText,
                                   Rendering rendering, const char* operation) {
-  const std::optional<LedraData> data = qyLedraDataUnserialize(templateText);
+  const std::optional<LedraData>& data = unserialized(templateText);
   if (!data) return std::nullopt;
   const Template* elements = std::get_if<Template>(&*data);
   if (!elements) {

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <ctime>
+#include <mutex>
 #include <cstdint>
 #include <limits>
 
@@ -84,7 +86,47 @@ QDateTime vxDateFromJSONString(const QString& text) {
 
 QString jsonStringFromDate(const QDateTime& date) {
   if (!date.isValid()) return QString();
-  return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+  const QDateTime utc = date.toUTC();
+  const QDate day = utc.date();
+  // Written by hand for the four-digit years: exports write one for every record, and the
+  // format text is read anew by every toString.
+  if (day.year() < 1 || day.year() > 9999) return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+  const QTime time = utc.time();
+  char16_t text[] = u"0000-00-00T00:00:00.000Z";  // 24 characters and the terminating zero
+  auto put = [&](int at, int value, int width) {
+    for (int i = at + width - 1; i >= at; --i, value /= 10) text[i] = char16_t(u'0' + value % 10);
+  };
+  put(0, day.year(), 4);
+  put(5, day.month(), 2);
+  put(8, day.day(), 2);
+  put(11, time.hour(), 2);
+  put(14, time.minute(), 2);
+  put(17, time.second(), 2);
+  put(20, time.msec(), 3);
+  return QString(reinterpret_cast<const QChar*>(text), 24);
+}
+
+QDate localDateOf(const QDateTime& date) {
+  if (!date.isValid()) return QDate();
+  // The zone is read again when TZ changes, as Qt would; a change of the system's zone file
+  // while the program runs is seen by Qt's own conversions only.
+  static std::mutex mutex;
+  static QByteArray zoneRead;
+  static bool read = false;
+  const int64_t msecs = date.toMSecsSinceEpoch();
+  const time_t seconds = static_cast<time_t>(msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000));
+  struct tm local {};
+  {
+    std::lock_guard lock(mutex);
+    const QByteArray zone = qgetenv("TZ");
+    if (!read || zone != zoneRead) {
+      tzset();
+      zoneRead = zone;
+      read = true;
+    }
+    if (!localtime_r(&seconds, &local)) return date.toLocalTime().date();
+  }
+  return QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
 }  // namespace qd

@@ -25,6 +25,10 @@ class Clock {
   static void resetForTesting();
 };
 
+// The calendar day of date in local time, as date.toLocalTime().date() gives it; read from the
+// C library directly, as Qt re-reads the zone file for every conversion and an export makes
+// several for every record. An invalid date for an invalid date.
+QDate localDateOf(const QDateTime& date);
 // The day number of date in local time; 0 for an invalid date.
 int days(const QDateTime& date);
 // The start of that day; an invalid QDateTime for a number that names no day (20240230, 0).

@@ -148,6 +148,33 @@ struct LumoLog::Impl {
   QString folder;                                           // GUARDED_BY(mutex), resolved on first use
   std::unique_ptr<QFile> file;                              // GUARDED_BY(mutex), opened on first line
   bool fileFailed = false;                                  // GUARDED_BY(mutex)
+  // Detail lines (levels 16 and 32) not yet in the file: a sync run writes one for every key
+  // it applies, and a write per line made the file cost more than the run. They go out with
+  // the next line of level 4 or below, when 64 KB have gathered, when the file is asked for
+  // and at exit, so a crash can cost detail lines but never the error, warning or info line
+  // that explains it.
+  QByteArray heldDetail;                                    // GUARDED_BY(mutex)
+
+  void writeLocked(const QByteArray& text, int level) {
+    openFileLocked();
+    if (!file) return;
+    if (level > kLogInfo && heldDetail.size() + text.size() < kHeldDetailLimit) {
+      heldDetail += text;
+      return;
+    }
+    if (!heldDetail.isEmpty()) {
+      heldDetail += text;
+      file->write(heldDetail);
+      heldDetail.clear();
+    } else {
+      file->write(text);
+    }
+  }
+  void releaseHeldLocked() {
+    if (file && !heldDetail.isEmpty()) file->write(heldDetail);
+    heldDetail.clear();
+  }
+  static constexpr qsizetype kHeldDetailLimit = 64 * 1024;
 
   // The folder depends on the application name, so it is resolved on first use, not at
   // construction (which may happen before main() has registered the name).
@@ -187,7 +214,13 @@ LumoLog& LumoLog::shared() {
   return *instance;
 }
 
-LumoLog::LumoLog() : impl_(new Impl) {}
+LumoLog::LumoLog() : impl_(new Impl) {
+  std::atexit([] {
+    LumoLog& log = shared();
+    std::lock_guard lock(log.impl_->mutex);
+    log.impl_->releaseHeldLocked();
+  });
+}
 
 void LumoLog::logLevel(int level, const char* file, const char* function, int line,
                        const std::optional<QString>& context, const QString& message) {
@@ -222,11 +255,7 @@ void LumoLog::dispatch(const LogLine& entry) {
     if (entry.level <= impl_->stderrLevel) {
       std::fwrite(text.constData(), 1, text.size(), stderr);
     }
-    impl_->openFileLocked();
-    if (impl_->file) {
-      impl_->file->write(text);
-      impl_->file->flush();  // a crash right after must not lose the line that explains it
-    }
+    impl_->writeLocked(text, entry.level);
     if (inHandler) return;
     handlers.reserve(impl_->handlers.size());
     for (const auto& [id, handler] : impl_->handlers) handlers.push_back(handler);
@@ -257,11 +286,13 @@ void LumoLog::setStderrLevel(int level) {
 
 QString LumoLog::logFolder() const {
   std::lock_guard lock(impl_->mutex);
+  impl_->releaseHeldLocked();  // whoever reads the file finds every line in it
   return impl_->folderLocked();
 }
 
 QString LumoLog::pathOfCurrentLogFile() const {
   std::lock_guard lock(impl_->mutex);
+  impl_->releaseHeldLocked();  // whoever reads the file finds every line in it
   return impl_->currentPathLocked();
 }
 

@@ -2,7 +2,9 @@
 
 #include "platform/kit/block_operation.h"
 #include "platform/kit/log.h"
+#include "platform/kit/lumo_queue.h"
 #include "platform/kit/operation_lock_p.h"
+#include "platform/kit/serial_queue.h"
 
 #include <algorithm>
 #include <deque>
@@ -34,6 +36,7 @@ struct OperationQueue::Impl {
   std::deque<std::shared_ptr<Operation>> waiting;
   std::vector<Operation*> executing;  // each held alive by its worker
   std::vector<std::thread> workers;
+  size_t endedWorkers = 0;  // of those, the ones whose thread function has returned
   std::function<void(int)> countHandler;
   std::function<void()> idleWorkerHandler;
 
@@ -51,6 +54,11 @@ struct OperationQueue::Impl {
     return operation;
   }
 
+  // Nothing this worker could start next: none waits, or every one waits for others.
+  bool noneReadyLocked() const {
+    return std::none_of(waiting.begin(), waiting.end(), [](const auto& op) { return op->isReadyLocked(); });
+  }
+
   void addWorkersLocked() {
     const size_t wanted = std::min<size_t>(maxConcurrent, waiting.size() + running);
     while (workers.size() < wanted) workers.emplace_back([this] { work(); });
@@ -65,7 +73,10 @@ struct OperationQueue::Impl {
         operation = takeStartableLocked();
         return operation != nullptr;
       });
-      if (!operation) return;
+      if (!operation) {
+        ++endedWorkers;
+        return;
+      }
       ++running;
       executing.push_back(operation.get());
       operation->state_ = Operation::State::Executing;
@@ -75,7 +86,7 @@ struct OperationQueue::Impl {
       runMain(*operation);
 
       lock.lock();
-      if (waiting.empty() && idleWorkerHandler) {
+      if (idleWorkerHandler && noneReadyLocked()) {
         const std::function<void()> idle = idleWorkerHandler;
         lock.unlock();
         idle();
@@ -124,6 +135,13 @@ OperationQueue::~OperationQueue() {
     impl_->addWorkersLocked();
   }
   operationStateChanged().notify_all();
+  // A running operation may wait for the main thread: joining there would wait for ever.
+  if (LumoQueue::isMain()) {
+    waitOnMainServing([this] {
+      std::lock_guard lock(operationMutex());
+      return impl_->endedWorkers == impl_->workers.size();
+    });
+  }
   for (std::thread& worker : impl_->workers) worker.join();
 }
 
@@ -205,6 +223,24 @@ void OperationQueue::setIdleWorkerHandler(std::function<void()> handler) {
 void OperationQueue::setOperationCountHandler(std::function<void(int)> handler) {
   std::lock_guard lock(operationMutex());
   impl_->countHandler = std::move(handler);
+}
+
+void OperationQueue::cancelAllAndWait() {
+  cancelAllOperations();
+  {
+    std::lock_guard lock(operationMutex());
+    impl_->suspended = false;  // the cancelled ones still finish, so their waiters wake
+  }
+  operationStateChanged().notify_all();
+  if (!LumoQueue::isMain()) {
+    waitUntilAllOperationsAreFinished();
+    return;
+  }
+  waitOnMainServing([this] {
+    cancelAllOperations();  // and those added meanwhile
+    std::lock_guard lock(operationMutex());
+    return impl_->waiting.empty() && impl_->running == 0;
+  });
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() const {

@@ -4,8 +4,10 @@
 // created suspended, so nothing starts before the library is ready and resume() is called.
 //
 // Every member may be used from any thread. The waiting members block the caller: never
-// call them from the main thread while an operation of the queue may wait for the main
-// thread (runOnMainAndWait), and never from an operation of the same queue.
+// call waitUntilAllOperationsAreFinished from the main thread while an operation of the
+// queue may wait for the main thread (runOnMainAndWait), and none of them from an operation
+// of the same queue. cancelAllAndWait and the destructor serve those calls on the main
+// thread while they wait.
 
 #ifndef QUILLDESK_PLATFORM_KIT_OPERATION_QUEUE_H_
 #define QUILLDESK_PLATFORM_KIT_OPERATION_QUEUE_H_
@@ -49,14 +51,19 @@ class OperationQueue {
 
   // Cancels the waiting and the running operations (a running one sees isCancelled()).
   void cancelAllOperations();
+  // Cancels every operation, also those added meanwhile, resumes a suspended queue so that
+  // the cancelled ones finish, and waits until none is left. On the main thread it runs
+  // meanwhile what the running ones hand to runOnMainAndWait, and nothing else.
+  void cancelAllAndWait();
   // Added and not yet finished (running or waiting).
   int operationCount() const;
   // Called with the new operation count after every change of it, in the order of the
   // changes, on the thread that changed it and with the queue's lock held: the handler may
   // only hand the number on (post it), never use the queue.
   void setOperationCountHandler(std::function<void(int)> handler);
-  // Called on a worker after an operation ran when none waits, before that operation counts
-  // as finished: the worker may let go of what it keeps for its next operation.
+  // Called on a worker after an operation ran when no waiting one is ready (none waits, or
+  // all wait for others), before that operation counts as finished: the worker may let go
+  // of what it keeps for its next operation.
   void setIdleWorkerHandler(std::function<void()> handler);
   void waitUntilAllOperationsAreFinished() const;
 

@@ -21,6 +21,7 @@
 #include "platform/store/object_id.h"
 #include "platform/store/record.h"
 #include "platform/store/store_error.h"
+#include "platform/store/stored_row_view.h"
 #include "platform/store/undo_manager.h"
 
 #include <QHash>
@@ -113,6 +114,17 @@ class ObjectContext {
   // the store fails; the visitor may have seen rows by then.
   bool execute(const StoredValuesRequest& request, const std::function<void(const std::vector<Value>&)>& visit,
                StoreError* error);
+  // The pass of execute with each row in its stored form, for visitors that add up many rows.
+  bool visitStoredRows(const StoredValuesRequest& request, const std::function<void(const StoredRowView&)>& visit,
+                       StoreError* error);
+  // The values of `keys` of the records of `ids` (of the one entity) as this context sees
+  // them, unsaved changes of the chain included, read in one pass without making records:
+  // `visit` gets each position in `ids` whose record exists with its values (which it may move
+  // from), in no particular order. Records deleted in the chain, ids of other entities and
+  // unknown ids are left out. False (and the error) when a key is no stored attribute or the
+  // store fails; the visitor may have seen positions by then.
+  bool readValues(const QString& entityName, const std::vector<ObjectId>& ids, const QStringList& keys,
+                  const std::function<void(size_t position, std::vector<Value>& values)>& visit, StoreError* error);
 
   bool hasChanges() const;
   void processPendingChanges();

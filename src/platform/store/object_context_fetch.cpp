@@ -7,6 +7,7 @@
 #include "platform/store/collation.h"
 #include "platform/store/sql_predicate.h"
 #include "platform/store/sqlite_store.h"
+#include "platform/store/stored_row_view.h"
 
 #include <algorithm>
 #include <map>
@@ -436,7 +437,7 @@ std::optional<std::vector<ObjectId>> ObjectContext::fetchObjectIds(const FetchRe
         return !descriptor.referencedEntity.isEmpty() && chainHoldsRowsOf(descriptor.referencedEntity);
       });
       if (!overlay.any && !referencePending) {
-        auto stored = store_->selectRowIds(*entity, compiled.where, error, *order);
+        auto stored = store_->selectOrderedRowIds(*entity, compiled.where, sort, *order, error);
         if (!stored) return std::nullopt;
         ids.reserve(stored->size());
         for (int64_t row : *stored) ids.push_back(ObjectId{entity->index(), row});
@@ -557,6 +558,19 @@ std::optional<std::vector<Value>> ObjectContext::execute(const GroupedCountReque
 
 bool ObjectContext::execute(const StoredValuesRequest& request,
                             const std::function<void(const std::vector<Value>&)>& visit, StoreError* error) {
+  std::vector<Value> values;
+  return visitStoredRows(
+      request,
+      [&](const StoredRowView& row) {
+        values.resize(row.size());
+        for (size_t i = 0; i < values.size(); ++i) values[i] = row.value(i);
+        visit(values);
+      },
+      error);
+}
+
+bool ObjectContext::visitStoredRows(const StoredValuesRequest& request,
+                                    const std::function<void(const StoredRowView&)>& visit, StoreError* error) {
   checkQueue(__func__);
   const EntityDescription* entity = entityOrError(model(), request.entityName, error);
   if (!entity) return false;
@@ -579,6 +593,87 @@ bool ObjectContext::execute(const StoredValuesRequest& request,
   }
   std::lock_guard lock(store_->mutex());
   return store_->visitValues(*entity, compiled.where, columns, conditions, request.rowNumbers, visit, error);
+}
+
+
+bool ObjectContext::readValues(const QString& entityName, const std::vector<ObjectId>& ids, const QStringList& keys,
+                               const std::function<void(size_t position, std::vector<Value>& values)>& visit,
+                               StoreError* error) {
+  checkQueue(__func__);
+  const EntityDescription* entity = entityOrError(model(), entityName, error);
+  if (!entity) return false;
+  std::vector<int> columns;
+  for (const QString& key : keys) columns.push_back(entity->indexOf(key));
+  if (std::find(columns.begin(), columns.end(), -1) != columns.end()) {
+    if (error) {
+      error->message = "stored values need stored keys";
+      error->details = {"cannot read " + keys.join(", ") + " of " + entity->name()};
+    }
+    return false;
+  }
+  // The positions by row, so that a row read finds its positions (an id may be listed twice).
+  std::vector<std::pair<int64_t, size_t>> positions;
+  positions.reserve(ids.size());
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (ids[i].isValid() && ids[i].entity == entity->index()) positions.emplace_back(ids[i].row, i);
+  std::sort(positions.begin(), positions.end());
+  if (positions.empty()) return true;
+  const auto positionsOf = [&positions](int64_t row) {
+    return std::equal_range(positions.begin(), positions.end(), std::pair<int64_t, size_t>{row, 0},
+                            [](const auto& a, const auto& b) { return a.first < b.first; });
+  };
+  const auto listed = [&](int64_t row) {
+    const auto [first, last] = positionsOf(row);
+    return first != last;
+  };
+  std::vector<Value> values(columns.size());
+  const auto hand = [&](int64_t row) {
+    const auto [first, last] = positionsOf(row);
+    for (auto it = first; it != last; ++it) {
+      if (std::next(it) == last) {
+        visit(it->second, values);
+        break;
+      }
+      std::vector<Value> copy = values;  // the visitor may move from what it gets
+      visit(it->second, copy);
+    }
+    values.resize(columns.size());
+  };
+
+  // Held to the end, so that the values are those of one moment.
+  ChainLock lock(*this);
+  // The listed rows the chain holds unsaved, merged over the chain: made ones are read from
+  // it alone, changed ones from their stored row with the changes laid over it.
+  std::unordered_map<int64_t, PendingRow> pending;
+  for (const ObjectContext* c = this; c; c = c->parent_)
+    for (const auto& [id, row] : c->overlay_)
+      if (id.entity == entity->index() && !pending.count(id.row) && listed(id.row))
+        pending.emplace(id.row, *mergedOverlayRow(id));
+  for (const auto& [row, state] : pending) {
+    if (state.state != RowState::Inserted) continue;
+    for (size_t k = 0; k < columns.size(); ++k) values[k] = state.values[columns[k]];
+    hand(row);
+  }
+  QByteArray rows = "[";
+  for (const auto& [row, position] : positions) {
+    if (rows.size() > 1) rows += ',';
+    rows += QByteArray::number(row);
+  }
+  rows += ']';
+  // One statement whatever the number of rows: they come as one JSON array.
+  const SqlFragment where{QStringLiteral("\"qd_row\" IN (SELECT value FROM json_each(?))"), {SqlValue::ofText(rows)}};
+  return store_->visitValues(
+      *entity, where, columns, {}, true,
+      [&](const StoredRowView& stored) {
+        const int64_t row = stored.integer(stored.size() - 1);
+        const auto found = pending.find(row);
+        if (found != pending.end() && found->second.state != RowState::Updated) return;
+        for (size_t k = 0; k < columns.size(); ++k)
+          values[k] = found != pending.end() && found->second.changed[columns[k]] ? found->second.values[columns[k]]
+                                                                                 : stored.value(k);
+        hand(row);
+      },
+      error);
 }
 
 }  // namespace qd

@@ -1,12 +1,12 @@
 #include "platform/store/sql_predicate.h"
 
+#include "platform/store/short_search.h"
 #include "platform/store/text_fold.h"
+#include "platform/store/title_lists.h"
 
 namespace qd {
 namespace {
 
-// The trigram index answers substrings of three or more characters.
-constexpr int kMinimumSearchLength = 3;
 constexpr int kSearchFold = kFoldCase | kFoldDiacritics;
 
 using Op = ComparisonOperator;
@@ -41,9 +41,13 @@ class Compiler {
       case Predicate::Kind::And:
       case Predicate::Kind::Or: {
         out.sql += "(";
-        for (size_t i = 0; i < p.children().size(); ++i) {
+        const std::vector<Predicate>& children = p.children();
+        std::vector<bool> done(children.size(), false);
+        for (size_t i = 0; i < children.size(); ++i) {
+          if (done[i]) continue;
           if (i > 0) out.sql += p.kind() == Predicate::Kind::And ? " AND " : " OR ";
-          if (!compile(p.children()[i], out)) return false;
+          if (p.kind() == Predicate::Kind::Or && compileIndexedTexts(children, i, done, out)) continue;
+          if (!compile(children[i], out)) return false;
         }
         out.sql += ")";
         return true;
@@ -159,16 +163,19 @@ class Compiler {
     }
     switch (op) {
       case Op::Equal:
-        // A folded equality reads every row's folded text; the index finds the few that can be equal.
-        if (options != kFoldNone && constant.isString()) {
+        if (options == kSearchFold && attribute.searchable && constant.isString()) {
+          // The start index finds the equal folded texts (the "+" keeps SQLite from putting the
+          // constant in place of the column, which would hide the indexed expression); the stored
+          // folded text of an unset value is empty too.
+          const QString folded = foldText(constant.toString(), options);
+          out.sql += "(" + name + " IS NOT NULL AND " +
+                     foldedCondition(attribute, foldedStartOf("%1") + " = ? AND +%1 = ?") + ")";
+          out.bindings.push_back(SqlValue::ofText(startOf(folded).toUtf8()));
+        } else if (options != kFoldNone && constant.isString()) {
+          // A folded equality reads every row's folded text; the index finds the few that can be equal.
           out.sql += '(';
-          if (appendTrigramFilter(attribute, constant.toString(), out)) out.sql += " AND ";
-          if (options == kSearchFold && attribute.searchable) {
-            // The stored folded text of an unset value is empty too.
-            out.sql += name + " IS NOT NULL AND " + foldedCondition(attribute, "%1 = ?") + ")";
-          } else {
-            out.sql += expression + " IS ?)";
-          }
+          if (appendTextIndexFilter(attribute, constant.toString(), out)) out.sql += " AND ";
+          out.sql += expression + " IS ?)";
         } else {
           out.sql += expression + " IS ?";
         }
@@ -202,25 +209,28 @@ class Compiler {
       return true;
     }
     QString needle = foldText(constant.toString(), options);
-    // On the index's own folding the trigram match is the whole answer.
-    if (op == Op::Contains && options == kSearchFold && appendTrigramFilter(attribute, needle, out)) return true;
+    const bool searchFold = attribute.searchable && options == kSearchFold;
     QString name = quotedIdentifier(attribute.name);
+    if (needle.isEmpty()) {
+      out.sql += name + " IS NOT NULL";  // a needle of marks alone, none left once folded: in every text
+      return true;
+    }
+    // On the indexes' own folding the match of the text index is the whole answer.
+    if (op == Op::Contains && searchFold && appendTextIndexFilter(attribute, needle, out)) return true;
+    if (op == Op::BeginsWith && searchFold) {
+      appendFoldedStart(attribute, needle, out);
+      return true;
+    }
     QString expression = column(attribute, options);
     qsizetype length = codePointCount(needle);
     out.sql += '(';
-    const bool narrowed = appendTrigramFilter(attribute, needle, out);
-    if (narrowed) out.sql += " AND ";
-    if (attribute.searchable && options == kSearchFold) {
-      // The stored folded texts are the whole answer.
-      const QString count = QString::number(length);
-      if (op == Op::BeginsWith) out.sql += foldedCondition(attribute, "substr(%1, 1, " + count + ") = ?");
-      else if (op == Op::EndsWith) out.sql += foldedCondition(attribute, "substr(%1, -" + count + ") = ?");
-      else out.sql += foldedCondition(attribute, "instr(%1, ?) > 0");
-      out.sql += ')';
+    if (appendTextIndexFilter(attribute, needle, out)) out.sql += " AND ";
+    if (searchFold) {
+      // ENDSWITH: the stored folded texts of the rows the index names are the whole answer.
+      out.sql += foldedRowCondition(attribute, "substr(%1, -" + QString::number(length) + ") = ?") + ')';
       out.bindings.push_back(SqlValue::ofText(needle.toUtf8()));
       return true;
     }
-    if (!narrowed && appendFoldedFilter(attribute, needle, out)) out.sql += " AND ";
     if (op == Op::BeginsWith)
       out.sql += QString("%1 IS NOT NULL AND substr(%2, 1, %3) = ?").arg(name, expression).arg(length);
     else if (op == Op::EndsWith)
@@ -232,18 +242,95 @@ class Compiler {
     return true;
   }
 
-  // A text that matches the needle under any folding holds it folded as the search index
-  // stores its texts, so the trigram index narrows the rows before the exact comparison reads
-  // and folds them. False, with nothing appended, where the index cannot serve: an attribute
-  // outside it, or a needle shorter than a trigram once folded.
-  bool appendTrigramFilter(const AttributeDescription& attribute, const QString& needle, SqlFragment& out) const {
+  // A text that matches the needle under any folding holds it folded as the text indexes
+  // store their texts, so the trigram index (or for one or two characters the short index)
+  // narrows the rows before the exact comparison reads and folds them. False, with nothing
+  // appended, where no index can serve: an attribute outside them, or an empty needle.
+  bool appendTextIndexFilter(const AttributeDescription& attribute, const QString& needle, SqlFragment& out) const {
     if (!attribute.searchable) return false;
     QString phrase = foldText(needle, kSearchFold);
-    if (codePointCount(phrase) < kMinimumSearchLength) return false;
+    const qsizetype length = codePointCount(phrase);
+    if (length == 0) return false;
+    const bool isShort = length <= kShortIndexLongest;
+    if (isShort) phrase = shortIndexTerm(phrase);
+    phrase.replace('"', "\"\"");
+    out.sql += QString("\"qd_row\" IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)")
+                   .arg(quotedIdentifier(isShort ? shortIndexTableName(entity_) : searchTableName(entity_)));
+    out.bindings.push_back(SqlValue::ofText((attribute.name + " : \"" + phrase + "\"").toUtf8()));
+    return true;
+  }
+
+  // As foldedCondition, for the row at hand alone: where an index narrowed the rows already, a
+  // lookup of each of them instead of a pass over every stored folded text.
+  QString foldedRowCondition(const AttributeDescription& attribute, const QString& condition) const {
+    return QString("EXISTS (SELECT 1 FROM %1 AS \"qd_f\" WHERE \"qd_f\".\"qd_row\" = %2.\"qd_row\" AND %3)")
+        .arg(quotedIdentifier(foldedTableName(entity_)), quotedIdentifier(entity_.name()),
+             condition.arg("\"qd_f\"." + quotedIdentifier(foldedColumnName(attribute))));
+  }
+
+  // The first kFoldedStartLength code points of a folded text, as its start index holds it.
+  static QString startOf(const QString& folded) {
+    const QList<uint> codePoints = folded.toUcs4();
+    if (codePoints.size() <= kFoldedStartLength) return folded;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), kFoldedStartLength);
+  }
+
+  // The rows whose stored folded text begins with the folded needle, through the start index:
+  // a range for a needle it holds whole (every UTF-8 text that begins with the needle sorts at
+  // or after it and before it followed by the byte 0xFF, which UTF-8 never holds), else the
+  // equal starts with the whole needle checked.
+  void appendFoldedStart(const AttributeDescription& attribute, const QString& needle, SqlFragment& out) const {
+    const QString start = foldedStartOf("%1");
+    const QByteArray utf8 = needle.toUtf8();
+    if (codePointCount(needle) <= kFoldedStartLength) {
+      out.sql += foldedCondition(attribute, start + " >= ? AND " + start + " < ?");
+      out.bindings.push_back(SqlValue::ofText(utf8));
+      out.bindings.push_back(SqlValue::ofText(utf8 + '\xFF'));
+      return;
+    }
+    out.sql += foldedCondition(attribute, start + " = ? AND substr(%1, 1, " +
+                                              QString::number(codePointCount(needle)) + ") = ?");
+    out.bindings.push_back(SqlValue::ofText(startOf(needle).toUtf8()));
+    out.bindings.push_back(SqlValue::ofText(utf8));
+  }
+
+  // The phrase the index is asked for "attribute CONTAINS[cd] text" on an indexed attribute,
+  // where the index answers alone; nothing for other forms.
+  std::optional<QString> indexedNeedle(const Predicate& p) const {
+    int index = -1;
+    if (p.kind() != Predicate::Kind::Comparison || p.comparisonOperator() != Op::Contains ||
+        p.options() != kSearchFold || p.right().isKeyPath() || !p.right().constantValue().isString())
+      return std::nullopt;
+    const AttributeDescription* attribute = storedAttribute(p.left(), &index);
+    if (!attribute || !attribute->searchable || attribute->type != AttributeType::String) return std::nullopt;
+    // Folded twice, as compileText folds the needle and appendTextIndexFilter its phrase.
+    QString needle = foldText(foldText(p.right().constantValue().toString(), kSearchFold), kSearchFold);
+    // One or two characters go to the short index, one attribute at a time.
+    if (codePointCount(needle) <= kShortIndexLongest) return std::nullopt;
+    return needle;
+  }
+
+  // In an OR, the indexed attributes searched for the same text as from children[first] on:
+  // one match of the index over all their columns, not one per attribute (a search's default
+  // keys). False, with nothing appended, where fewer than two such children are there.
+  bool compileIndexedTexts(const std::vector<Predicate>& children, size_t first, std::vector<bool>& done,
+                           SqlFragment& out) const {
+    const std::optional<QString> needle = indexedNeedle(children[first]);
+    if (!needle) return false;
+    std::vector<size_t> same;
+    QStringList columns;
+    for (size_t i = first; i < children.size(); ++i) {
+      if (done[i] || indexedNeedle(children[i]) != needle) continue;
+      same.push_back(i);
+      columns << children[i].left().keyPath();
+    }
+    if (same.size() < 2) return false;
+    for (size_t i : same) done[i] = true;
+    QString phrase = *needle;
     phrase.replace('"', "\"\"");
     out.sql += QString("\"qd_row\" IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)")
                    .arg(quotedIdentifier(searchTableName(entity_)));
-    out.bindings.push_back(SqlValue::ofText((attribute.name + " : \"" + phrase + "\"").toUtf8()));
+    out.bindings.push_back(SqlValue::ofText(("{" + columns.join(' ') + "} : \"" + phrase + "\"").toUtf8()));
     return true;
   }
 
@@ -252,15 +339,6 @@ class Compiler {
   QString foldedCondition(const AttributeDescription& attribute, const QString& condition) const {
     return QString("\"qd_row\" IN (SELECT \"qd_row\" FROM %1 WHERE %2)")
         .arg(quotedIdentifier(foldedTableName(entity_)), condition.arg(quotedIdentifier(foldedColumnName(attribute))));
-  }
-
-  // As appendTrigramFilter, for needles too short for the index: the rows whose stored folded
-  // text holds the needle folded, so that only they are read and folded by the exact comparison.
-  bool appendFoldedFilter(const AttributeDescription& attribute, const QString& needle, SqlFragment& out) const {
-    if (!attribute.searchable) return false;
-    out.sql += foldedCondition(attribute, "instr(%1, ?) > 0");
-    out.bindings.push_back(SqlValue::ofText(foldText(needle, kSearchFold).toUtf8()));
-    return true;
   }
 
   bool compileIn(const AttributeDescription& attribute, const Value& collection, int options, SqlFragment& out) {
@@ -294,7 +372,11 @@ class Compiler {
     const Op op = p.comparisonOperator();
     const Value& constant = p.right().constantValue();
     const QString source = quotedIdentifier(entity_.attribute(key->source).name);
-    if (key->kind == TitleKey::Kind::KeyList) return compileTitleList(*key, op, constant, p.options(), out);
+    if (key->kind == TitleKey::Kind::KeyList) {
+      if (std::optional<bool> stored = compileStoredTitleList(p.left().keyPath(), op, constant, p.options(), out))
+        return *stored;
+      return compileTitleList(*key, op, constant, p.options(), out);
+    }
     // The documents whose live target record's title compares so. An unset title and a missing
     // record both read as nil, so where nil matches the condition is the negation of the
     // documents whose title fails it.
@@ -306,6 +388,24 @@ class Compiler {
     if (!target.compile(livePredicate().andWith(nilMatches ? Predicate::notPredicate(title) : title), out))
       return false;
     out.sql += "))";
+    return true;
+  }
+
+  // On the folding of the store's table of joined titles (title_lists.h) the condition reads
+  // its entries; a row without one has empty joined titles. Nullopt for other forms.
+  std::optional<bool> compileStoredTitleList(const QString& key, Op op, const Value& constant, int options,
+                                             SqlFragment& out) {
+    if (options != titleListFolding() || !constant.isString() || op == Op::In) return std::nullopt;
+    AttributeDescription joined;
+    joined.name = QLatin1String(kTitleListColumn);
+    SqlFragment condition;
+    const Value folded(foldText(constant.toString(), options));
+    if (!compileAttribute(joined, op, folded, kFoldNone, condition)) return false;
+    const bool emptyMatches = compareValues(Value(QString()), op, constant, options);
+    out.sql += QString("(\"qd_row\" %1IN (SELECT \"qd_row\" FROM %2 WHERE %3(%4)))")
+                   .arg(emptyMatches ? "NOT " : "", quotedIdentifier(titleListTableName(entity_, key)),
+                        emptyMatches ? "NOT " : "", condition.sql);
+    out.bindings.insert(out.bindings.end(), condition.bindings.begin(), condition.bindings.end());
     return true;
   }
 

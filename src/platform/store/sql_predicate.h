@@ -50,8 +50,9 @@ QString searchTableName(const EntityDescription& entity);
 // The content of the full-text index for a searchable value.
 QString searchableText(const Value& value);
 // Beside the full-text index, which keeps no text, a table of the same folded texts by row:
-// searches it cannot narrow (needles under three characters) compare stored text rather than
-// folding every row's text anew. Its column of an attribute is foldedColumnName.
+// comparisons the indexes do not answer whole (ENDSWITH, ==) read stored text rather than
+// folding every row's text anew (short_search.h has the indexes that serve them). Its column
+// of an attribute is foldedColumnName.
 QString foldedTableName(const EntityDescription& entity);
 QString foldedColumnName(const AttributeDescription& attribute);
 

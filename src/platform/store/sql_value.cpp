@@ -70,8 +70,9 @@ Value valueFromColumn(sqlite3_stmt* statement, int column, AttributeType type) {
     case AttributeType::Float:
     case AttributeType::Double: return Value(sqlite3_column_double(statement, column));
     case AttributeType::Decimal: {
-      QByteArray key(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                     sqlite3_column_bytes(statement, column));
+      // Read in place: the key is parsed, not kept.
+      const QByteArray key = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                                     sqlite3_column_bytes(statement, column));
       auto d = decimalFromSortKey(key);
       return d ? Value(*d) : Value(Decimal::nan());
     }

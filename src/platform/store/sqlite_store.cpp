@@ -1,7 +1,9 @@
 #include "platform/store/sqlite_store.h"
 
 #include "platform/store/collation.h"
+#include "platform/store/short_search.h"
 #include "platform/store/sql_value.h"
+#include "platform/store/stored_row_view.h"
 #include "platform/store/text_fold.h"
 
 #include <sqlite3.h>
@@ -28,13 +30,27 @@ QString columnType(AttributeType type) {
   return "BLOB";
 }
 
+// Plain ASCII folds as foldText folds it (only its case, A-Z), without a detour through UTF-16:
+// searches fold the short texts of every row, a currency code for instance.
+bool foldAscii(sqlite3_context* context, const char* text, int length, int options) {
+  QByteArray folded(text, length);
+  for (char& c : folded) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    if ((options & kFoldCase) && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  sqlite3_result_text(context, folded.constData(), length, SQLITE_TRANSIENT);
+  return true;
+}
+
 void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
     sqlite3_result_null(context);
     return;
   }
-  QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                                   sqlite3_value_bytes(argv[0]));
+  const char* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const int length = sqlite3_value_bytes(argv[0]);
+  if (foldAscii(context, utf8, length, sqlite3_value_int(argv[1]))) return;
+  QString text = QString::fromUtf8(utf8, length);
   QByteArray folded = foldText(text, sqlite3_value_int(argv[1])).toUtf8();
   sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
@@ -77,10 +93,11 @@ QString insertStatement(const QString& table, QStringList columns, QStringList v
   return QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), values.join(", "));
 }
 
-// The statement that adds a row's texts to the entity's text index, or with `remove` takes
-// them out again: a contentless index forgets a row only when told the exact texts it indexed.
-QString searchEntrySql(const EntityDescription& entity, bool remove) {
-  const QString table = quotedIdentifier(searchTableName(entity));
+// The statement that adds a row's texts to one of the entity's text indexes (the trigram
+// index, the short index), or with `remove` takes them out again: a contentless index forgets
+// a row only when told the exact texts it indexed.
+QString searchEntrySql(const EntityDescription& entity, const QString& index, bool remove) {
+  const QString table = quotedIdentifier(index);
   QStringList columns{"rowid"}, values{"?"};
   if (remove) {
     columns.prepend(table);
@@ -120,6 +137,14 @@ QStringList scanIndexSql(const EntityDescription& entity) {
                       .arg(quotedIdentifier(entity.name() + "_scan_" + columns.join('_')),
                            quotedIdentifier(entity.name()), quoted.join(", "));
   }
+  return statements;
+}
+
+// The short index and the start indexes of the folded texts (short_search.h).
+QStringList shortSearchSql(const EntityDescription& entity) {
+  QStringList statements{shortIndexTableSql(entity)};
+  for (const auto& attribute : entity.attributes())
+    if (attribute.searchable) statements << foldedStartIndexSql(entity, attribute);
   return statements;
 }
 
@@ -168,6 +193,7 @@ std::shared_ptr<SqliteStore> SqliteStore::open(const QString& path, std::shared_
     failOpen(QString("%1 is not a usable database: %2").arg(path, error.details.join("; ")));
   store->registerFunctions();
   store->checkSchema();
+  store->addTitleLists();
   return store;
 }
 
@@ -188,9 +214,12 @@ SqliteStore::SqliteStore(QString path, std::shared_ptr<const ObjectModel> model,
     const QString& all = selectLists_.back()[1];
     rowQueries_.push_back(
         QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?").arg(all, tableExpression(*entity, all)));
-    searchEntries_.push_back({searchEntrySql(*entity, false), searchEntrySql(*entity, true)});
+    searchEntries_.push_back({searchEntrySql(*entity, searchTableName(*entity), false),
+                              searchEntrySql(*entity, searchTableName(*entity), true)});
     foldedEntries_.push_back({foldedEntrySql(*entity),
                               QString("DELETE FROM %1 WHERE \"qd_row\" = ?").arg(quotedIdentifier(foldedTableName(*entity)))});
+    shortEntries_.push_back({searchEntrySql(*entity, shortIndexTableName(*entity), false),
+                             searchEntrySql(*entity, shortIndexTableName(*entity), true)});
     QStringList searchable;
     for (const auto& attribute : entity->attributes())
       if (attribute.searchable) searchable << quotedIdentifier(attribute.name);
@@ -237,6 +266,7 @@ void SqliteStore::checkSchema() {
     failOpen(QString("%1 was written with another object model (%2, expected %3)")
                  .arg(path_, stored, model_->version()));
   addFoldedTexts();
+  addShortSearch();
   addScanIndexes();
   sqlite3_stmt* next = prepare(QString("SELECT value FROM %1 WHERE key = 'nextRow'").arg(kMetaTable), &error);
   int64_t storedNext = (next && sqlite3_step(next) == SQLITE_ROW) ? sqlite3_column_int64(next, 0) : 1;
@@ -247,14 +277,7 @@ void SqliteStore::checkSchema() {
 void SqliteStore::addFoldedTexts() {
   StoreError error;
   for (const auto& entity : model_->entities()) {
-    if (!entity->hasSearchableAttributes()) continue;
-    sqlite3_stmt* exists = prepare("SELECT 1 FROM sqlite_master WHERE name = ?", &error);
-    if (!exists) failOpen(path_ + " cannot be read: " + error.message);
-    const QByteArray name = foldedTableName(*entity).toUtf8();
-    sqlite3_bind_text(exists, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(exists) == SQLITE_ROW;
-    sqlite3_reset(exists);
-    if (found) continue;
+    if (!entity->hasSearchableAttributes() || hasSchemaObject(foldedTableName(*entity))) continue;
     QStringList texts;
     for (const auto& attribute : entity->attributes())
       if (attribute.searchable) texts << QString("coalesce(qd_fold(%1, %2), '')").arg(quotedIdentifier(attribute.name)).arg(kFoldCase | kFoldDiacritics);
@@ -277,6 +300,72 @@ void SqliteStore::addScanIndexes() {
     for (const QString& statement : scanIndexSql(*entity))
       if (!exec(statement, &error))
         failOpen(QString("cannot add an index to %1: %2").arg(path_, error.details.join("; ")));
+}
+
+bool SqliteStore::hasSchemaObject(const QString& name) {
+  StoreError error;
+  sqlite3_stmt* exists = prepare("SELECT 1 FROM sqlite_master WHERE name = ?", &error);
+  if (!exists) failOpen(path_ + " cannot be read: " + error.message);
+  const QByteArray utf8 = name.toUtf8();
+  sqlite3_bind_text(exists, 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+  const bool found = sqlite3_step(exists) == SQLITE_ROW;
+  sqlite3_reset(exists);
+  return found;
+}
+
+void SqliteStore::addShortSearch() {
+  for (const auto& entity : model_->entities()) {
+    if (!entity->hasSearchableAttributes()) continue;
+    QStringList missing;
+    for (const auto& attribute : entity->attributes())
+      if (attribute.searchable && !hasSchemaObject(foldedStartIndexName(*entity, attribute)))
+        missing << foldedStartIndexSql(*entity, attribute);
+    const bool fill = !hasSchemaObject(shortIndexTableName(*entity));
+    if (fill) missing << shortIndexTableSql(*entity);
+    if (missing.isEmpty()) continue;
+    StoreError error;
+    bool ok = exec("BEGIN IMMEDIATE", &error);
+    for (const QString& statement : missing) ok = ok && exec(statement, &error);
+    ok = ok && (!fill || fillShortIndex(*entity, &error)) && exec("COMMIT", &error);
+    if (!ok) {
+      exec("ROLLBACK", &error);
+      failOpen(QString("cannot add the short search index to %1: %2").arg(path_, error.details.join("; ")));
+    }
+  }
+}
+
+bool SqliteStore::fillShortIndex(const EntityDescription& entity, StoreError* error) {
+  QStringList columns;
+  for (const auto& attribute : entity.attributes())
+    if (attribute.searchable) columns << quotedIdentifier(foldedColumnName(attribute));
+  sqlite3_stmt* rows = nullptr;
+  const QByteArray sql = QString("SELECT \"qd_row\", %1 FROM %2")
+                             .arg(columns.join(", "), quotedIdentifier(foldedTableName(entity)))
+                             .toUtf8();
+  if (sqlite3_prepare_v2(db_, sql.constData(), -1, &rows, nullptr) != SQLITE_OK) {
+    if (error) *error = lastError("cannot read the folded texts of " + entity.name());
+    return false;
+  }
+  StatementGuard guard{rows};
+  sqlite3_stmt* insert = prepare(shortEntries_[entity.index()][0], error);
+  if (!insert) return false;
+  int rc;
+  while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+    sqlite3_bind_int64(insert, 1, sqlite3_column_int64(rows, 0));
+    for (int i = 0; i < columns.size(); ++i) {
+      const QString folded = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, i + 1)),
+                                               sqlite3_column_bytes(rows, i + 1));
+      bindSqlValue(insert, i + 2, SqlValue::ofText(shortIndexTerms(folded)));
+    }
+    const bool ok = sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_reset(insert);
+    if (!ok) {
+      if (error) *error = lastError("cannot index the short texts of " + entity.name());
+      return false;
+    }
+  }
+  if (rc != SQLITE_DONE && error) *error = lastError("cannot read the folded texts of " + entity.name());
+  return rc == SQLITE_DONE;
 }
 
 int64_t SqliteStore::highestStoredRow() {
@@ -317,7 +406,7 @@ void SqliteStore::createSchema() {
       statements << QString("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', "
                             "tokenize='trigram case_sensitive 1')")
                         .arg(quotedIdentifier(searchTableName(*entity)), searchColumns.join(", "))
-                 << foldedTableSql(*entity);
+                 << foldedTableSql(*entity) << shortSearchSql(*entity);
     statements << scanIndexSql(*entity);
   }
   StoreError error;
@@ -387,9 +476,11 @@ StoredRow SqliteStore::readRow(sqlite3_stmt* statement, const EntityDescription&
   row.id = ObjectId{entity.index(), sqlite3_column_int64(statement, 0)};
   row.version = sqlite3_column_int64(statement, 1);
   row.withLarge = withLarge;
-  row.values.reserve(entity.attributeCount());
+  // Most columns of a row are NULL: they stay unset in place rather than being made and moved.
+  row.values.resize(entity.attributeCount());
   for (int i = 0; i < entity.attributeCount(); ++i)
-    row.values.push_back(valueFromColumn(statement, i + 2, entity.attribute(i).type));
+    if (sqlite3_column_type(statement, i + 2) != SQLITE_NULL)
+      row.values[i] = valueFromColumn(statement, i + 2, entity.attribute(i).type);
   return row;
 }
 
@@ -423,6 +514,10 @@ std::optional<std::vector<StoredRow>> SqliteStore::selectRows(const EntityDescri
   }
   sqlite3_reset(statement);
   return rows;
+}
+
+QString SqliteStore::tablesReadBy(const EntityDescription& entity, const QString& sql) const {
+  return tableExpression(entity, sql);
 }
 
 std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescription& entity,
@@ -488,7 +583,7 @@ std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const
 
 bool SqliteStore::visitValues(const EntityDescription& entity, const SqlFragment& where,
                               const std::vector<int>& columns, const std::vector<SqlFragment>& conditions,
-                              bool rowNumbers, const std::function<void(const std::vector<Value>&)>& visit,
+                              bool rowNumbers, const std::function<void(const StoredRowView&)>& visit,
                               StoreError* error) {
   QStringList names;
   std::vector<SqlValue> bindings;
@@ -505,17 +600,11 @@ bool SqliteStore::visitValues(const EntityDescription& entity, const SqlFragment
       error);
   if (!statement) return false;
   bindAll(statement, bindings);
-  const size_t flags = columns.size() + conditions.size();
-  std::vector<Value> row(flags + (rowNumbers ? 1 : 0));
+  std::vector<AttributeType> types;
+  for (int index : columns) types.push_back(entity.attribute(index).type);
+  const StoredRowView row(statement, types, conditions.size(), rowNumbers);
   int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    for (size_t i = 0; i < columns.size(); ++i)
-      row[i] = valueFromColumn(statement, static_cast<int>(i), entity.attribute(columns[i]).type);
-    for (size_t i = columns.size(); i < flags; ++i)
-      row[i] = Value(sqlite3_column_int(statement, static_cast<int>(i)) != 0);
-    if (rowNumbers) row[flags] = Value(static_cast<int64_t>(sqlite3_column_int64(statement, static_cast<int>(flags))));
-    visit(row);
-  }
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) visit(row);
   sqlite3_reset(statement);
   if (rc != SQLITE_DONE) {
     if (error) *error = lastError("reading " + entity.name() + " failed");
@@ -607,9 +696,13 @@ std::optional<std::vector<Value>> SqliteStore::groupedCounts(const EntityDescrip
 
 SqliteStore::SearchEntry SqliteStore::searchEntry(const EntityDescription& entity, int64_t row,
                                                  const std::vector<Value>& values, bool remove) const {
-  SearchEntry entry{ObjectId{entity.index(), row}, remove, {SqlValue::ofInteger(row)}};
-  for (int i = 0; i < entity.attributeCount(); ++i)
-    if (entity.attribute(i).searchable) entry.bindings.push_back(SqlValue::ofText(searchableText(values[i]).toUtf8()));
+  SearchEntry entry{ObjectId{entity.index(), row}, remove, {SqlValue::ofInteger(row)}, {}};
+  for (int i = 0; i < entity.attributeCount(); ++i) {
+    if (!entity.attribute(i).searchable) continue;
+    const QString folded = searchableText(values[i]);
+    entry.bindings.push_back(SqlValue::ofText(folded.toUtf8()));
+    entry.shortTerms.push_back(SqlValue::ofText(shortIndexTerms(folded)));
+  }
   return entry;
 }
 
@@ -637,6 +730,14 @@ bool SqliteStore::writeSearchEntries(std::vector<SearchEntry>& entries, StoreErr
     if (!ok && error) *error = lastError("cannot store the folded texts of " + entity.name() + " row " + QString::number(entry.id.row));
     sqlite3_reset(folded);
     if (!ok) return false;
+    sqlite3_stmt* terms = prepare(shortEntries_[entity.index()][entry.remove ? 1 : 0], error);
+    if (!terms) return false;
+    bindAll(terms, {entry.bindings.front()});
+    bindAll(terms, entry.shortTerms, 2);
+    ok = sqlite3_step(terms) == SQLITE_DONE;
+    if (!ok && error) *error = lastError("cannot index the short texts of " + entity.name() + " row " + QString::number(entry.id.row));
+    sqlite3_reset(terms);
+    if (!ok) return false;
   }
   return true;
 }
@@ -662,8 +763,10 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
     if (error) *error = detailed;
     return false;
   };
-  // The text index is written last, all at once (writeSearchEntries).
+  // The text index is written last, all at once (writeSearchEntries), and so are the joined titles.
   std::vector<SearchEntry> searchEntries;
+  const std::optional<std::vector<TitleListChanges>> titleChanges = titleListChanges(batch, error);
+  if (!titleChanges) return false;
   // Rows about to change lose their old index entries; that needs their old texts, read
   // before the row changes. The old texts are handed to `kept` when asked for.
   auto unindex = [&](ObjectId id, std::optional<std::vector<Value>>* kept = nullptr) {
@@ -774,7 +877,7 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
       if (rc != SQLITE_DONE) return fail(QString("cannot delete %1 row %2").arg(entity.name()).arg(deletion.id.row));
     }
   }
-  if (!writeSearchEntries(searchEntries, error)) return false;
+  if (!writeSearchEntries(searchEntries, error) || !writeTitleLists(*titleChanges, error)) return false;
   sqlite3_stmt* next = prepare(QString("UPDATE %1 SET value = max(value, ?) WHERE key = 'nextRow'").arg(kMetaTable), error);
   if (!next) return false;
   sqlite3_bind_int64(next, 1, nextRow_.load());

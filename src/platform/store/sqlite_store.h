@@ -14,11 +14,14 @@
 #include "platform/store/object_id.h"
 #include "platform/store/sql_predicate.h"
 #include "platform/store/store_error.h"
+#include "platform/store/title_lists.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <array>
 #include <atomic>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <functional>
@@ -29,6 +32,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace qd {
+
+class StoredRowView;
 
 struct StoredRow {
   ObjectId id;
@@ -81,6 +86,11 @@ class SqliteStore {
   // Row ids of the rows matching `where`, in `order` (an ORDER BY text) unless it is empty.
   std::optional<std::vector<int64_t>> selectRowIds(const EntityDescription& entity, const SqlFragment& where,
                                                    StoreError* error, const QString& order = QString());
+  // The ids ordered as `order` (compileSortOrder of `sort`) orders them; integer keys are
+  // sorted after the fetch (sqlite_store_ordered_ids.cpp).
+  std::optional<std::vector<int64_t>> selectOrderedRowIds(const EntityDescription& entity, const SqlFragment& where,
+                                                          const std::vector<SortDescriptor>& sort,
+                                                          const QString& order, StoreError* error);
   // Row ids with the columns' values, of the rows matching `where`, in no particular order.
   std::optional<std::vector<std::pair<int64_t, std::vector<Value>>>> selectRowValues(
       const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns, StoreError* error);
@@ -91,11 +101,11 @@ class SqliteStore {
   std::optional<std::vector<Value>> groupedCounts(const EntityDescription& entity, const SqlFragment& where,
                                                   const std::vector<int>& groupBy, const QString& countName,
                                                   StoreError* error);
-  // The columns' values, for each condition whether the row matches it (Bool), and with
-  // rowNumbers the row number (Int), row by row.
+  // The columns' values, for each condition whether the row matches it, and with rowNumbers
+  // the row number, row by row.
   bool visitValues(const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns,
                    const std::vector<SqlFragment>& conditions, bool rowNumbers,
-                   const std::function<void(const std::vector<Value>&)>& visit, StoreError* error);
+                   const std::function<void(const StoredRowView&)>& visit, StoreError* error);
   // All or nothing, in one transaction. Returns the new version of every written row.
   std::optional<QHash<int64_t, int64_t>> write(const WriteBatch& batch, StoreError* error);
 
@@ -107,18 +117,26 @@ class SqliteStore {
   void addFoldedTexts();
   // Makes the scan indexes the store lacks (a store of an earlier version).
   void addScanIndexes();
+  // Makes the short index and the start indexes of the folded texts (short_search.h) that a
+  // store of an earlier version lacks, the short index filled from the folded texts.
+  void addShortSearch();
+  bool fillShortIndex(const EntityDescription& entity, StoreError* error);
+  bool hasSchemaObject(const QString& name);
   void registerFunctions();
   int64_t highestStoredRow();
   sqlite3_stmt* prepare(const QString& sql, StoreError* error);
   bool exec(const QString& sql, StoreError* error);
   StoreError lastError(const QString& what) const;
   const QString& selectList(const EntityDescription& entity, bool withLarge) const;
+  // The main table, joined with the side table of large values when `sql` reads one of them.
+  QString tablesReadBy(const EntityDescription& entity, const QString& sql) const;
   StoredRow readRow(sqlite3_stmt* statement, const EntityDescription& entity, bool withLarge) const;
   // One change of a text index: the row's texts added, or with `remove` taken out again.
   struct SearchEntry {
     ObjectId id;
     bool remove = false;
     std::vector<SqlValue> bindings;  // the row id, then the folded searchable texts
+    std::vector<SqlValue> shortTerms;  // the short index terms of each folded text
   };
   SearchEntry searchEntry(const EntityDescription& entity, int64_t row, const std::vector<Value>& values,
                           bool remove) const;
@@ -127,6 +145,29 @@ class SqliteStore {
   // other places unset); nullopt when there is no such row (error set only for a failure).
   std::optional<std::vector<Value>> indexedTexts(ObjectId id, StoreError* error);
   bool writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& versions, StoreError* error);
+
+  // The tables of joined titles (title_lists.h; sqlite_store_title_lists.cpp).
+  struct TitleList {
+    const EntityDescription* entity = nullptr;
+    QString key;
+    TitleKey titleKey;
+  };
+  // What a save changes of one title list: rows of its entity whose key list changed, and
+  // the uids of target records whose uid, title or deletion changed (before and after).
+  struct TitleListChanges {
+    std::set<int64_t> rows;                                 // read again after the writes
+    std::vector<std::pair<int64_t, const Value*>> inserted;  // new rows with a list, and the batch's value
+    QSet<QString> uids;
+  };
+  // Makes the tables a store lacks, filled from its rows.
+  void addTitleLists();
+  // Before the batch's rows are written: what it changes (old uids are read here).
+  std::optional<std::vector<TitleListChanges>> titleListChanges(const WriteBatch& batch, StoreError* error);
+  // After they are written: the entries of the changed rows and of the rows listing a changed uid.
+  bool writeTitleLists(const std::vector<TitleListChanges>& changes, StoreError* error);
+  bool writeTitleListEntries(const TitleList& list, const std::set<int64_t>& rows,
+                             const std::vector<std::pair<int64_t, const Value*>>& inserted, StoreError* error);
+  std::optional<TitlesByUid> liveTitles(const EntityDescription& target, StoreError* error);
 
   QString path_;
   std::shared_ptr<const ObjectModel> model_;
@@ -138,9 +179,11 @@ class SqliteStore {
   std::vector<QString> rowQueries_;                  // per entity: one row by its row id
   std::vector<std::array<QString, 2>> searchEntries_;  // per entity: text index entry added, removed
   std::vector<std::array<QString, 2>> foldedEntries_;  // per entity: folded texts stored, removed
+  std::vector<std::array<QString, 2>> shortEntries_;   // per entity: short index terms added, removed
   std::vector<QString> indexedTextQueries_;           // per entity: one row's searchable texts by its row id
   std::vector<std::vector<QString>> quotedColumns_;     // per entity and attribute: its quoted column name
   std::vector<std::array<QString, 2>> insertQueries_;  // per entity: new row in the main, the side table
+  std::vector<TitleList> titleLists_;
 };
 
 }  // namespace qd

@@ -26,15 +26,17 @@ std::vector<std::shared_ptr<DocumentSchema>> allDocuments(VXLedraLibrary& librar
 }  // namespace
 
 QString dashboardDumpJSON(VXLedraLibrary& library) {
-  const DashboardInput input =
-      captureDashboardInput(library, allDocuments(library), localize(QStringLiteral("All")), DashboardLabels::localized());
-  return stableJSONString(dashboardStatistics(input).value_or(Value()));
+  DashboardRequest request = captureDashboardRequest(library, allDocuments(library), localize(QStringLiteral("All")),
+                                                     DashboardLabels::localized());
+  if (!readDashboardInput(request)) return {};
+  return stableJSONString(dashboardStatistics(request.input).value_or(Value()));
 }
 
 QByteArray vatDumpPropertyList(VXLedraLibrary& library) {
   if (!library.moc()) return {};
-  return writePropertyList(
-      vatReturn(captureDashboardDocuments(allDocuments(library), *library.moc(), paymentDateSignificant(library))));
+  const std::optional<std::vector<DashboardDocument>> documents =
+      readDashboardDocuments(*library.moc(), objectIdsOf(allDocuments(library)), dashboardReading(library));
+  return documents ? writePropertyList(vatReturn(*documents)) : QByteArray();
 }
 
 }  // namespace qd

@@ -14,20 +14,41 @@ bool paymentDateSignificant(VXLedraLibrary& library) {
   return shared && shared->flag(QStringLiteral("sPaymentDateSignificant"));
 }
 
-DashboardInput captureDashboardInput(VXLedraLibrary& library,
-                                     const std::vector<std::shared_ptr<DocumentSchema>>& documents,
-                                     const QString& title, DashboardLabels labels) {
-  DashboardInput input;
-  input.title = title;
-  input.locale = QLocale().name();
-  input.currency = library.libraryCurrencyCode();
-  input.amountsNet = dashboardAmountsNet(library);
-  input.labels = std::move(labels);
+DashboardReading dashboardReading(VXLedraLibrary& library) {
+  return {.paymentDateSignificant = paymentDateSignificant(library),
+          .defaultCurrency = DocumentSchema::defaultCurrencyCode()};
+}
+
+DashboardRequest captureDashboardRequest(VXLedraLibrary& library,
+                                         const std::vector<std::shared_ptr<DocumentSchema>>& documents,
+                                         const QString& title, DashboardLabels labels) {
+  DashboardRequest request;
+  request.input.title = title;
+  request.input.locale = QLocale().name();
+  request.input.currency = library.libraryCurrencyCode();
+  request.input.amountsNet = dashboardAmountsNet(library);
+  request.input.labels = std::move(labels);
   if (ObjectContext* moc = library.moc()) {
-    input.documents = captureDashboardDocuments(documents, *moc, paymentDateSignificant(library));
-    input.tags = captureDashboardTags(*moc);
+    request.documentIds = objectIdsOf(documents);
+    request.reading = dashboardReading(library);
+    request.context = moc->newChildContext();
   }
-  return input;
+  return request;
+}
+
+bool readDashboardInput(DashboardRequest& request) {
+  if (!request.context) return false;
+  bool read = false;
+  request.context->performAndWait([&] {
+    std::optional<std::vector<DashboardDocument>> documents =
+        readDashboardDocuments(*request.context, request.documentIds, request.reading);
+    if (!documents) return;
+    request.input.documents = std::move(*documents);
+    request.input.tags = readDashboardTags(*request.context);
+    read = true;
+  });
+  request.context.reset();
+  return read;
 }
 
 }  // namespace qd

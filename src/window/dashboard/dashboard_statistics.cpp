@@ -5,6 +5,7 @@
 #include "uikit/localize.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -40,6 +41,10 @@ Decimal sum(const Documents& documents, std::optional<Decimal> DashboardDocument
 // sumNormalizedOfObj: the amounts in the library currency that the bars, groups and tags add up.
 Decimal dashboardAmount(const Documents& documents, bool amountsNet) {
   return sum(documents, amountsNet ? &DashboardDocument::netNormalized : &DashboardDocument::amountNormalized);
+}
+
+const std::optional<Decimal>& dashboardAmountOf(const DashboardDocument& document, bool amountsNet) {
+  return amountsNet ? document.netNormalized : document.amountNormalized;
 }
 
 struct Split {
@@ -79,15 +84,15 @@ class Buckets {
       // One empty bucket, so that the chart always has a bar.
       labels_.push_back(Value(QString()));
       title_ = labels.months;
-      first_ = 1;
       return;
     }
     const qint64 days = std::abs(earliest.toLocalTime().date().daysTo(latest.toLocalTime().date()));
     years_ = days >= kYearBucketsFromDays;
     title_ = years_ ? labels.years : labels.months;
-    first_ = index(earliest);
+    const int first = index(earliest);
     const int last = index(latest);
-    for (int bucket = first_; bucket <= last; ++bucket) {
+    for (int bucket = first; bucket <= last + 1; ++bucket) starts_.push_back(start(bucket).toMSecsSinceEpoch());
+    for (int bucket = first; bucket <= last; ++bucket) {
       if (years_) labels_.push_back(Value(int64_t{bucket}));
       else labels_.push_back(Value(labels.monthNames.value((bucket % 12) + 1)));
     }
@@ -98,12 +103,17 @@ class Buckets {
   size_t count() const { return labels_.size(); }
 
   // The bucket of each document's period date; documents without one, or outside, in none.
+  // By the instants at which the buckets start: the local date of each document's instant
+  // would ask the time zone (a file lookup) per document.
   std::vector<Documents> distribute(const Documents& documents) const {
     std::vector<Documents> buckets(count());
+    if (starts_.empty()) return buckets;
     for (const DashboardDocument* document : documents) {
       if (!document->periodDate.isValid()) continue;
-      const int at = index(document->periodDate) - first_;
-      if (at >= 0 && size_t(at) < buckets.size()) buckets[size_t(at)].push_back(document);
+      const qint64 instant = document->periodDate.toMSecsSinceEpoch();
+      if (instant < starts_.front() || instant >= starts_.back()) continue;
+      const auto next = std::upper_bound(starts_.begin(), starts_.end(), instant);
+      buckets[size_t(next - starts_.begin() - 1)].push_back(document);
     }
     return buckets;
   }
@@ -113,9 +123,13 @@ class Buckets {
   int index(const QDateTime& date) const {
     return years_ ? yearOfCommonEra(date) : yearOfCommonEra(date) * 12 + monthOfYear(date) - 1;
   }
+  // The first instant of a bucket, at the start of its first local day.
+  QDateTime start(int bucket) const {
+    return years_ ? dateWithYear(bucket, 1, 1) : dateWithYear(bucket / 12, bucket % 12 + 1, 1);
+  }
 
   bool years_ = false;
-  int first_ = 0;
+  std::vector<qint64> starts_;  // of each bucket, then of the one after the last
   QString title_;
   ValueArray labels_;
 };
@@ -134,34 +148,38 @@ Value groupList(const Documents& side, std::optional<QString> DashboardDocument:
                 const DashboardInput& input, const Texts& texts) {
   struct Group {
     QString title;
-    Documents documents;
+    Decimal value;
   };
-  std::map<QString, Group> groups;
+  QHash<QString, Group> groups;
   for (const DashboardDocument* document : side) {
     if (!(document->*uid)) continue;
-    auto [at, made] = groups.try_emplace(*(document->*uid));
-    if (made) at->second.title = (document->*title).value_or(QString());
-    at->second.documents.push_back(document);
+    auto at = groups.find(*(document->*uid));
+    if (at == groups.end()) at = groups.insert(*(document->*uid), Group{(document->*title).value_or(QString()), {}});
+    if (const std::optional<Decimal>& amount = dashboardAmountOf(*document, input.amountsNet)) at->value += *amount;
   }
-  std::vector<std::pair<Decimal, QString>> entries;
+  struct Entry {
+    Decimal value;
+    QString uid;
+    QString title;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(size_t(groups.size()));
+  for (auto it = groups.cbegin(); it != groups.cend(); ++it) entries.push_back({it->value, it.key(), it->title});
+  // Equal values in uid order.
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.uid < b.uid; });
   Decimal total;
-  for (const auto& [key, group] : groups) {
-    const Decimal value = dashboardAmount(group.documents, input.amountsNet);
-    entries.emplace_back(value, group.title);
-    total += value;
-  }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const Entry& entry : entries) total += entry.value;
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.value > b.value; });
   ValueArray list;
   const bool tail = entries.size() >= kGroupsShownAlone + 2;
   for (size_t i = 0; i < entries.size() && (!tail || i < kGroupsShownAlone); ++i)
-    list.push_back(groupEntry(entries[i].second, entries[i].first, texts));
+    list.push_back(groupEntry(entries[i].title, entries[i].value, texts));
   if (tail) {
     Decimal others;
-    for (size_t i = kGroupsShownAlone; i < entries.size(); ++i) others += entries[i].first;
+    for (size_t i = kGroupsShownAlone; i < entries.size(); ++i) others += entries[i].value;
     list.push_back(groupEntry(input.labels.others, others, texts, QStringLiteral("others")));
     for (size_t i = kGroupsShownAlone; i < entries.size(); ++i)
-      list.push_back(groupEntry(entries[i].second, entries[i].first, texts, QStringLiteral("next")));
+      list.push_back(groupEntry(entries[i].title, entries[i].value, texts, QStringLiteral("next")));
   }
   if (sideAmount > total)
     list.push_back(groupEntry(input.labels.unassigned, sideAmount - total, texts, QStringLiteral("unassigned")));
@@ -207,9 +225,24 @@ Value barEntry(const Documents& bucket, const DashboardInput& input, const Texts
 
 // calculateTags: every tag, carried or not, by title in the locale's case-insensitive order.
 Value tagList(const Documents& documents, const DashboardInput& input, const Texts& texts) {
-  std::map<QString, Documents> carrying;
-  for (const DashboardDocument* document : documents)
-    for (const QString& uid : document->tagUids()) carrying[uid].push_back(document);
+  struct Sums {
+    Decimal credit;
+    Decimal debit;
+  };
+  QHash<QString, QStringList> uidsOfText;  // the stored lists repeat: each text is read once
+  const auto uidsOf = [&](const DashboardDocument& document) {
+    if (!document.tagsJson.isString()) return document.tagUids();
+    const QString text = document.tagsJson.toString();
+    auto found = uidsOfText.constFind(text);
+    if (found == uidsOfText.cend()) found = uidsOfText.insert(text, document.tagUids());
+    return *found;
+  };
+  QHash<QString, Sums> carrying;
+  for (const DashboardDocument* document : documents) {
+    const std::optional<Decimal>& amount = dashboardAmountOf(*document, input.amountsNet);
+    if (!amount) continue;
+    for (const QString& uid : uidsOf(*document)) (document->credit ? carrying[uid].credit : carrying[uid].debit) += *amount;
+  }
   struct Entry {
     QString title;
     QString uid;
@@ -218,10 +251,9 @@ Value tagList(const Documents& documents, const DashboardInput& input, const Tex
   std::vector<Entry> entries;
   entries.reserve(input.tags.size());
   for (const DashboardTag& tag : input.tags) {
-    const auto found = carrying.find(tag.uid);
-    const Split split = found == carrying.end() ? Split{} : splitByCredit(found->second);
-    const Decimal credit = dashboardAmount(split.credit, input.amountsNet);
-    const Decimal debit = dashboardAmount(split.debit, input.amountsNet);
+    const Sums sums = carrying.value(tag.uid);
+    const Decimal& credit = sums.credit;
+    const Decimal& debit = sums.debit;
     const QString title = tag.title.value_or(QStringLiteral("?"));
     entries.push_back({title, tag.uid,
                        Value{{"title", Value(title)},
@@ -279,10 +311,17 @@ DashboardLabels DashboardLabels::localized() {
 
 QString dashboardTaxText(const Documents& documents, const QString& currency, bool flipSign) {
   std::map<QString, Decimal> byCurrency;  // credit tax minus the others', per code shown
+  QHash<QString, QString> shownOfCode;      // the documents' codes repeat: each is checked once
+  const auto shownCode = [&](const std::optional<QString>& code) {
+    if (code == currency) return currency;
+    if (!code) return currencyShown(code);
+    auto found = shownOfCode.constFind(*code);
+    if (found == shownOfCode.cend()) found = shownOfCode.insert(*code, currencyShown(code));
+    return *found;
+  };
   for (const DashboardDocument* document : documents) {
     if (!document->tax || document->tax->isZero()) continue;
-    const QString code = document->currencyCode == currency ? currency : currencyShown(document->currencyCode);
-    Decimal& difference = byCurrency[code];
+    Decimal& difference = byCurrency[shownCode(document->currencyCode)];
     difference += document->credit ? *document->tax : -*document->tax;
   }
   const Texts texts;

@@ -170,16 +170,16 @@ void VXDashboardViewController::updateValuesInWebView() {
   renderQueue_->cancelAllOperations();
   const std::shared_ptr<VXLedraLibrary> library = this->library();
   if (!source_ || !library || !library->moc()) return;
-  // The records stay here: the operation gets copies of their values.
-  auto input = std::make_shared<DashboardInput>(captureDashboardInput(
+  // The records stay here: the operation gets their ids and reads their values itself.
+  auto request = std::make_shared<DashboardRequest>(captureDashboardRequest(
       *library, selectedObjects(), source_->title ? source_->title() : QString(), labels_));
   auto self = std::make_shared<std::weak_ptr<Operation>>();
   auto operation = std::make_shared<BlockOperation>(
-      [input, self, controller = QPointer<VXDashboardViewController>(this), alive = std::weak_ptr<int>(alive_)] {
+      [request, self, controller = QPointer<VXDashboardViewController>(this), alive = std::weak_ptr<int>(alive_)] {
         const std::shared_ptr<Operation> me = self->lock();
         auto cancelled = [&] { return !me || me->isCancelled() || alive.expired(); };
-        if (cancelled()) return;
-        const std::optional<Value> statistics = dashboardStatistics(*input, cancelled);
+        if (cancelled() || !readDashboardInput(*request) || cancelled()) return;
+        const std::optional<Value> statistics = dashboardStatistics(request->input, cancelled);
         if (!statistics || cancelled()) return;
         const QString json = stableJSONString(*statistics);
         postToMain([controller, alive, json, op = std::weak_ptr<Operation>(me)] {
@@ -262,9 +262,9 @@ void VXDashboardViewController::doReport(QObject*) {
 void VXDashboardViewController::doTax(QObject*) {
   const std::shared_ptr<VXLedraLibrary> library = this->library();
   if (!library || !library->moc()) return;
-  const std::vector<DashboardDocument> documents =
-      captureDashboardDocuments(selectedObjects(), *library->moc(), paymentDateSignificant(*library));
-  VatHandoff::run(view()->window(), documents);
+  const std::optional<std::vector<DashboardDocument>> documents =
+      readDashboardDocuments(*library->moc(), objectIdsOf(selectedObjects()), dashboardReading(*library));
+  if (documents) VatHandoff::run(view()->window(), *documents);
 }
 
 }  // namespace qd

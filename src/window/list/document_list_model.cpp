@@ -30,7 +30,7 @@ void DocumentListModel::setContext(ObjectContext* context) {
   beginResetModel();
   context_ = context;
   ids_.clear();
-  rows_.clear();
+  rowsById_.clear();
   read_.clear();
   endResetModel();
 }
@@ -53,17 +53,25 @@ std::optional<StoreError> DocumentListModel::rearrange() {
   }
   beginResetModel();
   ids_ = std::move(ids);
-  rows_.clear();
-  rows_.reserve(ids_.size());
-  for (size_t row = 0; row < ids_.size(); ++row) rows_.emplace(ids_[row], static_cast<int>(row));
+  rowsById_.clear();
   read_.clear();
   endResetModel();
   return std::nullopt;
 }
 
 int DocumentListModel::rowOfObject(ObjectId id) const {
-  const auto found = rows_.find(id);
-  return found == rows_.end() ? -1 : found->second;
+  const auto byId = [](const std::pair<ObjectId, int>& a, const std::pair<ObjectId, int>& b) {
+    return std::pair(a.first.entity, a.first.row) < std::pair(b.first.entity, b.first.row);
+  };
+  // Made on first use, as one sorted array: a refilter shows its rows without it, and a hash
+  // of 100 000 nodes costs more to free and to build than the fetch it follows.
+  if (rowsById_.empty() && !ids_.empty()) {
+    rowsById_.reserve(ids_.size());
+    for (size_t row = 0; row < ids_.size(); ++row) rowsById_.emplace_back(ids_[row], static_cast<int>(row));
+    std::sort(rowsById_.begin(), rowsById_.end(), byId);
+  }
+  const auto found = std::lower_bound(rowsById_.begin(), rowsById_.end(), std::pair(id, 0), byId);
+  return found == rowsById_.end() || found->first != id ? -1 : found->second;
 }
 
 DocumentPtr DocumentListModel::documentAt(int row) const {

@@ -90,7 +90,7 @@ class DocumentListModel : public QAbstractTableModel {
   std::optional<Predicate> predicate_;
   std::vector<SortDescriptor> sortDescriptors_;
   std::vector<ObjectId> ids_;
-  std::unordered_map<ObjectId, int> rows_;
+  mutable std::vector<std::pair<ObjectId, int>> rowsById_;  // by id, made on demand (rowOfObject)
   // The records of the rows read so far; dropped at each fetch and when it grows large.
   mutable std::unordered_map<ObjectId, DocumentPtr> read_;
   QString currencyCode_;

@@ -20,7 +20,14 @@ QString badgeCountKey(const TreeObject& node);
 // The key of a record node's count of live documents.
 QString recordCountKey(const TreeObject& node);
 
-std::map<QString, int64_t> countBadges(const TreeContent& nodes, ObjectContext& context, bool storedOnly);
+struct BadgeCounts {
+  std::map<QString, int64_t> byKey;  // by badgeCountKey and recordCountKey
+  std::vector<int64_t> also;         // of the other predicates asked for, in their order
+};
+
+// The nodes' counts, and in the same pass the documents of each of `alsoCount`.
+BadgeCounts countBadges(const TreeContent& nodes, ObjectContext& context, bool storedOnly,
+                        const std::vector<Predicate>& alsoCount = {});
 
 // The distinct values of a stored key among the documents of a compiled predicate (grouped in
 // the store); nothing when the store cannot answer. Stored records only.

@@ -211,16 +211,18 @@ TreeContent VXTreeFactory::nodes() const {
   return nodes_;
 }
 
-void VXTreeFactory::updateBadgeCounts(const TreeContent& nodes, ObjectContext& context, bool storedOnly) {
+std::vector<int64_t> VXTreeFactory::updateBadgeCounts(const TreeContent& nodes, ObjectContext& context,
+                                                      bool storedOnly, const std::vector<Predicate>& alsoCount) {
   if (isMainThread()) softAssertFailed("![LumoQueue isMain]", QStringLiteral("Code running unexpectedly on main thread."));
-  const std::map<QString, int64_t> counted = countBadges(nodes, context, storedOnly);
+  BadgeCounts counted = countBadges(nodes, context, storedOnly, alsoCount);
   std::lock_guard lock(mutex_);
-  for (const auto& [key, value] : counted) {
+  for (const auto& [key, value] : counted.byKey) {
     if (value > 0)
       counts_[key] = value;
     else
       counts_.erase(key);
   }
+  return std::move(counted.also);
 }
 
 void VXTreeFactory::updateBadges(const TreeContent& nodes) const {

@@ -44,8 +44,9 @@ class VXTreeFactory : public VXLedraUtil {
   // Counts the badge predicates of the nodes and their descendants, and the documents of
   // every record node, in the context; storedOnly when no context of its chain has unsaved
   // changes, so that grouped queries of the store may answer. Off the main thread (logged,
-  // then done anyway).
-  void updateBadgeCounts(const TreeContent& nodes, ObjectContext& context, bool storedOnly);
+  // then done anyway). Returns the documents of each of alsoCount, counted in the same pass.
+  std::vector<int64_t> updateBadgeCounts(const TreeContent& nodes, ObjectContext& context, bool storedOnly,
+                                         const std::vector<Predicate>& alsoCount = {});
   // Gives the nodes their last counted badges and record counts. Main thread.
   void updateBadges(const TreeContent& nodes) const;
   // The last counts by predicate text; counts of 0 are not kept.
