@@ -9,7 +9,7 @@
 namespace qd {
 namespace {
 
-// Above every code point: a term of one character.
+// The second place of a term of one character: above every code point.
 constexpr char32_t kNoSecond = 0x110000;
 
 // "u" and the code point in lowercase hexadecimal.
@@ -45,7 +45,7 @@ QString shortIndexTableSql(const EntityDescription& entity) {
 QByteArray shortIndexTerms(const QString& folded) {
   const QList<uint> codePoints = folded.toUcs4();
   QByteArray terms;
-  terms.reserve(codePoints.size() * 8);
+  terms.reserve(codePoints.size() * 3);
   const auto append = [&terms](char32_t first, char32_t second) {
     if (!terms.isEmpty()) terms += ' ';
     appendCodePoint(terms, first);
@@ -58,8 +58,8 @@ QByteArray shortIndexTerms(const QString& folded) {
   const auto add = [&](char32_t first, char32_t second) {
     if (first < 128 && (second < 128 || second == kNoSecond)) {
       const size_t slot = first * 129 + (second == kNoSecond ? 128 : second);
-      if (seenAscii.test(slot)) return;
-      seenAscii.set(slot);
+      if (seenAscii[slot]) return;
+      seenAscii[slot] = true;
       append(first, second);
     } else {
       others.emplace_back(first, second);

@@ -400,6 +400,8 @@ class Compiler {
     joined.name = QLatin1String(kTitleListColumn);
     SqlFragment condition;
     const Value folded(foldText(constant.toString(), options));
+    // A needle of marks alone, nothing once folded, is in every text: left to the joining form.
+    if (folded.toString().isEmpty()) return std::nullopt;
     if (!compileAttribute(joined, op, folded, kFoldNone, condition)) return false;
     const bool emptyMatches = compareValues(Value(QString()), op, constant, options);
     out.sql += QString("(\"qd_row\" %1IN (SELECT \"qd_row\" FROM %2 WHERE %3(%4)))")

@@ -115,7 +115,7 @@ QString foldedEntrySql(const EntityDescription& entity) {
     columns << quotedIdentifier(foldedColumnName(attribute));
     values << "?";
   }
-  return QString("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+  return QString("INSERT INTO %1 (%2) VALUES (%3)")
       .arg(quotedIdentifier(foldedTableName(entity)), columns.join(", "), values.join(", "));
 }
 
@@ -722,14 +722,19 @@ bool SqliteStore::writeSearchEntries(std::vector<SearchEntry>& entries, StoreErr
     if (!ok && error) *error = lastError("cannot index " + entity.name() + " row " + QString::number(entry.id.row));
     sqlite3_reset(statement);
     if (!ok) return false;
-    // The removal needs the row only; its texts are the old ones the index takes out.
-    sqlite3_stmt* folded = prepare(foldedEntries_[entity.index()][entry.remove ? 1 : 0], error);
-    if (!folded) return false;
-    bindAll(folded, entry.remove ? std::vector<SqlValue>{entry.bindings.front()} : entry.bindings);
-    ok = sqlite3_step(folded) == SQLITE_DONE;
-    if (!ok && error) *error = lastError("cannot store the folded texts of " + entity.name() + " row " + QString::number(entry.id.row));
-    sqlite3_reset(folded);
-    if (!ok) return false;
+    // The removal needs the row only; its texts are the old ones the index takes out. New texts
+    // replace what the row may hold by a removal and an insertion: an INSERT OR REPLACE into a
+    // table with indexes runs as a statement transaction, which makes every text index of the
+    // transaction write out its pending entries, one segment per row.
+    for (int step : entry.remove ? std::vector<int>{1} : std::vector<int>{1, 0}) {
+      sqlite3_stmt* folded = prepare(foldedEntries_[entity.index()][step], error);
+      if (!folded) return false;
+      bindAll(folded, step == 1 ? std::vector<SqlValue>{entry.bindings.front()} : entry.bindings);
+      ok = sqlite3_step(folded) == SQLITE_DONE;
+      if (!ok && error) *error = lastError("cannot store the folded texts of " + entity.name() + " row " + QString::number(entry.id.row));
+      sqlite3_reset(folded);
+      if (!ok) return false;
+    }
     sqlite3_stmt* terms = prepare(shortEntries_[entity.index()][entry.remove ? 1 : 0], error);
     if (!terms) return false;
     bindAll(terms, {entry.bindings.front()});

@@ -165,6 +165,9 @@ class SqliteStore {
   std::optional<std::vector<TitleListChanges>> titleListChanges(const WriteBatch& batch, StoreError* error);
   // After they are written: the entries of the changed rows and of the rows listing a changed uid.
   bool writeTitleLists(const std::vector<TitleListChanges>& changes, StoreError* error);
+  // Adds the stored rows (not new in the batch) whose list may name one of the changed uids.
+  bool addRowsListing(const TitleList& list, const TitleListChanges& changes, std::set<int64_t>& rows,
+                      StoreError* error);
   bool writeTitleListEntries(const TitleList& list, const std::set<int64_t>& rows,
                              const std::vector<std::pair<int64_t, const Value*>>& inserted, StoreError* error);
   std::optional<TitlesByUid> liveTitles(const EntityDescription& target, StoreError* error);

@@ -3,10 +3,11 @@
 #include "platform/store/sql_value.h"
 #include "platform/store/sqlite_store.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace qd {
 namespace {
@@ -101,30 +102,40 @@ std::optional<std::vector<SqliteStore::TitleListChanges>> SqliteStore::titleList
   return changes;
 }
 
+bool SqliteStore::addRowsListing(const TitleList& list, const TitleListChanges& changes, std::set<int64_t>& rows,
+                                 StoreError* error) {
+  // Rows new in the batch are made from its values anyway.
+  std::unordered_set<int64_t> inserted;
+  for (const auto& [row, value] : changes.inserted) inserted.insert(row);
+  std::vector<QByteArray> uids;
+  for (const QString& uid : changes.uids) uids.push_back(uid.toUtf8());
+  sqlite3_stmt* listing = prepare(QString("SELECT \"qd_row\", %2 FROM %1 WHERE %2 IS NOT NULL")
+                                      .arg(quotedIdentifier(list.entity->name()), sourceColumn(*list.entity, list.titleKey)),
+                                  error);
+  if (!listing) return false;
+  int rc;
+  while ((rc = sqlite3_step(listing)) == SQLITE_ROW) {
+    const int64_t row = sqlite3_column_int64(listing, 0);
+    if (inserted.count(row)) continue;
+    const std::string_view text(static_cast<const char*>(sqlite3_column_blob(listing, 1)),
+                                static_cast<size_t>(sqlite3_column_bytes(listing, 1)));
+    // Without escapes in the stored text a uid is listed only where its text is.
+    const bool names = text.find('\\') != std::string_view::npos ||
+                         std::any_of(uids.begin(), uids.end(), [&](const QByteArray& uid) {
+                           return text.find(std::string_view(uid.constData(), uid.size())) != std::string_view::npos;
+                         });
+    if (names) rows.insert(row);
+  }
+  sqlite3_reset(listing);
+  if (rc != SQLITE_DONE && error) *error = lastError("cannot read the tag lists of " + list.entity->name());
+  return rc == SQLITE_DONE;
+}
+
 bool SqliteStore::writeTitleLists(const std::vector<TitleListChanges>& changes, StoreError* error) {
   for (size_t i = 0; i < titleLists_.size(); ++i) {
     const TitleList& list = titleLists_[i];
     std::set<int64_t> rows = changes[i].rows;
-    if (!changes[i].uids.isEmpty()) {
-      // Without escapes in the stored text a uid is listed only where its text is.
-      QJsonArray uids;
-      for (const QString& uid : changes[i].uids) uids.append(uid);
-      const QByteArray json = QJsonDocument(uids).toJson(QJsonDocument::Compact);
-      sqlite3_stmt* listing = prepare(QString("SELECT \"qd_row\" FROM %1 WHERE %2 IS NOT NULL AND (instr(CAST(%2 AS "
-                                              "TEXT), '\\') > 0 OR EXISTS (SELECT 1 FROM json_each(?) WHERE "
-                                              "instr(CAST(%2 AS TEXT), value) > 0))")
-                                          .arg(quotedIdentifier(list.entity->name()), sourceColumn(*list.entity, list.titleKey)),
-                                      error);
-      if (!listing) return false;
-      sqlite3_bind_text(listing, 1, json.constData(), static_cast<int>(json.size()), SQLITE_TRANSIENT);
-      int rc;
-      while ((rc = sqlite3_step(listing)) == SQLITE_ROW) rows.insert(sqlite3_column_int64(listing, 0));
-      sqlite3_reset(listing);
-      if (rc != SQLITE_DONE) {
-        if (error) *error = lastError("cannot read the tag lists of " + list.entity->name());
-        return false;
-      }
-    }
+    if (!changes[i].uids.isEmpty() && !addRowsListing(list, changes[i], rows, error)) return false;
     if ((!rows.empty() || !changes[i].inserted.empty()) &&
         !writeTitleListEntries(list, rows, changes[i].inserted, error))
       return false;

@@ -105,8 +105,8 @@ std::vector<ObjectId> objectIdsOf(const std::vector<std::shared_ptr<DocumentSche
 std::optional<std::vector<DashboardDocument>> readDashboardDocuments(ObjectContext& context,
                                                                      const std::vector<ObjectId>& ids,
                                                                      const DashboardReading& reading) {
-  // Each at its position in the list, then closed up: put in order as they are read, since a
-  // list of all documents holds tens of thousands of them and the store hands them in its order.
+  // Each goes to its place in the list as it is read (the store hands them in its own order);
+  // the places of the documents not counted are closed up after.
   std::vector<DashboardDocument> snapshots(ids.size());
   std::vector<bool> counted(ids.size());
   StoreError error;

@@ -156,11 +156,11 @@ std::optional<StoredPass> storedPass(const std::map<QString, DocumentGrouping::K
 }  // namespace
 
 QString badgeCountKey(const TreeObject& node) {
-  return node.badgePredicate() ? node.badgePredicate()->description() : QString();
+  return node.badgePredicateText();
 }
 
 QString recordCountKey(const TreeObject& node) {
-  return node.predicate() ? QStringLiteral("records:") + node.predicate()->description() : QString();
+  return node.predicate() ? QStringLiteral("records:") + node.predicateText() : QString();
 }
 
 std::optional<std::vector<Value>> distinctStoredValues(ObjectContext& context, const Predicate& predicate,

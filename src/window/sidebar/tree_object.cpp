@@ -70,12 +70,19 @@ bool enumerate(const TreeContent& nodes, const std::function<void(const TreeObje
   return false;
 }
 
-bool predicatesEqual(const std::optional<Predicate>& a, const std::optional<Predicate>& b) {
-  if (!a || !b) return !a && !b;
-  return a->description() == b->description();
-}
+QString textOf(const std::optional<Predicate>& predicate) { return predicate ? predicate->description() : QString(); }
 
 }  // namespace
+
+void TreeObject::setBadgePredicate(std::optional<Predicate> predicate) {
+  badgePredicateText_ = textOf(predicate);
+  badgePredicate_ = std::move(predicate);
+}
+
+void TreeObject::setPredicate(std::optional<Predicate> predicate) {
+  predicateText_ = textOf(predicate);
+  predicate_ = std::move(predicate);
+}
 
 bool TreeObject::enumerateChildrenRecursive(const std::function<void(const TreeObjectPtr&, bool&)>& visit) const {
   return enumerate(children_, visit);
@@ -98,7 +105,7 @@ bool TreeObject::isEqual(const TreeObject& other) const {
   if (!uid_) softAssertFailed("!!(_uid)", QString());
   if (!isKindOf(other.kind_, kind_)) return false;
   return uid() == other.uid() && treeContentsEqual(children_, other.children_) &&
-         predicatesEqual(predicate_, other.predicate_);
+         predicate_.has_value() == other.predicate_.has_value() && predicateText_ == other.predicateText_;
 }
 
 bool treeContentsEqual(const TreeContent& a, const TreeContent& b) {

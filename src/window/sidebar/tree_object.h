@@ -92,7 +92,9 @@ class TreeObject {
   void setBadge(std::optional<QString> badge) { badge_ = std::move(badge); }
   // The documents counted for the badge; nothing: the node has no badge.
   const std::optional<Predicate>& badgePredicate() const { return badgePredicate_; }
-  void setBadgePredicate(std::optional<Predicate> predicate) { badgePredicate_ = std::move(predicate); }
+  void setBadgePredicate(std::optional<Predicate> predicate);
+  // The badge predicate's text, made once: the badge passes key their counts by it.
+  const QString& badgePredicateText() const { return badgePredicateText_; }
   // A named template image; "Action" when none is set.
   QString imageName() const { return imageName_.isEmpty() ? QStringLiteral("Action") : imageName_; }
   void setImageName(const QString& name) { imageName_ = name; }
@@ -101,7 +103,9 @@ class TreeObject {
   void setObjectId(std::optional<ObjectId> id) { objectId_ = id; }
   // The documents of the node; nothing on group headers.
   const std::optional<Predicate>& predicate() const { return predicate_; }
-  void setPredicate(std::optional<Predicate> predicate) { predicate_ = std::move(predicate); }
+  void setPredicate(std::optional<Predicate> predicate);
+  // The predicate's text, made once (node equality and record counts go by it).
+  const QString& predicateText() const { return predicateText_; }
   const std::vector<SortDescriptor>& sorting() const { return sorting_; }
   void setSorting(std::vector<SortDescriptor> sorting) { sorting_ = std::move(sorting); }
   bool isSourceGroup() const { return sourceGroup_; }
@@ -145,9 +149,11 @@ class TreeObject {
   std::optional<QString> title_;
   std::optional<QString> badge_;
   std::optional<Predicate> badgePredicate_;
+  QString badgePredicateText_;
   QString imageName_;
   std::optional<ObjectId> objectId_;
   std::optional<Predicate> predicate_;
+  QString predicateText_;
   std::vector<SortDescriptor> sorting_;
   bool trash_ = false;
   std::optional<bool> editable_;
