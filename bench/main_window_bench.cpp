@@ -6,8 +6,8 @@
 // to the sidebar's controller and its outline on the main thread, as a forced update does.
 // BM_FirstListPage opens the library's window (from finishLoading) until the document list
 // has laid out its first 50 rows; BM_NodeSwitch shows all, a contact, a period and all again,
-// each until its first rows are drawn; BM_SortByContact sorts the list by contact title,
-// ascending and descending in turn.
+// each until its first rows are drawn, and counts the slowest switch; BM_SortByContact sorts
+// the list by contact title, ascending and descending in turn.
 // BM_SearchRefilter types a search into the window's field and waits until the list has
 // drawn its first rows for it.
 // The dashboard's two benchmarks are at the end.
@@ -31,7 +31,10 @@
 #include "window/sidebar/tree_factory.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <benchmark/benchmark.h>
 
@@ -177,8 +180,16 @@ void BM_NodeSwitch(benchmark::State& state) {
     if (period.isEmpty() && node.kind() == TreeNodeKind::Journal && node.isLeaf() && node.predicate())
       period = *node.uid();
   });
+  // The target holds for each switch, so the slowest one is reported beside the round.
+  qint64 slowestSwitch = 0;
   for (auto _ : state)
-    for (const QString& uid : {contact, period, tree_uid::kAll}) drawRows(*(list = waitForList(window, uid)));
+    for (const QString& uid : {contact, period, tree_uid::kAll}) {
+      QElapsedTimer switching;
+      switching.start();
+      drawRows(*(list = waitForList(window, uid)));
+      slowestSwitch = std::max(slowestSwitch, switching.elapsed());
+    }
+  state.counters["slowest_switch_ms"] = static_cast<double>(slowestSwitch);
   state.SetLabel((contact + " " + period).toStdString());
 }
 BENCHMARK(BM_NodeSwitch)->Unit(benchmark::kMillisecond);

@@ -48,10 +48,12 @@ void resetUnfinishedImports(ObjectContext& moc, UnfinishedImports& unfinished) {
   const QSet<QString> own = unfinished.uids();
   if (own.isEmpty()) return;
   bool reset = false;
-  const std::optional<std::vector<RecordPtr>> busy =
-      qyFetch(moc, DocumentSchema::kEntityName, Predicate::format(QStringLiteral("busy == TRUE")));
+  // By the noted uids, which the store finds by its uid index: a scan for busy documents
+  // would read every row of the library at every opening after an import.
+  const Predicate ofTheNote = Predicate::format(QStringLiteral("busy == TRUE AND uid IN %@"),
+                                                {Value(ValueArray(own.begin(), own.end()))});
+  const std::optional<std::vector<RecordPtr>> busy = qyFetch(moc, DocumentSchema::kEntityName, ofTheNote);
   for (const RecordPtr& document : busy.value_or(std::vector<RecordPtr>())) {
-    if (!own.contains(document->value(QStringLiteral("uid")).toString())) continue;
     document->setValue(QStringLiteral("busy"), Value(false));
     document->setValue(QStringLiteral("archived"), Value(true));
     reset = true;

@@ -3,6 +3,7 @@
 
 #include "foundation/interface_notifications.h"
 #include "model/document_schema.h"
+#include "model/schema_classes.h"
 #include "platform/kit/dates.h"
 #include "platform/store/context_operations.h"
 #include "uikit/localize.h"
@@ -135,6 +136,24 @@ TEST_F(FilterBarTest, RecordMenusListLiveTitledRecordsOnly) {
   EXPECT_EQ(titlesOf(bar().buttonCategory()), (QStringList{localize(QStringLiteral("All")), "Fuel", "Reisekosten"}));
   EXPECT_EQ(titlesOf(bar().buttonTag()),
             (QStringList{localize(QStringLiteral("All")), "2024 Q1", "Miete", "Rent", "Zins"}));
+}
+
+// A menu shown after a node switch lists the records as they are then, including one added
+// after the menu was last shown, and the reset chose "All" of the new menu.
+TEST_F(FilterBarTest, AMenuAfterANodeSwitchListsTheRecordsAsTheyAreThen) {
+  selectNode(TreeNodeKind::Plain);
+  choose(bar().buttonCategory(), QStringLiteral("Fuel"));
+  RecordPtr added = moc().insertNewObject(CategorySchema::kEntityName);
+  added->setValue(QStringLiteral("uid"), Value(QStringLiteral("office")));
+  added->setValue(QStringLiteral("title"), Value(QStringLiteral("Büro")));
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  selectNode(TreeNodeKind::Star);
+  EXPECT_EQ(bar().buttonCategory()->text(), localize(QStringLiteral("Category")) + QStringLiteral(" ▾"));
+  EXPECT_EQ(titlesOf(bar().buttonCategory()),
+            (QStringList{localize(QStringLiteral("All")), "Büro", "Fuel", "Reisekosten"}));
+  choose(bar().buttonCategory(), QStringLiteral("Büro"));
+  EXPECT_EQ(bar().buttonCategory()->text(), QStringLiteral("Büro ▾"));
+  EXPECT_EQ(chosen(), UidSet{});
 }
 
 TEST_F(FilterBarTest, TheFeatureFilters) {

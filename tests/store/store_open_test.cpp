@@ -108,6 +108,46 @@ TEST_F(StoreTest, AStoreWrittenWithAnotherModelIsAProblemWithTheStore) {
   EXPECT_EQ(fetchAll("DocumentSchema").size(), 1u);
 }
 
+// The scan index of the documents (what the count of the shown documents and the duplicate
+// check read) is made with a new store and added to one that lacks it at its opening.
+TEST_F(StoreTest, AStoreWithoutItsScanIndexGetsItAtOpening) {
+  const auto indexes = [&] {
+    QStringList names;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name GLOB '*_scan_*'", -1,
+                       &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return names;
+  };
+  const QStringList made{"DocumentSchema_scan_deleted__archived_asset_assetOriginal"};
+  for (const char* uid : {"A", "B", "C"}) insertDocument(uid);
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  EXPECT_EQ(indexes(), made);
+  context_.reset();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP INDEX \"DocumentSchema_scan_deleted__archived_asset_assetOriginal\"", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  ASSERT_TRUE(indexes().isEmpty());
+  reopen();
+  EXPECT_EQ(indexes(), made);
+  for (const RecordPtr& record : fetchAll("DocumentSchema", Predicate::format("uid == 'B'")))
+    record->setKVOPrimitiveValue("archived", true);
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  FetchRequest visible("DocumentSchema");
+  visible.predicate = Predicate::format("deleted_ <> TRUE AND archived <> TRUE");
+  EXPECT_EQ(context_->count(visible, nullptr), 2);
+}
+
 TEST(ObjectModelTest, MalformedModelsAreRejectedWithAReason) {
   const char* const kModels[] = {
       "not json",
@@ -116,6 +156,9 @@ TEST(ObjectModelTest, MalformedModelsAreRejectedWithAReason) {
       R"({"entities": [{"name": "A", "attributes": [{"name": "x; DROP", "type": "string"}]}]})",
       R"({"entities": [{"name": "A", "parent": "Missing", "attributes": []}]})",
       R"({"entities": [{"name": "A", "attributes": [{"name": "x", "type": "int64"}], "searchable": ["x"]}]})",
+      R"({"entities": [{"name": "A", "attributes": [{"name": "x", "type": "string"}], "scanIndexes": [["x", "y"]]}]})",
+      R"({"entities": [{"name": "A", "attributes": [{"name": "x", "type": "string", "large": true}],
+          "scanIndexes": [["x"]]}]})",
   };
   for (const char* json : kModels) {
     QString error;

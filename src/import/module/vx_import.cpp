@@ -92,15 +92,21 @@ std::shared_ptr<VXImport> VXImport::of(const VXLedraLibrary& library) {
 void VXImport::libraryWillClose() {
   LumoLogger::log().trace(QStringLiteral("Stop imports before close %1").arg(importQueue_.name()));
   // The reading queues nothing more; the batches it waits for end cancelled, and so does it.
-  stopped_ = true;
-  readingQueue_.cancelAllOperations();
+  stopReading();
   importQueue_.cancelAllAndWait();
   readingQueue_.cancelAllAndWait();
 }
 
-void VXImport::removeObservers() {
-  stopped_ = true;
+void VXImport::stopReading() {
+  {
+    std::lock_guard lock(stopMutex_);
+    stopped_ = true;
+  }
   readingQueue_.cancelAllOperations();
+}
+
+void VXImport::removeObservers() {
+  stopReading();
   importQueue_.cancelAllOperations();
 }
 
@@ -201,8 +207,12 @@ void VXImport::addImportWithJSONStream(JSONObjectSource read, const VXImportSess
     JSONDocumentBatcher batcher(library, session);
     std::deque<std::shared_ptr<Operation>> ahead;
     const auto queue = [&](std::shared_ptr<JSONDocumentImportOperation> batch) {
-      if (!batch || stopped_) return;
+      if (!batch) return;
       for (; ahead.size() >= kBatchesAhead; ahead.pop_front()) ahead.front()->waitUntilFinished();
+      // Checked and queued in one step: a batch queued after the close cancelled the queue
+      // would run on a closing library.
+      std::lock_guard lock(stopMutex_);
+      if (stopped_) return;
       ahead.push_back(batch);
       importQueue_.addOperation(std::move(batch));
     };

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -100,10 +101,13 @@ class VXImport : public VXLedraUtil {
 
  private:
   void importJSONFile(const QString& path, const VXImportSessionPtr& session);
+  // Sets stopped_ and cancels the reading that has not started.
+  void stopReading();
 
   OperationQueue importQueue_;
   OperationQueue readingQueue_;  // of addImportWithJSONStream; emptied before importQueue_
   std::atomic<bool> stopped_ = false;  // the library closes: a reading queues nothing more
+  std::mutex stopMutex_;               // stopped_ is set, and read before a batch is queued, under it
   AlertHandler alertHandler_;
   int progressMax_ = 0;  // main thread
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted work checks it

@@ -181,6 +181,18 @@ std::shared_ptr<const ObjectModel> ObjectModel::fromJson(const QByteArray& json,
       }
       entity->jsonKeyLists_.insert(it.key(), source);
     }
+    for (const QJsonValue& indexValue : entityJson.value("scanIndexes").toArray()) {
+      QStringList columns;
+      for (const QJsonValue& column : indexValue.toArray()) {
+        const int attribute = entity->indexOf(column.toString());
+        if (attribute < 0 || entity->attribute(attribute).large) {
+          *error = QString("entity \"%1\" cannot index \"%2\"").arg(name, column.toString());
+          return nullptr;
+        }
+        columns << column.toString();
+      }
+      if (!columns.isEmpty()) entity->scanIndexes_.push_back(columns);
+    }
     const QJsonObject titles = entityJson.value("titleKeys").toObject();
     for (auto it = titles.begin(); it != titles.end(); ++it)
       titleKeys.emplace_back(entity.get(), it.key(), it.value().toObject());

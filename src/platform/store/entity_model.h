@@ -70,6 +70,10 @@ class EntityDescription {
   // The same without copying the name: every read of a record's value asks this.
   int indexOf(const QString& name) const;
   bool hasSearchableAttributes() const;
+  // Indexes over several columns, each its attribute names in order, for the scans that read
+  // every record of the entity but only those columns: the scan reads the index, not the
+  // table. Derived like the folded texts: a store of an earlier model gets them at opening.
+  const std::vector<QStringList>& scanIndexes() const { return scanIndexes_; }
   // A derived key that lists the keys of the JSON object stored in an attribute whose values
   // are true (a document's tag uids in tagsJson): the attribute's index, or -1. The object
   // counts as empty unless every value is a Boolean.
@@ -86,6 +90,7 @@ class EntityDescription {
   std::vector<AttributeDescription> attributes_;
   QHash<QString, int> indexByName_;
   QHash<QString, int> jsonKeyLists_;
+  std::vector<QStringList> scanIndexes_;
   QHash<QString, TitleKey> titleKeys_;
   int index_ = -1;
 };

@@ -128,6 +128,19 @@ QString foldedTableSql(const EntityDescription& entity) {
   return QString("CREATE TABLE %1 (%2)").arg(quotedIdentifier(foldedTableName(entity)), columns.join(", "));
 }
 
+// "CREATE INDEX" of the entity's scan indexes that the store lacks; named by their columns.
+QStringList scanIndexSql(const EntityDescription& entity) {
+  QStringList statements;
+  for (const QStringList& columns : entity.scanIndexes()) {
+    QStringList quoted;
+    for (const QString& column : columns) quoted << quotedIdentifier(column);
+    statements << QString("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                      .arg(quotedIdentifier(entity.name() + "_scan_" + columns.join('_')),
+                           quotedIdentifier(entity.name()), quoted.join(", "));
+  }
+  return statements;
+}
+
 // The short index and the start indexes of the folded texts (short_search.h).
 QStringList shortSearchSql(const EntityDescription& entity) {
   QStringList statements{shortIndexTableSql(entity)};
@@ -257,6 +270,7 @@ void SqliteStore::checkSchema() {
                  .arg(path_, stored, model_->version()));
   addFoldedTexts();
   addShortSearch();
+  addScanIndexes();
   sqlite3_stmt* next = prepare(QString("SELECT value FROM %1 WHERE key = 'nextRow'").arg(kMetaTable), &error);
   int64_t storedNext = (next && sqlite3_step(next) == SQLITE_ROW) ? sqlite3_column_int64(next, 0) : 1;
   if (next) sqlite3_reset(next);
@@ -281,6 +295,14 @@ void SqliteStore::addFoldedTexts() {
       failOpen(QString("cannot add the folded texts to %1: %2").arg(path_, error.details.join("; ")));
     }
   }
+}
+
+void SqliteStore::addScanIndexes() {
+  StoreError error;
+  for (const auto& entity : model_->entities())
+    for (const QString& statement : scanIndexSql(*entity))
+      if (!exec(statement, &error))
+        failOpen(QString("cannot add an index to %1: %2").arg(path_, error.details.join("; ")));
 }
 
 bool SqliteStore::hasSchemaObject(const QString& name) {
@@ -388,6 +410,7 @@ void SqliteStore::createSchema() {
                             "tokenize='trigram case_sensitive 1')")
                         .arg(quotedIdentifier(searchTableName(*entity)), searchColumns.join(", "))
                  << foldedTableSql(*entity) << shortSearchSql(*entity);
+    statements << scanIndexSql(*entity);
   }
   StoreError error;
   bool ok = exec("BEGIN IMMEDIATE", &error);

@@ -116,6 +116,8 @@ class SqliteStore {
   void checkSchema();
   // Makes the folded-text tables a store of an earlier version lacks, filled from its rows.
   void addFoldedTexts();
+  // Makes the scan indexes the store lacks (a store of an earlier version).
+  void addScanIndexes();
   // Makes the short index and the start indexes of the folded texts (short_search.h) that a
   // store of an earlier version lacks, the short index filled from the folded texts.
   void addShortSearch();

@@ -24,6 +24,26 @@ std::optional<Predicate> VXFilterButton::filterOfItem(const QAction* item) const
   return found == items_.end() ? std::nullopt : found->filter;
 }
 
+QMenu* VXFilterButton::filterMenu() {
+  if (!menuBuilt_) {
+    menuBuilt_ = true;
+    clearMenu();
+    addItemWithTitle(baseTitle_, std::nullopt);
+    if (!baseTitle_.isEmpty()) addItemWithSeparator();
+    if (menuContent_) menuContent_();
+  }
+  return menu_.get();
+}
+
+void VXFilterButton::setMenuContent(const QString& baseTitle, std::function<void()> items) {
+  baseTitle_ = baseTitle;
+  menuContent_ = std::move(items);
+  // A menu never built is still empty: only a built one is dropped.
+  if (menuBuilt_) clearMenu();
+  menuBuilt_ = false;
+  choose(std::nullopt, baseTitle_);
+}
+
 void VXFilterButton::clearMenu() {
   items_.clear();
   menu_ = std::make_unique<QMenu>();
@@ -42,8 +62,11 @@ void VXFilterButton::addItemWithSeparator() { menu_->addSeparator(); }
 void VXFilterButton::doSetValue(QObject* sender) {
   const auto item = std::find_if(items_.begin(), items_.end(), [sender](const Item& i) { return i.action == sender; });
   if (item == items_.end()) return;
-  filter_ = item->filter;
-  const QString shown = item->filter ? item->action->text() : item->baseTitle;
+  choose(item->filter, item->filter ? item->action->text() : item->baseTitle);
+}
+
+void VXFilterButton::choose(const std::optional<Predicate>& filter, const QString& shown) {
+  filter_ = filter;
   for (const Item& i : items_) i.action->setChecked(false);
   setChecked(filter_.has_value());
   setText(QStringLiteral("%1 ▾").arg(shown));
@@ -54,18 +77,18 @@ void VXFilterButton::doSetValue(QObject* sender) {
 void VXFilterButton::mousePressEvent(QMouseEvent* event) {
   // The menu is no place to take pictures from a nearby device.
   if (auto* window = qobject_cast<VXLibraryWindow*>(this->window())) window->setAllowContinuity(false);
-  if (!isEnabled() || menu_->isEmpty()) {
+  if (!isEnabled() || filterMenu()->isEmpty()) {
     QToolButton::mousePressEvent(event);
     return;
   }
   setDown(true);
-  menu_->exec(mapToGlobal(QPoint(rect().left(), rect().top() + rect().height() + kMenuGap)));
+  filterMenu()->exec(mapToGlobal(QPoint(rect().left(), rect().top() + rect().height() + kMenuGap)));
   setDown(false);
   event->accept();
 }
 
 void VXFilterButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (!isEnabled() || menu_->isEmpty()) {
+  if (!isEnabled() || filterMenu()->isEmpty()) {
     QToolButton::mouseReleaseEvent(event);
     return;
   }

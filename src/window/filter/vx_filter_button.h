@@ -2,7 +2,9 @@
 // item, "All", carries the button's base title and clears the filter, the others each carry a
 // predicate over documents. The chosen predicate is the button's filter; the button shows the
 // chosen title with " ▾" and is on while a filter is chosen. A choice posts
-// NOTIFICATION_didChangeSearchString with the button as sender. Main thread only.
+// NOTIFICATION_didChangeSearchString with the button as sender. The menu is built from its
+// content only when it is shown or asked for, so that setting new content (every node switch
+// does, for five buttons) costs no items nobody looks at. Main thread only.
 
 #ifndef QUILLDESK_WINDOW_FILTER_VX_FILTER_BUTTON_H_
 #define QUILLDESK_WINDOW_FILTER_VX_FILTER_BUTTON_H_
@@ -12,6 +14,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,9 +33,15 @@ class VXFilterButton : public QToolButton {
 
   // The chosen filter; none while "All" is chosen.
   const std::optional<Predicate>& representedObject() const { return filter_; }
-  QMenu* filterMenu() const { return menu_.get(); }
+  // The menu; built first from the content when that was set since the menu was last built.
+  // The one way to the menu: showing it and every query go through here.
+  QMenu* filterMenu();
   // The predicate an item carries; none for "All", separators and foreign actions.
   std::optional<Predicate> filterOfItem(const QAction* item) const;
+
+  // The content of the menu: "All" showing `baseTitle`, a separator, then what `items` adds
+  // through the calls below. Drops the menu built so far and chooses "All" (posting the change).
+  void setMenuContent(const QString& baseTitle, std::function<void()> items);
 
   // A new, empty menu.
   void clearMenu();
@@ -57,7 +66,12 @@ class VXFilterButton : public QToolButton {
     std::optional<Predicate> filter;
     QString baseTitle;  // the "All" item's
   };
+  void choose(const std::optional<Predicate>& filter, const QString& shown);
+
+  QString baseTitle_;
+  std::function<void()> menuContent_;
   std::unique_ptr<QMenu> menu_;
+  bool menuBuilt_ = false;  // from menuContent_, since it was set
   std::vector<Item> items_;
   std::optional<Predicate> filter_;
 };

@@ -81,17 +81,13 @@ void VXFilterViewController::updateFilters() {
   filterView_->updateLayout();
 }
 
-template <typename Items>
-void VXFilterViewController::buildMenu(VXFilterButton* button, const char* baseTitle, Items items) {
-  button->clearMenu();
-  button->addItemWithTitle(localize(QLatin1String(baseTitle)), std::nullopt);
-  button->addItemWithSeparator();
-  items();
-  button->doSetValue(button->filterMenu()->actions().first());
+void VXFilterViewController::setMenuContent(VXFilterButton* button, const char* baseTitle,
+                                            std::function<void()> items) {
+  button->setMenuContent(localize(QLatin1String(baseTitle)), std::move(items));
 }
 
 void VXFilterViewController::showPeriod() {
-  buildMenu(buttonPeriod_, "Period", [this] {
+  setMenuContent(buttonPeriod_, "Period", [this] {
     const QDateTime now = Clock::now();
     const QDateTime today = dayStart(now);
     const QDateTime tomorrow = dateByAddingDays(today, 1);
@@ -128,7 +124,7 @@ void VXFilterViewController::addTimeStepMenuItemsForButton(VXFilterButton* butto
 
 void VXFilterViewController::showRecords(VXFilterButton* button, const char* baseTitle, const QString& entityName,
                                          const std::function<Predicate(const QString& uid)>& filterOf) {
-  buildMenu(button, baseTitle, [&] {
+  setMenuContent(button, baseTitle, [this, button, entityName, filterOf] {
     const std::shared_ptr<VXLedraLibrary> library = this->library();
     if (!library || !library->moc()) return;
     // An untitled record gets no item: addItemWithTitle skips empty titles.
@@ -157,7 +153,7 @@ void VXFilterViewController::showTag() {
 }
 
 void VXFilterViewController::showAmount() {
-  buildMenu(buttonAmount_, "Features", [this] {
+  setMenuContent(buttonAmount_, "Features", [this] {
     for (const FeatureFilter& feature : featureFilters()) {
       if (!feature.title) buttonAmount_->addItemWithSeparator();
       else buttonAmount_->addItemWithTitle(localize(QLatin1String(feature.title)), Predicate::format(feature.format));

@@ -1,8 +1,9 @@
 // VXFilterViewController: the filter bar above the document list. Five buttons narrow the list
 // by period, category, contact, tag and document features; the bar's predicate is the AND of
 // the chosen filters of the buttons the selected sidebar node shows. A node change (and every
-// appearance) hides the button the node itself stands for, rebuilds every menu from the
-// library's records and resets all five buttons to "All", each reset posting the change.
+// appearance) hides the button the node itself stands for, gives every button its menu's
+// content (read from the library's records and the clock when the menu is shown or queried)
+// and resets all five buttons to "All", each reset posting the change.
 // Choices are not stored. Main thread only.
 
 #ifndef QUILLDESK_WINDOW_FILTER_VX_FILTER_VIEW_CONTROLLER_H_
@@ -57,9 +58,9 @@ class VXFilterViewController : public VXViewController {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // clearMenu, the "All" item and a separator; `items` adds the rest; then "All" is chosen.
-  template <typename Items>
-  void buildMenu(VXFilterButton* button, const char* baseTitle, Items items);
+  // The "All" item showing the localised `baseTitle`, a separator, then what `items` adds;
+  // "All" is chosen now, the menu built when it is needed.
+  static void setMenuContent(VXFilterButton* button, const char* baseTitle, std::function<void()> items);
   void showRecords(VXFilterButton* button, const char* baseTitle, const QString& entityName,
                    const std::function<Predicate(const QString& uid)>& filterOf);
   bool paymentDateSignificant() const;
