@@ -123,6 +123,18 @@ void fetchLiveByDateWarm(benchmark::State& state) {
 }
 BENCHMARK(fetchLiveByDateWarm)->Unit(benchmark::kMillisecond);
 
+// The fetch as a list that shows every row uses it: each record's title read, in fetch order.
+void fetchLiveByDateAndReadTitles(benchmark::State& state) {
+  size_t titled = 0;
+  for (auto _ : state) {
+    titled = 0;
+    for (const RecordPtr& record : fetchLiveByDate(openContext()))
+      if (record->primitiveValue("title").isString()) ++titled;
+  }
+  state.counters["titled"] = titled;
+}
+BENCHMARK(fetchLiveByDateAndReadTitles)->Unit(benchmark::kMillisecond);
+
 // The SQL part of the fetch alone: rows decoded into values, no records.
 void storeRowsLiveByDate(benchmark::State& state) {
   auto store = SqliteStore::open(storePath(), ObjectModel::shared());

@@ -49,6 +49,9 @@ ObjectContext::~ObjectContext() {
   // meanwhile is still on its context's queue, and what it performs there runs as well.
   if (queue_) queue_->stop();
   alive_.reset();
+  // Records stay readable without their context: those not read yet read their values now.
+  for (auto& [id, weak] : registered_)
+    if (RecordPtr record = weak.lock(); record && record->unread_) readStoredValues(*record);
   for (auto& [id, weak] : registered_)
     if (RecordPtr record = weak.lock()) record->context_ = nullptr;
   for (auto& [id, record] : changed_) record->context_ = nullptr;

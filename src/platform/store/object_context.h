@@ -63,6 +63,14 @@ struct SaveNotification {
   std::vector<RecordPtr> deleted;
 };
 
+// Stored rows of one fetch, made into records without their values: the first use of one
+// reads the values of all of them that are still waiting (one statement), so that a fetch of
+// many rows costs little more than their ids and a list read in order costs one read per group.
+struct UnreadRows {
+  int entity = -1;
+  std::vector<int64_t> rows;
+};
+
 // What a parent takes of one record that a child's save updates, decided on the parent's
 // queue at the save: `target` is the parent's record as it is then, `changes` the child's
 // new values by attribute index, which the policy may replace or drop.
@@ -173,12 +181,20 @@ class ObjectContext {
   // Called by Record after it stored a value.
   void recordDidChange(Record& record, int index, const Value& previous, bool notify);
   void loadValue(const Record& record, int index) const;
+  // Reads the stored values of the record and of the others of its UnreadRows still waiting,
+  // with the chain's unsaved changes laid over them.
+  void readStoredValues(const Record& record) const;
   void scheduleProcessing();
   // The pending report's records with their changed keys and previous values.
   void makeReport(ChangeNotification& notification) const;
   void registerUndo(const ChangeNotification& notification);
   void reinsert(const RecordPtr& record);
   RecordPtr materialize(StoredRow&& row);
+  // The context's record of a stored row, made and registered when it holds none yet.
+  RecordPtr recordOfStoredRow(ObjectId id);
+  // Appends the records of the rows, which read their values on first use.
+  void appendUnreadRecords(const EntityDescription& entity, const std::vector<int64_t>& rows,
+                           std::vector<RecordPtr>& records);
   RecordPtr registeredRecord(ObjectId id) const;
   // The stored records of the ids that this context does not hold yet and that no context
   // of its chain has unsaved, read a whole entity at a time; registered, and kept alive by

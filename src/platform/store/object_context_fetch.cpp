@@ -48,6 +48,24 @@ class ObjectContext::RowSource : public KeyValueSource {
 
 namespace {
 
+// A fetch that may give more rows than this reads their ids first; when it gives more, their
+// records read their values on first use, this many together.
+constexpr int kRowsReadAtFetch = 64;
+constexpr size_t kRowsReadTogether = 512;
+
+// "qd_row" among the row ids `rowOf` gives for the items, in one statement whatever their
+// number: they come as one JSON array.
+template <typename Items, typename RowOf>
+SqlFragment amongRows(const Items& items, RowOf rowOf) {
+  QByteArray rows = "[";
+  for (const auto& item : items) {
+    if (rows.size() > 1) rows += ',';
+    rows += QByteArray::number(static_cast<qint64>(rowOf(item)));
+  }
+  rows += ']';
+  return {QStringLiteral("\"qd_row\" IN (SELECT value FROM json_each(?))"), {SqlValue::ofText(rows)}};
+}
+
 // Lays the pending state `top` of a descendant context over `base`.
 template <typename Row, typename State>
 void overlayOnto(Row& base, const Row& top, State inserted, State deleted) {
@@ -244,23 +262,88 @@ RecordPtr ObjectContext::registeredRecord(ObjectId id) const {
   return it == registered_.end() ? nullptr : it->second.lock();
 }
 
-RecordPtr ObjectContext::materialize(StoredRow&& row) {
-  const EntityDescription& entity = model().entity(row.id.entity);
-  RecordPtr record = registeredRecord(row.id);
-  if (record && overlay_.count(row.id)) return record;  // its own unsaved values win
-  if (!record) {
-    record = Record::make(entity);
-    record->id_ = row.id;
-    record->context_ = this;
-    registered_[row.id] = record;
-    if (registered_.size() >= sweepRegisteredAt_) {
-      std::erase_if(registered_, [](const auto& entry) { return entry.second.expired(); });
-      sweepRegisteredAt_ = std::max<size_t>(1024, 2 * registered_.size());
-    }
+RecordPtr ObjectContext::recordOfStoredRow(ObjectId id) {
+  if (RecordPtr record = registeredRecord(id)) return record;
+  RecordPtr record = Record::make(model().entity(id.entity));
+  record->id_ = id;
+  record->context_ = this;
+  registered_[id] = record;
+  if (registered_.size() >= sweepRegisteredAt_) {
+    std::erase_if(registered_, [](const auto& entry) { return entry.second.expired(); });
+    sweepRegisteredAt_ = std::max<size_t>(1024, 2 * registered_.size());
   }
+  return record;
+}
+
+RecordPtr ObjectContext::materialize(StoredRow&& row) {
+  RecordPtr record = recordOfStoredRow(row.id);
+  if (overlay_.count(row.id)) return record;  // its own unsaved values win
+  record->unread_.reset();
   record->version_ = row.version;
   record->attachValues(std::move(row.values), row.withLarge);
   return record;
+}
+
+void ObjectContext::appendUnreadRecords(const EntityDescription& entity, const std::vector<int64_t>& rows,
+                                        std::vector<RecordPtr>& records) {
+  for (size_t first = 0; first < rows.size(); first += kRowsReadTogether) {
+    const size_t last = std::min(rows.size(), first + kRowsReadTogether);
+    auto group = std::make_shared<UnreadRows>(UnreadRows{entity.index(), {rows.begin() + first, rows.begin() + last}});
+    for (size_t i = first; i < last; ++i) {
+      const ObjectId id{entity.index(), rows[i]};
+      RecordPtr record = recordOfStoredRow(id);
+      // Held with its own unsaved values, it keeps them; else it reads the stored ones again,
+      // as a fetch that reads them at once would have replaced them.
+      if (!overlay_.count(id)) {
+        record->unread_ = group;
+        record->values_.clear();
+        record->loaded_.clear();
+      }
+      records.push_back(std::move(record));
+    }
+  }
+}
+
+void ObjectContext::readStoredValues(const Record& record) const {
+  const std::shared_ptr<const UnreadRows> group = record.unread_;
+  if (!group) return;
+  std::vector<RecordPtr> waiting;
+  for (int64_t row : group->rows)
+    if (RecordPtr held = registeredRecord(ObjectId{group->entity, row}); held && held->unread_) waiting.push_back(held);
+  const bool held = std::any_of(waiting.begin(), waiting.end(), [&](const RecordPtr& r) { return r.get() == &record; });
+  if (!held) waiting.push_back(std::const_pointer_cast<Record>(record.shared_from_this()));
+  const EntityDescription& entity = model().entity(group->entity);
+  const SqlFragment where = amongRows(waiting, [](const RecordPtr& r) { return r->id_.row; });
+  std::unordered_map<int64_t, StoredRow> read;
+  {
+    ChainLock lock(*this);
+    StoreError error;
+    auto selected = store_->selectRows(entity, where, QString(), 0, 0, &error);
+    if (!selected) {
+      LumoLog::shared().logLevel(kLogWarning, __FILE__, __func__, __LINE__, std::nullopt,
+                                 error.message + ": " + error.details.join("; "));
+      return;
+    }
+    for (StoredRow& row : *selected) read.emplace(row.id.row, std::move(row));
+    for (const RecordPtr& r : waiting) {
+      auto [it, created] = read.try_emplace(r->id_.row);
+      StoredRow& row = it->second;
+      if (created) {  // gone from the store since the fetch: nothing stored to read
+        row.id = r->id_;
+        row.values.resize(entity.attributeCount());
+        row.withLarge = true;
+      }
+      if (std::optional<PendingRow> pending = mergedOverlayRow(r->id_))
+        for (size_t i = 0; i < pending->changed.size(); ++i)
+          if (pending->state == RowState::Inserted || pending->changed[i]) row.values[i] = pending->values[i];
+    }
+  }
+  for (const RecordPtr& r : waiting) {
+    StoredRow& row = read.at(r->id_.row);
+    r->unread_.reset();
+    r->version_ = row.version;
+    r->attachValues(std::move(row.values), row.withLarge);
+  }
 }
 
 RecordPtr ObjectContext::existingObject(ObjectId id, StoreError* error) {
@@ -272,16 +355,14 @@ RecordPtr ObjectContext::existingObject(ObjectId id, StoreError* error) {
 }
 
 std::vector<RecordPtr> ObjectContext::loadStoredRecords(const std::vector<ObjectId>& ids) {
-  std::map<int, QStringList> rowsByEntity;  // row ids as JSON array items
+  std::map<int, std::vector<int64_t>> rowsByEntity;
   for (ObjectId id : ids)
-    if (id.isValid() && !registeredRecord(id)) rowsByEntity[id.entity] << QString::number(id.row);
+    if (id.isValid() && !registeredRecord(id)) rowsByEntity[id.entity].push_back(id.row);
   std::vector<StoredRow> rows;
   {
     ChainLock lock(*this);
     for (const auto& [entity, rowIds] : rowsByEntity) {
-      // One statement whatever the number of rows: they come as one JSON array.
-      SqlFragment where{QStringLiteral("\"qd_row\" IN (SELECT value FROM json_each(?))"),
-                        {SqlValue::ofText(('[' + rowIds.join(',') + ']').toUtf8())}};
+      const SqlFragment where = amongRows(rowIds, [](int64_t row) { return row; });
       auto selected = store_->selectRows(model().entity(entity), where, QString(), 0, 0, nullptr);
       if (!selected) continue;  // existingObject asks for them one by one
       for (StoredRow& row : *selected)
@@ -381,6 +462,7 @@ std::optional<std::vector<RecordPtr>> ObjectContext::execute(const FetchRequest&
   CompiledPredicate compiled;
   std::optional<QString> order = compileSortOrder(request.sortDescriptors, *entity, model());
   std::vector<StoredRow> rows;
+  std::vector<int64_t> unreadRows;  // rows whose values are read on first use
   bool overlaid = false;
   bool windowInSql = false;
   {
@@ -389,11 +471,20 @@ std::optional<std::vector<RecordPtr>> ObjectContext::execute(const FetchRequest&
     OverlayPass overlay = overlayPass(*entity, compiled.sqlPart);
     overlaid = overlay.any;
     windowInSql = !overlaid && !compiled.remainder && order;
-    auto selected = store_->selectRows(*entity, compiled.where, order.value_or(QString()),
-                                       windowInSql ? request.fetchLimit : 0, windowInSql ? request.fetchOffset : 0,
-                                       error);
-    if (!selected) return std::nullopt;
-    rows = std::move(*selected);
+    const int limit = windowInSql ? request.fetchLimit : 0;
+    const int offset = windowInSql ? request.fetchOffset : 0;
+    // When SQL alone selects and orders the rows, a fetch that may give many takes their ids
+    // and leaves their values to be read on first use: stepping and decoding every column of
+    // many rows is most of the cost of a fetch, and a list shows few of them at a time.
+    if (windowInSql && (limit <= 0 || limit > kRowsReadAtFetch)) {
+      auto ids = store_->selectRowIds(*entity, compiled.where, error, *order, limit, offset);
+      if (!ids) return std::nullopt;
+      unreadRows = std::move(*ids);
+    } else {
+      auto selected = store_->selectRows(*entity, compiled.where, order.value_or(QString()), limit, offset, error);
+      if (!selected) return std::nullopt;
+      rows = std::move(*selected);
+    }
     if (overlaid) {
       std::erase_if(rows, [&](const StoredRow& row) { return overlay.decided.count(row.id) > 0; });
       // The other unsaved rows matched as stored; they carry their unsaved values.
@@ -405,8 +496,12 @@ std::optional<std::vector<RecordPtr>> ObjectContext::execute(const FetchRequest&
     }
   }
   std::vector<RecordPtr> records;
-  records.reserve(rows.size());
+  records.reserve(rows.size() + unreadRows.size());
   for (StoredRow& row : rows) records.push_back(materialize(std::move(row)));
+  appendUnreadRecords(*entity, unreadRows, records);
+  // Few rows are read at once, as they would have been with their ids.
+  if (!unreadRows.empty() && unreadRows.size() <= static_cast<size_t>(kRowsReadAtFetch))
+    readStoredValues(*records.front());
   if (compiled.remainder)
     std::erase_if(records, [&](const RecordPtr& record) { return !compiled.remainder->evaluate(*record); });
   if (!windowInSql) {
@@ -654,14 +749,7 @@ bool ObjectContext::readValues(const QString& entityName, const std::vector<Obje
     for (size_t k = 0; k < columns.size(); ++k) values[k] = state.values[columns[k]];
     hand(row);
   }
-  QByteArray rows = "[";
-  for (const auto& [row, position] : positions) {
-    if (rows.size() > 1) rows += ',';
-    rows += QByteArray::number(row);
-  }
-  rows += ']';
-  // One statement whatever the number of rows: they come as one JSON array.
-  const SqlFragment where{QStringLiteral("\"qd_row\" IN (SELECT value FROM json_each(?))"), {SqlValue::ofText(rows)}};
+  const SqlFragment where = amongRows(positions, [](const auto& position) { return position.first; });
   return store_->visitValues(
       *entity, where, columns, {}, true,
       [&](const StoredRowView& stored) {

@@ -55,6 +55,7 @@ RecordPtr Record::make(const EntityDescription& entity) {
 }
 
 void Record::ensureLoaded(int index) const {
+  if (unread_ && context_) context_->readStoredValues(*this);
   if (index < static_cast<int>(loaded_.size()) && !loaded_[index] && context_) context_->loadValue(*this, index);
 }
 
@@ -86,8 +87,8 @@ bool Record::store(int index, const Value& value, bool notify) {
          QString("%1.%2 refuses a value of another type").arg(entity_->name(), entity_->attribute(index).name));
     return false;
   }
-  if (values_.empty()) attachValues({}, true);
   ensureLoaded(index);
+  if (values_.empty()) attachValues({}, true);
   if (values_[index] == *coerced) return true;
   Value previous = std::move(values_[index]);
   values_[index] = std::move(*coerced);

@@ -7,6 +7,9 @@
 //
 // A record is read and written only on its context's queue (the main thread for a main
 // context). When its context goes away the record stays readable but belongs to none.
+//
+// A record of a fetch of many rows may come without its stored values: they are read on
+// first use, together with those of the rows fetched next to it (ObjectContext).
 
 #ifndef QUILLDESK_PLATFORM_STORE_RECORD_H_
 #define QUILLDESK_PLATFORM_STORE_RECORD_H_
@@ -25,6 +28,7 @@ namespace qd {
 
 class ObjectContext;
 class Record;
+struct UnreadRows;
 using RecordPtr = std::shared_ptr<Record>;
 
 class Record : public KeyValueSource, public std::enable_shared_from_this<Record> {
@@ -84,6 +88,8 @@ class Record : public KeyValueSource, public std::enable_shared_from_this<Record
   int64_t version_ = 0;  // the stored row's version this record's values are based on
   mutable std::vector<Value> values_;
   mutable std::vector<bool> loaded_;  // false only for large attributes not read yet
+  // Set while the stored values are not read yet: the rows read with this one's.
+  mutable std::shared_ptr<const UnreadRows> unread_;
 };
 
 }  // namespace qd

@@ -525,12 +525,18 @@ QString SqliteStore::tablesReadBy(const EntityDescription& entity, const QString
 
 std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescription& entity,
                                                               const SqlFragment& where, StoreError* error,
-                                                              const QString& order) {
+                                                              const QString& order, int limit, int offset) {
+  const bool window = limit > 0 || offset > 0;
   const QString sql = QString("SELECT \"qd_row\" FROM %1 WHERE %2").arg(tableExpression(entity, where.sql + order), where.sql) +
-                      (order.isEmpty() ? QString() : " ORDER BY " + order);
+                      (order.isEmpty() ? QString() : " ORDER BY " + order) + (window ? " LIMIT ? OFFSET ?" : "");
   sqlite3_stmt* statement = prepare(sql, error);
   if (!statement) return std::nullopt;
   bindAll(statement, where.bindings);
+  if (window) {
+    const int next = static_cast<int>(where.bindings.size()) + 1;
+    sqlite3_bind_int64(statement, next, limit > 0 ? limit : -1);
+    sqlite3_bind_int64(statement, next + 1, offset);
+  }
   std::vector<int64_t> ids;
   int rc;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(statement, 0));

@@ -85,9 +85,11 @@ class SqliteStore {
   std::optional<std::vector<StoredRow>> selectRows(const EntityDescription& entity, const SqlFragment& where,
                                                    const QString& order, int limit, int offset,
                                                    StoreError* error);
-  // Row ids of the rows matching `where`, in `order` (an ORDER BY text) unless it is empty.
+  // Row ids of the rows matching `where`, in `order` (an ORDER BY text) unless it is empty;
+  // with a limit or an offset (0: none), only that window of them.
   std::optional<std::vector<int64_t>> selectRowIds(const EntityDescription& entity, const SqlFragment& where,
-                                                   StoreError* error, const QString& order = QString());
+                                                   StoreError* error, const QString& order = QString(),
+                                                   int limit = 0, int offset = 0);
   // Row ids of the rows matching `where`, ordered by the terms, then by row id.
   std::optional<std::vector<int64_t>> selectOrderedRowIds(const EntityDescription& entity, const SqlFragment& where,
                                                           const std::vector<StoredOrderTerm>& terms,
