@@ -123,17 +123,22 @@ void fetchLiveByDateWarm(benchmark::State& state) {
 }
 BENCHMARK(fetchLiveByDateWarm)->Unit(benchmark::kMillisecond);
 
-// The fetch as a list that shows every row uses it: each record's title read, in fetch order.
-void fetchLiveByDateAndReadTitles(benchmark::State& state) {
+// A fetch as a caller that reads every record uses it: each record's title read, in fetch
+// order; by date as a list shows them, unsorted as exports and reports fetch them.
+void fetchLiveAndReadTitles(benchmark::State& state, bool byDate) {
   size_t titled = 0;
   for (auto _ : state) {
     titled = 0;
-    for (const RecordPtr& record : fetchLiveByDate(openContext()))
+    auto records = byDate ? fetchLiveByDate(openContext())
+                          : qyFetch(openContext(), "DocumentSchema", Predicate::format("(deleted_ <> TRUE AND archived <> TRUE)"))
+                                .value_or(std::vector<RecordPtr>{});
+    for (const RecordPtr& record : records)
       if (record->primitiveValue("title").isString()) ++titled;
   }
   state.counters["titled"] = titled;
 }
-BENCHMARK(fetchLiveByDateAndReadTitles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fetchLiveAndReadTitles, byDate, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fetchLiveAndReadTitles, unsorted, false)->Unit(benchmark::kMillisecond);
 
 // The SQL part of the fetch alone: rows decoded into values, no records.
 void storeRowsLiveByDate(benchmark::State& state) {

@@ -308,13 +308,16 @@ void ObjectContext::readStoredValues(const Record& record) const {
   const std::shared_ptr<const UnreadRows> group = record.unread_;
   if (!group) return;
   std::vector<RecordPtr> waiting;
+  waiting.reserve(group->rows.size());
   for (int64_t row : group->rows)
     if (RecordPtr held = registeredRecord(ObjectId{group->entity, row}); held && held->unread_) waiting.push_back(held);
   const bool held = std::any_of(waiting.begin(), waiting.end(), [&](const RecordPtr& r) { return r.get() == &record; });
   if (!held) waiting.push_back(std::const_pointer_cast<Record>(record.shared_from_this()));
+  // In row order, as the rows are read.
+  std::sort(waiting.begin(), waiting.end(), [](const RecordPtr& a, const RecordPtr& b) { return a->id_.row < b->id_.row; });
   const EntityDescription& entity = model().entity(group->entity);
   const SqlFragment where = amongRows(waiting, [](const RecordPtr& r) { return r->id_.row; });
-  std::unordered_map<int64_t, StoredRow> read;
+  std::vector<StoredRow> read(waiting.size());
   {
     ChainLock lock(*this);
     StoreError error;
@@ -324,25 +327,29 @@ void ObjectContext::readStoredValues(const Record& record) const {
                                  error.message + ": " + error.details.join("; "));
       return;
     }
-    for (StoredRow& row : *selected) read.emplace(row.id.row, std::move(row));
-    for (const RecordPtr& r : waiting) {
-      auto [it, created] = read.try_emplace(r->id_.row);
-      StoredRow& row = it->second;
-      if (created) {  // gone from the store since the fetch: nothing stored to read
-        row.id = r->id_;
-        row.values.resize(entity.attributeCount());
-        row.withLarge = true;
+    bool pendingAny = false;
+    for (const ObjectContext* c = this; c && !pendingAny; c = c->parent_) pendingAny = !c->overlay_.empty();
+    auto stored = selected->begin();
+    for (size_t k = 0; k < waiting.size(); ++k) {
+      const ObjectId id = waiting[k]->id_;
+      while (stored != selected->end() && stored->id.row < id.row) ++stored;
+      if (stored != selected->end() && stored->id.row == id.row) {
+        read[k] = std::move(*stored);
+      } else {  // gone from the store since the fetch: nothing stored to read
+        read[k].values.resize(entity.attributeCount());
+        read[k].withLarge = true;
       }
-      if (std::optional<PendingRow> pending = mergedOverlayRow(r->id_))
+      if (!pendingAny) continue;
+      if (std::optional<PendingRow> pending = mergedOverlayRow(id))
         for (size_t i = 0; i < pending->changed.size(); ++i)
-          if (pending->state == RowState::Inserted || pending->changed[i]) row.values[i] = pending->values[i];
+          if (pending->state == RowState::Inserted || pending->changed[i]) read[k].values[i] = pending->values[i];
     }
   }
-  for (const RecordPtr& r : waiting) {
-    StoredRow& row = read.at(r->id_.row);
-    r->unread_.reset();
-    r->version_ = row.version;
-    r->attachValues(std::move(row.values), row.withLarge);
+  for (size_t k = 0; k < waiting.size(); ++k) {
+    Record& r = *waiting[k];
+    r.unread_.reset();
+    r.version_ = read[k].version;
+    r.attachValues(std::move(read[k].values), read[k].withLarge);
   }
 }
 
@@ -477,9 +484,17 @@ std::optional<std::vector<RecordPtr>> ObjectContext::execute(const FetchRequest&
     // and leaves their values to be read on first use: stepping and decoding every column of
     // many rows is most of the cost of a fetch, and a list shows few of them at a time.
     if (windowInSql && (limit <= 0 || limit > kRowsReadAtFetch)) {
-      auto ids = store_->selectRowIds(*entity, compiled.where, error, *order, limit, offset);
+      // Sorted without a limit, the sort values are read in table order and ordered here: SQL
+      // would walk an index in order and look up each row's other columns. (Unsorted, SQL
+      // gives the rows in table order as they come.)
+      const bool orderHere = limit <= 0 && !request.sortDescriptors.empty();
+      const std::optional<std::vector<StoredOrderTerm>> terms =
+          orderHere ? storedOrderTerms(request.sortDescriptors, *entity, model()) : std::nullopt;
+      auto ids = terms ? store_->selectOrderedRowIds(*entity, compiled.where, *terms, error)
+                       : store_->selectRowIds(*entity, compiled.where, error, *order, limit, offset);
       if (!ids) return std::nullopt;
       unreadRows = std::move(*ids);
+      if (terms) unreadRows.erase(unreadRows.begin(), unreadRows.begin() + std::min<size_t>(offset, unreadRows.size()));
     } else {
       auto selected = store_->selectRows(*entity, compiled.where, order.value_or(QString()), limit, offset, error);
       if (!selected) return std::nullopt;
