@@ -82,6 +82,9 @@ TEST_F(FormTest, TheWindowDrawsItsViewsAndIsSavedAsAScreenshot) {
   EXPECT_NE(card.pixelColor(1, 1), cardColour);
   EXPECT_EQ(card.pixelColor(1, 1), window_.palette().color(QPalette::Window));
 
+  // The card takes the height its contents need: the label in its box is not cut off.
+  EXPECT_GE(ui_.boxLabel->height(), ui_.boxLabel->sizeHint().height());
+
   const QString path = QStringLiteral(QUILLDESK_TEST_OUTPUT "/uikit_test_window.png");
   const QPixmap screenshot = window_.grab();
   ASSERT_TRUE(screenshot.save(path));
