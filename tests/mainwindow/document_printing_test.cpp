@@ -12,6 +12,7 @@
 #include "inspector/pdfview/vx_pdf_view.h"
 #include "platform/kit/private_temp_folder.h"
 #include "platform/store/context_operations.h"
+#include "test_files.h"
 #include "text_pdf.h"
 #include "window/list/document_printing.h"
 
@@ -22,11 +23,6 @@
 
 namespace qd::testing {
 namespace {
-
-QString artifact(const QString& name) {
-  QDir().mkpath(QStringLiteral(QUILLDESK_ARTIFACTS));
-  return QStringLiteral(QUILLDESK_ARTIFACTS "/") + name;
-}
 
 // qpdf's own reading of the file: its page count, after --check passed; -1 when it failed.
 int checkedPageCount(const QString& path) {
@@ -93,20 +89,20 @@ TEST_F(DocumentPrintingTest, OneDocumentPrintsItsOwnFileAndSeveralTheJoinedPdf) 
   const QStringList before = temporaryPdfs();
 
   selectRows({0});
-  target_ = artifact(QStringLiteral("print-single.pdf"));
+  target_ = artifactPath(QStringLiteral("print-single.pdf"));
   QFile::remove(target_);
   list()->doPrintDocuments(nullptr);
   EXPECT_EQ(checkedPageCount(target_), 1);
   EXPECT_TRUE(QFile::exists(document("one")->qyAssetFileUrl()->toLocalFile())) << "its own file is not deleted";
 
   selectRows({0, 1});
-  target_ = artifact(QStringLiteral("print-joined.pdf"));
+  target_ = artifactPath(QStringLiteral("print-joined.pdf"));
   QFile::remove(target_);
   list()->doPrintDocuments(nullptr);
   EXPECT_EQ(checkedPageCount(target_), 3);
   EXPECT_EQ(temporaryPdfs(), before) << "the exporter's temporary PDF is gone after the run";
 
-  target_ = artifact(QStringLiteral("print-joined-duplex.pdf"));
+  target_ = artifactPath(QStringLiteral("print-joined-duplex.pdf"));
   QFile::remove(target_);
   list()->doPrintDocumentsDuplex(nullptr);
   EXPECT_EQ(checkedPageCount(target_), 4) << "a blank page after the one-page document";
@@ -163,7 +159,7 @@ TEST_F(DocumentListTest, TheScreenshotShowsTheSidebarTheListWithMarksAndTheDetai
 
   ASSERT_TRUE(waitFor([&] { return main()->badgeCountsDone() >= 1; })) << "the sidebar's counts";
 
-  const QString shot = artifact(QStringLiteral("main-window.png"));
+  const QString shot = artifactPath(QStringLiteral("main-window.png"));
   QFile::remove(shot);
   EXPECT_TRUE(window_->libraryWindow()->grab().save(shot));
   EXPECT_TRUE(QFile::exists(shot));
