@@ -16,6 +16,7 @@
 #include "platform/kit/dates.h"
 #include "platform/kit/uniform_types.h"
 
+#include <QAnyStringView>
 #include <QDir>
 #include <QFileInfo>
 
@@ -102,8 +103,8 @@ class LeftOut {
  public:
   // Passes `read` on; names the member when it held a value but `read` got nothing of it.
   template <class T>
-  std::optional<T> check(std::optional<T> read, const Value& value, const QString& key, const QString& reason) {
-    if (!read && !value.isNone()) add(key, reason);
+  std::optional<T> check(std::optional<T> read, const Value& value, QAnyStringView key, const QString& reason) {
+    if (!read && !value.isNone()) add(key.toString(), reason);
     return read;
   }
   void add(const QString& key, const QString& reason) { members_.push_back({key, reason}); }
@@ -256,10 +257,10 @@ std::vector<JSONMemberLeftOut> DocumentSchema::fromJSONObject(const Value& objec
   LeftOut leftOut;
   const auto member = [&](const char* key) -> const Value& { return object[QString::fromLatin1(key)]; };
   const auto text = [&](const char* key) {
-    return optionalValue(leftOut.check(jsonText(member(key)), member(key), QString::fromLatin1(key), kNotAText));
+    return optionalValue(leftOut.check(jsonText(member(key)), member(key), key, kNotAText));
   };
   const auto flag = [&](const char* key) {
-    return leftOut.check(jsonBool(member(key)), member(key), QString::fromLatin1(key), kNotAFlag).value_or(false);
+    return leftOut.check(jsonBool(member(key)), member(key), key, kNotAFlag).value_or(false);
   };
   // "amounts" and "amountsOriginal" of another form count as empty objects.
   const auto amountsObject = [&](const char* key) -> const Value& {
@@ -285,13 +286,12 @@ std::vector<JSONMemberLeftOut> DocumentSchema::fromJSONObject(const Value& objec
   setValue(QStringLiteral("content"), content);
   setValue(QStringLiteral("metaData"),
            content.isString() ? Value(VXClassifier::tokenStringForContent(content.toString())) : Value());
-  setDayDate(*this, leftOut.check(jsonDay(member("date")), member("date"), QStringLiteral("date"), kNotADate));
-  setValue(QStringLiteral("paymentDate"), optionalValue(leftOut.check(jsonDay(member("datePayment")),
-                                                                      member("datePayment"),
-                                                                      QStringLiteral("datePayment"), kNotADate)));
+  setDayDate(*this, leftOut.check(jsonDay(member("date")), member("date"), "date", kNotADate));
+  const Value& payment = member("datePayment");
+  setValue(QStringLiteral("paymentDate"),
+           optionalValue(leftOut.check(jsonDay(payment), payment, "datePayment", kNotADate)));
   const QDateTime added =
-      leftOut.check(jsonDate(member("dateAdded")), member("dateAdded"), QStringLiteral("dateAdded"), kNotADate)
-          .value_or(Clock::now());
+      leftOut.check(jsonDate(member("dateAdded")), member("dateAdded"), "dateAdded", kNotADate).value_or(Clock::now());
   setValue(QStringLiteral("dateCreated"), added);
   setValue(QStringLiteral("dateUpdated"), added);
   setValue(QStringLiteral("confirmed"), flag("isConfirmed"));
@@ -301,7 +301,7 @@ std::vector<JSONMemberLeftOut> DocumentSchema::fromJSONObject(const Value& objec
   // Normalised as a typed code is ("eur" is EUR); a blank or missing code clears it.
   const Value& currency = original[QStringLiteral("currency")];
   if (const std::optional<QString> code =
-          leftOut.check(jsonText(currency), currency, QStringLiteral("amountsOriginal.currency"), kNotAText);
+          leftOut.check(jsonText(currency), currency, "amountsOriginal.currency", kNotAText);
       code && !code->trimmed().isEmpty())
     setQyCurrencyCode(code->trimmed());
   else
