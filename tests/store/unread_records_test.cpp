@@ -72,6 +72,45 @@ INSTANTIATE_TEST_SUITE_P(Windows, UnreadRecordsWindowTest,
                                            Window{kDocuments, 0, 1000}, Window{kDocuments, 0, 1036},
                                            Window{kDocuments, 5, 1098}, Window{kDocuments, 0, kDocuments}));
 
+struct SortCase {
+  const char* name;
+  std::vector<SortDescriptor> sort;
+};
+
+class UnreadRecordsSortTest : public UnreadRecordsTest, public ::testing::WithParamInterface<SortCase> {};
+
+// Without a limit the rows are ordered from their sort values here, with one SQL orders them:
+// both orders must be the same, ties and unset values included.
+TEST_P(UnreadRecordsSortTest, OrderingHereGivesTheOrderOfSql) {
+  const char* const kTitles[] = {"Äpfel", "apfel", "Apfel", "Zebra", "zebra", "Öl", "oel", "", "title 5", "Title 5"};
+  int n = 0;
+  for (const char* title : kTitles) insertDocument(QString("T%1").arg(n++), QString::fromUtf8(title));
+  insertDocument("T-unset");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  FetchRequest request("DocumentSchema");
+  request.sortDescriptors = GetParam().sort;
+  std::vector<ObjectId> orders[2];
+  for (int limited = 0; limited < 2; ++limited) {
+    request.fetchLimit = limited ? kDocuments * 2 : 0;
+    request.fetchOffset = 3;
+    auto records = context_->execute(request, nullptr);
+    ASSERT_TRUE(records);
+    for (const RecordPtr& record : *records) orders[limited].push_back(record->objectId());
+  }
+  EXPECT_EQ(orders[0].size(), static_cast<size_t>(kDocuments + n + 1 - 3));
+  EXPECT_EQ(orders[0], orders[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sorts, UnreadRecordsSortTest,
+    ::testing::Values(SortCase{"TitlePlain", {{"title"}}},
+                      SortCase{"TitleLocalized", {{"title", true, SortDescriptor::Comparison::Localized}}},
+                      SortCase{"TitleCaseless",
+                               {{"title", false, SortDescriptor::Comparison::LocalizedCaseInsensitive}}},
+                      SortCase{"StarThenTitle", {{"star", false}, {"title", true}}},
+                      SortCase{"StarOnly", {{"star"}}}),
+    [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
+
 TEST_F(UnreadRecordsTest, AFetchGivesTheRecordsTheContextHolds) {
   const std::vector<RecordPtr> first = fetchBelow(*context_, kDocuments);
   const std::vector<RecordPtr> second = fetchBelow(*context_, kDocuments);
