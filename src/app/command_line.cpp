@@ -47,7 +47,13 @@ int runCommandLine(QCoreApplication& app) {
       "Commands:\n"
       "  quilldesk import [--library PKG] [--type url|path|json|mail|html] VALUE...\n"
       "  quilldesk export [--library PKG] [filters] [--format FORMAT] [--file FILE | --out PATH]\n"
-      "Each command explains itself with --help, for example: quilldesk import --help"));
+      "  quilldesk report [--library PKG] [filters] --out FILE.pdf\n"
+      "  quilldesk watch [--library PKG] FOLDER | --list | --remove FOLDER\n"
+      "  quilldesk scan [--library PKG] [--device NAME]\n"
+      "Each command explains itself with --help, for example: quilldesk import --help\n\n"
+      "Examples:\n"
+      "  quilldesk --open ~/Books.quilldesk --dump-state --quit\n"
+      "  quilldesk --open ~/Books.quilldesk --dump-list --search ACME --quit"));
   parser.addHelpOption();
   parser.addVersionOption();
   const QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Opens the library package."),

@@ -208,9 +208,13 @@ TEST_F(ScriptingCommandsTest, EveryCommandHasItsHelp) {
     QString mentions;
   };
   const Case cases[] = {
-      {{"--help"}, "Usage:", "quilldesk import --help"},
+      {{"--help"}, "Usage:", "quilldesk report [--library PKG]"},
       {{"import", "--help"}, "Usage: quilldesk import", "Exit codes: 0 all imported"},
       {{"export", "--help"}, "Usage:\n  quilldesk export", "Examples:"},
+      {{"report", "--help"}, "Usage: quilldesk report", "Examples:"},
+      {{"report", "--title", "Q1", "--help"}, "Usage: quilldesk report", "--attach WHAT"},
+      {{"watch", "--verbose", "--help"}, "Usage:\n  quilldesk watch", "Examples:"},
+      {{"scan", "--verbose", "--help"}, "Usage: quilldesk scan", "Examples:"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = quilldesk(c.arguments);
