@@ -135,7 +135,7 @@ std::optional<int> runReportCommandLine(const QStringList& arguments) {
   QTextStream out(stdout);
   QTextStream err(stderr);
   ReportOptions options;
-  QStringList rest{QStringLiteral("export")};
+  QStringList rest;
   for (int i = 1; i < arguments.size(); ++i) {
     const QString& arg = arguments[i];
     if (arg == QLatin1String("--help")) {
@@ -170,13 +170,13 @@ std::optional<int> runReportCommandLine(const QStringList& arguments) {
     }
   }
   rest << QStringLiteral("--format") << QStringLiteral("pdf");
-  const std::optional<ScriptingCommand> parsed = parseScriptingCommand(rest);
-  if (const auto* error = std::get_if<CommandLineError>(&*parsed)) {
+  const ScriptingCommand parsed = parseExportSelection(rest);
+  if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
     err << QString(error->message).replace(QStringLiteral("--format pdf "), QString()) << '\n' << kReportUsage;
     return 2;
   }
   return runDocumentFileCommand(
-      std::get<ExportCommand>(*parsed),
+      std::get<ExportCommand>(parsed),
       [&options](const ExportCommand& command, VXLedraLibrary& library, const ExportDocuments& documents,
                  QTextStream& out, QTextStream& err) { return runReport(command, options, library, documents, out, err); },
       out, err);

@@ -188,6 +188,16 @@ TEST_F(ScriptingCommandsTest, OnlyImportMakesALibrary) {
   EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("no"))));
 }
 
+TEST_F(ScriptingCommandsTest, AnOptionTheFormatHasNoUseForWritesNothing) {
+  ASSERT_EQ(quilldesk({"import", "--library", library(), "--type", "json", R"({"id": "a"})"}).exitCode, 0);
+  const QString out = dir_.filePath(QStringLiteral("out.json"));
+  const ProgramRun run = quilldesk({"export", "--library", library(), "--format", "json", "--out", out});
+  EXPECT_EQ(run.exitCode, kExitUsage);
+  EXPECT_EQ(run.out, QString()) << "nothing exported";
+  EXPECT_TRUE(run.err.startsWith(QStringLiteral("--format json takes no --out"))) << run.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(out));
+}
+
 TEST_F(ScriptingCommandsTest, CommandsWithoutAWindowNeedNoDisplay) {
   ASSERT_EQ(quilldesk({"import", "--library", library(), "--type", "json", R"({"id": "a"})"}).exitCode, 0);
   display_ = false;
@@ -283,6 +293,18 @@ TEST(ScriptingCommandLineTest, BadArgumentsAreRefusedClearly) {
       {{"export", "--date-type", "uid); DROP"}, "--date-type must be one of"},
       {{"export", "--from", "yesterday"}, "--from needs a date like 2024-03-15, not yesterday"},
       {{"export", "--entity", "Secrets"}, "--entity must be one of"},
+      {{"export", "--format", "json", "--out", "x.json"},
+       "--format json takes no --out: it writes to standard output, and also to --file FILE"},
+      {{"export", "--out", "x.plist"}, "--format plist takes no --out"},
+      {{"export", "--format", "xlsx", "--out", "a.xlsx", "--file", "b.xlsx"}, "--format xlsx takes no --file: it writes to --out PATH"},
+      {{"export", "--format", "pdf", "--out", "a.pdf", "--grouped"}, "--format pdf takes no --grouped"},
+      {{"export", "--format", "pdf", "--out", "a.pdf", "--columns", "c.json"}, "--format pdf takes no --columns"},
+      {{"export", "--format", "datev", "--out", "d.zip", "--sign"}, "--format datev takes no --sign"},
+      {{"export", "--format", "csv", "--out", "a.csv", "--paper", "A4"}, "--format csv takes no --paper"},
+      {{"export", "--format", "xlsx", "--out", "a.xlsx", "--outputs", "csv"}, "--format xlsx takes no --outputs"},
+      {{"export", "--format", "json", "--pdf-mode", "single"}, "--format json takes no --pdf-mode"},
+      {{"export", "--entity", "TagSchema", "--paid"}, "--paid selects documents; --entity TagSchema exports all"},
+      {{"export", "--entity", "ContactSchema", "--from", "2024-01-01"}, "--from selects documents"},
   };
   for (const Case& c : cases) {
     const std::optional<ScriptingCommand> command = parseScriptingCommand(c.arguments);
@@ -292,6 +314,17 @@ TEST(ScriptingCommandLineTest, BadArgumentsAreRefusedClearly) {
     EXPECT_TRUE(error->message.startsWith(c.message)) << error->message.toStdString();
   }
   EXPECT_FALSE(parseScriptingCommand({"--open", "L.quilldesk"}));
+  // Each format with every option it takes.
+  for (const QStringList& arguments : {QStringList{"export", "--format", "json", "--file", "a.json", "--paid"},
+                                       QStringList{"export", "--format", "xlsx", "--out", "a", "--grouped", "--sign",
+                                                   "--columns", "c"},
+                                       QStringList{"export", "--format", "pdf", "--out", "a", "--stamped", "--duplex",
+                                                   "--paper", "A4"},
+                                       QStringList{"export", "--format", "zip", "--out", "a", "--outputs", "pdf",
+                                                   "--pdf-mode", "single", "--grouped", "--sign", "--stamped",
+                                                   "--duplex", "--paper", "A4", "--columns", "c"},
+                                       QStringList{"export", "--entity", "TagSchema", "--format", "json"}})
+    EXPECT_TRUE(std::holds_alternative<ExportCommand>(*parseScriptingCommand(arguments))) << arguments.join(' ').toStdString();
 }
 
 TEST(ScriptingCommandLineTest, ExportOptionsAreRead) {

@@ -138,10 +138,51 @@ ScriptingCommand parseImport(const QStringList& args) {
   return command;
 }
 
-ScriptingCommand parseExport(const QStringList& args) {
+// The options of each --format beyond the selection; an option given for a format that has
+// no use for it is refused rather than silently dropped.
+const QHash<QString, QStringList>& formatOptions() {
+  static const QStringList kFolder{"--out",  "--outputs", "--pdf-mode", "--grouped", "--sign",
+                                   "--stamped", "--duplex", "--paper",    "--columns"};
+  static const QHash<QString, QStringList> kOptions{
+      {"json", {"--file"}},
+      {"plist", {"--file"}},
+      {"xlsx", {"--out", "--grouped", "--sign", "--columns"}},
+      {"pdf", {"--out", "--stamped", "--duplex", "--paper"}},
+      {"datev", {"--out"}},
+      {"csv", {"--out", "--sign", "--columns"}},
+      {"folder", kFolder},
+      {"zip", kFolder},
+  };
+  return kOptions;
+}
+const QStringList kDocumentFilters{"--paid", "--confirmed", "--mark", "--date-type", "--from", "--to"};
+
+// The mistake of an option the format or the entity has no use for, if any.
+std::optional<CommandLineError> unusedOption(const QString& format, const QString& entity, const QStringList& given) {
+  for (const QString& option : given) {
+    if (entity != QLatin1String("DocumentSchema") && kDocumentFilters.contains(option))
+      return CommandLineError{QStringLiteral("%1 selects documents; --entity %2 exports all of its records").arg(option, entity)};
+    bool formatOption = false;
+    for (const QStringList& options : formatOptions()) formatOption |= options.contains(option);
+    if (!formatOption || formatOptions().value(format).contains(option)) continue;
+    QString hint;
+    if (option == QLatin1String("--out") && formatOptions().value(format).contains(QStringLiteral("--file")))
+      hint = QStringLiteral(": it writes to standard output, and also to --file FILE");
+    else if (option == QLatin1String("--file"))
+      hint = QStringLiteral(": it writes to --out PATH");
+    return CommandLineError{QStringLiteral("--format %1 takes no %2%3").arg(format, option, hint)};
+  }
+  return std::nullopt;
+}
+
+// With checkOptions, an option the format or entity has no use for is a mistake.
+ScriptingCommand parseExport(const QStringList& args, bool checkOptions) {
   ExportCommand command;
+  QString format = QStringLiteral("plist");
+  QStringList given;
   for (int i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
+    if (arg.startsWith(QLatin1String("--"))) given << arg;
     if (arg == QLatin1String("--help")) return HelpRequest{QString::fromUtf8(kExportUsage)};
     if (arg == QLatin1String("--verbose")) continue;  // read by main()
     if (arg == QLatin1String("--paid")) {
@@ -180,6 +221,7 @@ ScriptingCommand parseExport(const QStringList& args) {
       } else if (arg == QLatin1String("--format")) {
         if (!kFormats.contains(value))
           return CommandLineError{QStringLiteral("--format must be one of %1").arg(kFormats.join(QStringLiteral(", ")))};
+        format = value;
         command.json = value == QLatin1String("json");
         command.fileFormat = kFileFormats.contains(value) ? value : QString();
       } else if (arg == QLatin1String("--out")) {
@@ -209,6 +251,8 @@ ScriptingCommand parseExport(const QStringList& args) {
     return CommandLineError{QStringLiteral("--format %1 exports documents only").arg(command.fileFormat)};
   if (!command.fileFormat.isEmpty() && command.out.isEmpty())
     return CommandLineError{QStringLiteral("--format %1 needs --out PATH").arg(command.fileFormat)};
+  if (checkOptions)
+    if (std::optional<CommandLineError> unused = unusedOption(format, command.entity, given)) return *unused;
   return command;
 }
 
@@ -574,8 +618,12 @@ void setDocumentFileExporter(DocumentFileExporter exporter) { documentFileExport
 std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments) {
   if (arguments.isEmpty()) return std::nullopt;
   if (arguments.first() == QLatin1String("import")) return withUsage(parseImport(arguments.mid(1)), kImportUsage);
-  if (arguments.first() == QLatin1String("export")) return withUsage(parseExport(arguments.mid(1)), kExportUsage);
+  if (arguments.first() == QLatin1String("export")) return withUsage(parseExport(arguments.mid(1), true), kExportUsage);
   return std::nullopt;
+}
+
+ScriptingCommand parseExportSelection(const QStringList& arguments) {
+  return withUsage(parseExport(arguments, false), kExportUsage);
 }
 
 int runScriptingCommand(const ScriptingCommand& command, QTextStream& out, QTextStream& err) {

@@ -107,6 +107,11 @@ int runDocumentFileCommand(const ExportCommand& command, const DocumentFileExpor
 // Nothing when the arguments (without the program name) name no scripting command.
 std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments);
 
+// The arguments of an export (without "export"), read as export reads them but without
+// refusing options its format has no use for: for commands that add options of their own
+// to the export's selection (the report takes --columns and --paper for its PDF).
+ScriptingCommand parseExportSelection(const QStringList& arguments);
+
 // One of the exit codes above. Results go to out, refusals, warnings and errors to err.
 int runScriptingCommand(const ScriptingCommand& command, QTextStream& out, QTextStream& err);
 
