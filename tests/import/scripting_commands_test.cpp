@@ -76,6 +76,27 @@ TEST_F(ScriptingCommandsTest, ImportThenExportGivesTheRecognisedValues) {
       << again.err.toStdString();
 }
 
+// Mail and HTML are laid out by the web engine, whose start-up talks about the graphics of
+// the machine: that goes to the log, not to the command's stderr.
+TEST_F(ScriptingCommandsTest, MailAndHtmlImportsSayNothingOnStderr) {
+  const QByteArray mail =
+      "From: Paper Shop <shop@example.org>\r\nTo: me@example.org\r\nSubject: Invoice 7\r\n"
+      "Date: Fri, 15 Mar 2024 10:00:00 +0100\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nTotal 11,90 EUR\r\n";
+  for (const bool display : {true, false}) {
+    display_ = display;
+    const ProgramRun html = quilldesk({"import", "--library", library(), "--type", "html",
+                                       QStringLiteral("<p>Invoice %1, total 12,00 EUR</p>").arg(display)});
+    EXPECT_EQ(html.exitCode, kExitDone) << html.err.toStdString();
+    EXPECT_EQ(html.out, QStringLiteral("1 document imported\n"));
+    EXPECT_EQ(html.err, QString()) << html.err.toStdString();
+    const ProgramRun piped = quilldesk({"import", "--library", library(), "--type", "mail", "-"},
+                                       mail + (display ? "with a display" : "without"));
+    EXPECT_EQ(piped.exitCode, kExitDone) << piped.err.toStdString();
+    EXPECT_EQ(piped.out, QStringLiteral("1 document imported\n"));
+    EXPECT_EQ(piped.err, QString()) << piped.err.toStdString();
+  }
+}
+
 TEST_F(ScriptingCommandsTest, JsonImportMakesTheDocumentsAndRefusesTextThatIsNoJson) {
   const ProgramRun broken = quilldesk({"import", "--library", library(), "--type", "json", "{\"title\": "});
   EXPECT_EQ(broken.exitCode, 1);
