@@ -1,4 +1,5 @@
 #include "import/commands/scripting_commands.h"
+#include "import/module/vx_import_session.h"
 #include "program_run.h"
 #include "text_pdf.h"
 
@@ -34,6 +35,7 @@ class ScriptingCommandsTest : public ::testing::Test {
     input.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
     input.environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("runtime")));
     input.standardInput = standardInput;
+    if (!home_.isEmpty()) input.environment.insert(QStringLiteral("HOME"), home_);
     if (!display_)
       for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) input.environment.remove(name);
     return test::quilldesk(arguments, input);
@@ -47,6 +49,7 @@ class ScriptingCommandsTest : public ::testing::Test {
   }
   QTemporaryDir dir_;
   bool display_ = true;  // false: runs as on a machine without a display
+  QString home_;          // the home folder of the runs; empty: the test's own
 };
 
 TEST_F(ScriptingCommandsTest, ImportThenExportGivesTheRecognisedValues) {
@@ -115,6 +118,32 @@ TEST_F(ScriptingCommandsTest, JsonImportMakesTheDocumentsAndRefusesTextThatIsNoJ
     found << item["id"].toString() + '=' + item["title"].toString() + '/' + item["amountsOriginal"]["gross"].toString();
   found.sort();
   EXPECT_EQ(found, (QStringList{"0000000000000000000000000a=A/0.3", "0000000000000000000000000b=B/"}));
+}
+
+// What is refused before a library is opened says why, and makes no library.
+TEST_F(ScriptingCommandsTest, NothingToImportSaysWhy) {
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("home/empty")));
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("outside")));
+  write(QStringLiteral("outside/a.pdf"), test::invoicePdf());
+  home_ = dir_.filePath(QStringLiteral("home"));
+  struct Case {
+    QString value;
+    int exitCode;
+    QString message;
+  };
+  const Case cases[] = {
+      {"-", kExitUsage, "\"-\" (standard input) is read with --type json, mail or html"},
+      {dir_.filePath(QStringLiteral("home/empty")), kExitFailed, "Nothing to import: the folders given hold no files"},
+      {dir_.filePath(QStringLiteral("outside")), kExitFailed, "folders are imported from inside the home folder only"},
+      {dir_.filePath(QStringLiteral("missing.pdf")), kExitFailed, "No file at "},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = quilldesk({"import", "--library", library(), c.value});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.value.toStdString();
+    EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    EXPECT_EQ(run.out, QString());
+    EXPECT_FALSE(QFileInfo::exists(library()));
+  }
 }
 
 TEST_F(ScriptingCommandsTest, FailuresEndNonZeroWithTheirLines) {
@@ -346,6 +375,28 @@ TEST(ScriptingCommandLineTest, BadArgumentsAreRefusedClearly) {
                                                    "--duplex", "--paper", "A4", "--columns", "c"},
                                        QStringList{"export", "--entity", "TagSchema", "--format", "json"}})
     EXPECT_TRUE(std::holds_alternative<ExportCommand>(*parseScriptingCommand(arguments))) << arguments.join(' ').toStdString();
+}
+
+TEST(ScriptingCommandLineTest, TheProgressLineCountsWhatIsDoneAndNamesTheFileBegunLast) {
+  struct Case {
+    int imported, failed, duplicates;
+    QString current;
+    QString line;
+  };
+  const Case cases[] = {
+      {0, 0, 0, "", "0 of 7 files done (0 imported)"},
+      {2, 1, 1, "b.pdf", "4 of 7 files done (2 imported): b.pdf"},
+      {7, 0, 0, "an invoice with a long name 2024.pdf", QStringLiteral("7 of 7 files done (7 imported): an invoice with a long name 202\u2026")},
+      {0, 0, 0, "exactly thirty-two characters.pd", "0 of 7 files done (0 imported): exactly thirty-two characters.pd"},
+  };
+  for (const Case& c : cases) {
+    VXImportSession session;
+    for (int i = 0; i < c.imported; ++i) session.addImported();
+    for (int i = 0; i < c.failed; ++i) session.addErrorMessage(QStringLiteral("x: failed"));
+    for (int i = 0; i < c.duplicates; ++i) session.addDuplicateMessage(QStringLiteral("y: Already in the library"));
+    session.setCurrentItem(c.current);
+    EXPECT_EQ(importProgressText(session, 7).toStdString(), c.line.toStdString());
+  }
 }
 
 TEST(ScriptingCommandLineTest, ExportOptionsAreRead) {

@@ -336,10 +336,7 @@ std::unique_ptr<QTimer> progressLine(const VXImportSession& session, size_t tota
   if (total < kManyFiles || !isatty(STDERR_FILENO)) return nullptr;
   auto timer = std::make_unique<QTimer>();
   QObject::connect(timer.get(), &QTimer::timeout, [&session, total, &err] {
-    const qsizetype finished =
-        session.importCount() + session.errorMessages().size() + session.duplicateMessages().size();
-    err << "\r\033[K" << finished << " of " << total << " files done (" << session.importCount() << " imported)"
-        << Qt::flush;
+    err << "\r\033[K" << importProgressText(session, total) << Qt::flush;
   });
   timer->start(kIntervalMs);
   return timer;
@@ -441,6 +438,14 @@ std::optional<int> runGrandTotalImport(const ImportCommand& command, QTextStream
   }, {}, out, err);
 }
 
+bool anyFolderOutsideHome(const std::vector<ImportItem>& items) {
+  const QString home = QDir::cleanPath(QDir::homePath()) + QLatin1Char('/');
+  for (const ImportItem& item : items)
+    if (const auto* path = std::get_if<QString>(&item))
+      if (QFileInfo(*path).isDir() && !(QDir::cleanPath(*path) + QLatin1Char('/')).startsWith(home)) return true;
+  return false;
+}
+
 int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
   if (command.type == QLatin1String("json")) return runJSONImport(command, out, err);
   if (command.type != QLatin1String("mail") && command.type != QLatin1String("html"))
@@ -456,6 +461,10 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
       continue;
     }
     const QString path = url.isLocalFile() ? url.toLocalFile() : QFileInfo(value).absoluteFilePath();
+    if (value == QLatin1String("-") && !QFileInfo::exists(path)) {
+      err << "\"-\" (standard input) is read with --type json, mail or html\n";
+      return kExitUsage;
+    }
     if (!QFileInfo::exists(path)) {
       err << "No file at " << value << '\n';
       return kExitFailed;
@@ -465,7 +474,8 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
   // The same expansion as the import's own: a folder outside the home folder gives nothing.
   const size_t candidates = importCandidates(items).items.size();
   if (candidates == 0) {
-    err << "Nothing to import (folders are imported from inside the home folder only)\n";
+    err << (anyFolderOutsideHome(items) ? "Nothing to import (folders are imported from inside the home folder only)\n"
+                                        : "Nothing to import: the folders given hold no files\n");
     return kExitFailed;
   }
   std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, HeadlessLibrary::Missing::create, err);
@@ -597,6 +607,16 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
 }
 
 }  // namespace
+
+QString importProgressText(const VXImportSession& session, size_t total) {
+  constexpr qsizetype kNameWidth = 32;
+  const qsizetype finished = session.importCount() + session.errorMessages().size() + session.duplicateMessages().size();
+  QString name = session.currentItem();
+  if (name.size() > kNameWidth) name = name.left(kNameWidth - 1) + QChar(0x2026);
+  QString text = QStringLiteral("%1 of %2 files done (%3 imported)").arg(finished).arg(total).arg(session.importCount());
+  if (!name.isEmpty()) text += QStringLiteral(": ") + name;
+  return text;
+}
 
 void sortForFileExport(std::vector<std::shared_ptr<DocumentSchema>>& documents) {
   std::stable_sort(documents.begin(), documents.end(), [](const auto& a, const auto& b) {

@@ -104,6 +104,11 @@ void sortForFileExport(std::vector<std::shared_ptr<DocumentSchema>>& documents);
 int runDocumentFileCommand(const ExportCommand& command, const DocumentFileExporter& exporter, QTextStream& out,
                            QTextStream& err);
 
+class VXImportSession;
+// The progress line of a file import on a terminal: how many of the total are done, and the
+// name of the file begun last, cut so that the line stays one line of a terminal.
+QString importProgressText(const VXImportSession& session, size_t total);
+
 // Nothing when the arguments (without the program name) name no scripting command.
 std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments);
 
