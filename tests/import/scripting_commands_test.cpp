@@ -103,7 +103,7 @@ TEST_F(ScriptingCommandsTest, MailAndHtmlImportsSayNothingOnStderr) {
 TEST_F(ScriptingCommandsTest, JsonImportMakesTheDocumentsAndRefusesTextThatIsNoJson) {
   const ProgramRun broken = quilldesk({"import", "--library", library(), "--type", "json", "{\"title\": "});
   EXPECT_EQ(broken.exitCode, 1);
-  EXPECT_TRUE(broken.err.contains(QStringLiteral("The JSON could not be read"))) << broken.err.toStdString();
+  EXPECT_TRUE(broken.err.startsWith(QStringLiteral("The JSON could not be read: value 1: "))) << broken.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(library())) << "nothing is stored, not even a new library";
 
   const ProgramRun imported = quilldesk({"import", "--library", library(), "--type", "json",
@@ -191,9 +191,10 @@ TEST_F(ScriptingCommandsTest, JsonImportOfManyObjectsStoresAllOrNothingOfTheText
                  .toUtf8();
   const QByteArray repeated = R"(, {"id": "00000000000000000000000007", "title": "Again"})";
   const QString broken = write(QStringLiteral("broken.json"), "[" + items + ", {\"id\": ");
-  const ProgramRun refused = quilldesk({"import", "--library", library(), "--type", "json", broken});
+  const ProgramRun refused = quilldesk({"import", "--library", library(), "--type", "json", R"({"title": "Good"})", broken});
   EXPECT_EQ(refused.exitCode, kExitFailed);
-  EXPECT_TRUE(refused.err.contains(QStringLiteral("The JSON could not be read"))) << refused.err.toStdString();
+  EXPECT_TRUE(refused.err.startsWith(QStringLiteral("The JSON could not be read: ") + broken + ": unexpected end of text"))
+      << refused.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(library())) << "nothing is stored, not even a new library";
 
   const ProgramRun imported = quilldesk({"import", "--library", library(), "--type", "json", "-"},

@@ -386,7 +386,11 @@ int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& e
     JSONParseError error;
     std::optional<JSONDocumentLayout> layout = checkJSONDocuments(*device, QStringLiteral("value %1").arg(i + 1), &error);
     if (!layout) {
-      err << "The JSON could not be read: " << error.message << " at byte " << error.offset << '\n';
+      // Which of the values, by the file's name where it is one.
+      const auto* file = dynamic_cast<const QFile*>(device.get());
+      const QString where = file && command.values[i] != QLatin1String("-") ? command.values[i]
+                                                                            : QStringLiteral("value %1").arg(i + 1);
+      err << "The JSON could not be read: " << where << ": " << error.message << " at byte " << error.offset << '\n';
       return kExitFailed;
     }
     documents += layout->documents;
