@@ -148,10 +148,25 @@ TEST_F(ScriptingCommandsTest, NothingToImportSaysWhy) {
 
 TEST_F(ScriptingCommandsTest, FailuresEndNonZeroWithTheirLines) {
   const QString empty = write(QStringLiteral("empty.pdf"), QByteArray());
-  const ProgramRun run = quilldesk({"import", "--library", library(), empty});
-  EXPECT_EQ(run.exitCode, kExitFailed);
-  EXPECT_EQ(run.out, QStringLiteral("0 documents imported, 1 refused\n"));
-  EXPECT_TRUE(run.err.contains(QStringLiteral("empty.pdf: File has no content"))) << run.err.toStdString();
+  const QString unsupported = write(QStringLiteral("notes.xyz"), "plain words");
+  const QString invoice = write(QStringLiteral("invoice.pdf"), test::invoicePdf());
+  struct Case {
+    QStringList files;
+    int exitCode;
+    QString out;
+    QString line;
+  };
+  const Case cases[] = {
+      {{empty}, kExitFailed, "0 documents imported, 1 refused\n", "empty.pdf: File has no content"},
+      {{unsupported}, kExitFailed, "0 documents imported, 1 refused\n", "notes.xyz: Unsupported file type"},
+      {{unsupported, invoice}, kExitSomeFailed, "1 document imported, 1 refused\n", "notes.xyz: Unsupported file type"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = quilldesk(QStringList{"import", "--library", library()} + c.files);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.files.join(' ').toStdString();
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_TRUE(run.err.contains(c.line)) << run.err.toStdString();
+  }
 }
 
 TEST_F(ScriptingCommandsTest, JsonImportCountsWhatItStoredAndRefused) {
