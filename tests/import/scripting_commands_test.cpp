@@ -275,6 +275,23 @@ TEST_F(ScriptingCommandsTest, CommandsWithoutAWindowNeedNoDisplay) {
   const ProgramRun held = quilldesk({"--open", library()});
   EXPECT_EQ(held.exitCode, 1);
   EXPECT_TRUE(held.err.contains(QStringLiteral("needs a display"))) << held.err.toStdString();
+  struct Case {
+    QStringList arguments;
+    int exitCode;
+    QString err;
+  };
+  const Case cases[] = {
+      {{}, 1, "quilldesk shows its window and needs a display"},
+      {{write(QStringLiteral("invoice.pdf"), test::invoicePdf())}, 1, "quilldesk shows its window and needs a display"},
+      {{"--bogus"}, kExitUsage, "Unknown option 'bogus'"},
+      {{"--dump-state"}, kExitUsage, "Nothing to do: give --open PACKAGE."},
+      {{"--help-all"}, kExitDone, ""},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = quilldesk(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(' ').toStdString() << run.err.toStdString();
+    EXPECT_TRUE(c.err.isEmpty() ? run.err.isEmpty() : run.err.contains(c.err)) << run.err.toStdString();
+  }
 }
 
 TEST_F(ScriptingCommandsTest, EveryCommandHasItsHelp) {
