@@ -100,6 +100,29 @@ TEST_F(ScriptingCommandsTest, MailAndHtmlImportsSayNothingOnStderr) {
   }
 }
 
+// A value that names a file is the file's text, as for JSON, not a document of its name.
+TEST_F(ScriptingCommandsTest, MailAndHtmlValuesMayNameTheirFiles) {
+  const QString mail = write(QStringLiteral("message.eml"),
+                             "From: Paper Shop <shop@example.org>\r\nTo: me@example.org\r\nSubject: Invoice 8\r\n"
+                             "Date: Fri, 15 Mar 2024 10:00:00 +0100\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+                             "Total 23,80 EUR\r\n");
+  const QString html = write(QStringLiteral("page.html"), "<html><body><p>Receipt Quokka 57,12 EUR</p></body></html>");
+  const ProgramRun mailRun = quilldesk({"import", "--library", library(), "--type", "mail", mail});
+  EXPECT_EQ(mailRun.exitCode, kExitDone) << mailRun.err.toStdString();
+  const ProgramRun htmlRun = quilldesk({"import", "--library", library(), "--type", "html", html});
+  EXPECT_EQ(htmlRun.exitCode, kExitDone) << htmlRun.err.toStdString();
+  const ProgramRun exported = quilldesk({"export", "--library", library(), "--format", "json"});
+  const std::optional<Value> json = parseJSON(exported.out.toUtf8());
+  ASSERT_TRUE(json) << exported.err.toStdString();
+  QStringList texts;
+  for (const Value& item : (*json)["items"].toArray()) texts << item["title"].toString() + '|' + item["text"].toString();
+  texts.sort();
+  ASSERT_EQ(texts.size(), 2) << texts.join('\n').toStdString();
+  EXPECT_TRUE(texts[0].contains(QStringLiteral("Invoice 8")) && texts[0].contains(QStringLiteral("23,80")))
+      << texts[0].toStdString();
+  EXPECT_TRUE(texts[1].contains(QStringLiteral("Receipt Quokka 57,12 EUR"))) << texts[1].toStdString();
+}
+
 TEST_F(ScriptingCommandsTest, JsonImportMakesTheDocumentsAndRefusesTextThatIsNoJson) {
   const ProgramRun broken = quilldesk({"import", "--library", library(), "--type", "json", "{\"title\": "});
   EXPECT_EQ(broken.exitCode, 1);

@@ -47,7 +47,7 @@ const char kImportUsage[] =
     "                 path: each VALUE a file or folder;\n"
     "                 json: each VALUE JSON text or a file holding it (a document object, an array\n"
     "                 of them, or an export with its \"items\");\n"
-    "                 mail, html: each VALUE the message or HTML text itself.\n"
+    "                 mail, html: each VALUE the message or HTML text, or a file holding it.\n"
     "                 With json, mail and html, \"-\" reads the value from standard input.\n"
     "  --verbose      shows the whole log on standard error.\n"
     "  --help         shows this help.\n"
@@ -414,11 +414,21 @@ int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& e
   }, refusals, out, err);
 }
 
-// Mail messages and HTML in memory: each value is the text itself, or "-" for standard input.
+// Mail messages and HTML in memory: each value is the text itself, the name of a file holding
+// it, or "-" for standard input.
 int runDataImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
   const QString type = command.type == QLatin1String("mail") ? QStringLiteral("message/rfc822") : QStringLiteral("text/html");
   std::vector<QByteArray> items;
   for (const QString& value : command.values) {
+    if (value != QLatin1String("-") && QFileInfo(value).isFile()) {
+      QFile file(value);
+      if (!file.open(QIODevice::ReadOnly)) {
+        err << "The file " << value << " could not be read: " << file.errorString() << '\n';
+        return kExitFailed;
+      }
+      items.push_back(file.readAll());
+      continue;
+    }
     if (value != QLatin1String("-")) {
       items.push_back(value.toUtf8());
       continue;

@@ -15,8 +15,8 @@
 // none exists yet, with the defaults of the user's region; an export refuses a missing one. A library another instance holds open is refused, never opened twice. An
 // import of type json takes each VALUE as JSON text, or as the name of a file holding it: a
 // document object, an array of them, or an export's object with its "items"; one of type
-// mail or html takes each VALUE as a mail message or HTML text; with all three "-" is standard
-// input. When every VALUE names a GrandTotal export (a property list of invoice records), the
+// mail or html takes each VALUE as a mail message or HTML text, or as the name of a file
+// holding it; with all three "-" is standard input. When every VALUE names a GrandTotal export (a property list of invoice records), the
 // invoices are imported from it. `import --help` and `export --help` print each command's usage.
 //
 // Main thread, with a running Qt application.
