@@ -130,8 +130,9 @@ int runReport(const ExportCommand& command, const ReportOptions& options, VXLedr
 
 }  // namespace
 
-std::optional<int> runReportCommandLine(const QStringList& arguments) {
-  if (arguments.isEmpty() || arguments.first() != QLatin1String("report")) return std::nullopt;
+std::optional<int> runReportCommandLine(const QStringList& given) {
+  if (given.isEmpty() || given.first() != QLatin1String("report")) return std::nullopt;
+  const QStringList arguments = withOptionValuesApart(given);
   QTextStream out(stdout);
   QTextStream err(stderr);
   ReportOptions options;

@@ -456,17 +456,29 @@ TEST(ScriptingCommandLineTest, TheProgressLineCountsWhatIsDoneAndNamesTheFileBeg
 }
 
 TEST(ScriptingCommandLineTest, ExportOptionsAreRead) {
-  const std::optional<ScriptingCommand> command = parseScriptingCommand(
-      {"export", "--paid", "--mark", "--date-type", "paymentDate", "--from", "2024-01-01", "--to", "2024-12-31",
-       "--format", "json", "--file", "out.json"});
-  ASSERT_TRUE(command);
-  const auto& exportCommand = std::get<ExportCommand>(*command);
-  EXPECT_TRUE(exportCommand.paid && exportCommand.mark && exportCommand.json);
-  EXPECT_FALSE(exportCommand.confirmed);
-  EXPECT_EQ(exportCommand.dateType, QStringLiteral("paymentDate"));
-  EXPECT_EQ(exportCommand.from, QDate(2024, 1, 1));
-  EXPECT_EQ(exportCommand.to, QDate(2024, 12, 31));
-  EXPECT_EQ(exportCommand.file, QStringLiteral("out.json"));
+  // Values after the option or joined to it by "=".
+  for (const QStringList& arguments :
+       {QStringList{"export", "--paid", "--mark", "--date-type", "paymentDate", "--from", "2024-01-01", "--to",
+                    "2024-12-31", "--format", "json", "--file", "out.json"},
+        QStringList{"export", "--paid", "--mark", "--date-type=paymentDate", "--from=2024-01-01", "--to", "2024-12-31",
+                    "--format=json", "--file=out.json"}}) {
+    const std::optional<ScriptingCommand> command = parseScriptingCommand(arguments);
+    ASSERT_TRUE(command);
+    ASSERT_TRUE(std::holds_alternative<ExportCommand>(*command)) << arguments.join(' ').toStdString();
+    const auto& exportCommand = std::get<ExportCommand>(*command);
+    EXPECT_TRUE(exportCommand.paid && exportCommand.mark && exportCommand.json);
+    EXPECT_FALSE(exportCommand.confirmed);
+    EXPECT_EQ(exportCommand.dateType, QStringLiteral("paymentDate"));
+    EXPECT_EQ(exportCommand.from, QDate(2024, 1, 1));
+    EXPECT_EQ(exportCommand.to, QDate(2024, 12, 31));
+    EXPECT_EQ(exportCommand.file, QStringLiteral("out.json"));
+  }
+  const std::optional<ScriptingCommand> import =
+      parseScriptingCommand({"import", "--library=L.quilldesk", "--type=json", R"({"title": "a=b"})"});
+  ASSERT_TRUE(import && std::holds_alternative<ImportCommand>(*import));
+  EXPECT_EQ(std::get<ImportCommand>(*import).library, QStringLiteral("L.quilldesk"));
+  EXPECT_EQ(std::get<ImportCommand>(*import).type, QStringLiteral("json"));
+  EXPECT_EQ(std::get<ImportCommand>(*import).values, QStringList{R"({"title": "a=b"})"});
 }
 
 }  // namespace

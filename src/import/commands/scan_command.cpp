@@ -1,6 +1,7 @@
 #include "import/commands/scan_command.h"
 
 #include "import/commands/headless_library.h"
+#include "import/commands/scripting_commands.h"
 #include "import/scanner/scan_hand_off.h"
 #include "import/scanner/scan_job.h"
 #include "platform/kit/serial_queue.h"
@@ -97,7 +98,7 @@ bool isScanCommand(const QStringList& arguments) {
 }
 
 int runScanCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-  std::optional<ScanCommand> command = parse(arguments.mid(1), err);
+  std::optional<ScanCommand> command = parse(withOptionValuesApart(arguments.mid(1)), err);
   if (!command) return 2;
   if (command->help) {
     out << kScanUsage;

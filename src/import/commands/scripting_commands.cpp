@@ -656,15 +656,29 @@ int runDocumentFileCommand(const ExportCommand& command, const DocumentFileExpor
 
 void setDocumentFileExporter(DocumentFileExporter exporter) { documentFileExporter() = std::move(exporter); }
 
-std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments) {
-  if (arguments.isEmpty()) return std::nullopt;
+QStringList withOptionValuesApart(const QStringList& arguments) {
+  QStringList apart;
+  for (const QString& argument : arguments) {
+    const qsizetype equals = argument.indexOf(QLatin1Char('='));
+    if (argument.startsWith(QLatin1String("--")) && equals > 2) {
+      apart << argument.left(equals) << argument.mid(equals + 1);
+    } else {
+      apart << argument;
+    }
+  }
+  return apart;
+}
+
+std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& given) {
+  if (given.isEmpty()) return std::nullopt;
+  const QStringList arguments = withOptionValuesApart(given);
   if (arguments.first() == QLatin1String("import")) return withUsage(parseImport(arguments.mid(1)), kImportUsage);
   if (arguments.first() == QLatin1String("export")) return withUsage(parseExport(arguments.mid(1), true), kExportUsage);
   return std::nullopt;
 }
 
 ScriptingCommand parseExportSelection(const QStringList& arguments) {
-  return withUsage(parseExport(arguments, false), kExportUsage);
+  return withUsage(parseExport(withOptionValuesApart(arguments), false), kExportUsage);
 }
 
 int runScriptingCommand(const ScriptingCommand& command, QTextStream& out, QTextStream& err) {

@@ -109,6 +109,10 @@ class VXImportSession;
 // name of the file begun last, cut so that the line stays one line of a terminal.
 QString importProgressText(const VXImportSession& session, size_t total);
 
+// The arguments with each "--name=value" written as "--name" "value", the two forms a shell
+// user writes; every command reads its options from this.
+QStringList withOptionValuesApart(const QStringList& arguments);
+
 // Nothing when the arguments (without the program name) name no scripting command.
 std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments);
 

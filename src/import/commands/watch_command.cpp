@@ -1,6 +1,7 @@
 #include "import/commands/watch_command.h"
 
 #include "import/commands/headless_library.h"
+#include "import/commands/scripting_commands.h"
 #include "import/module/source_file_removal.h"
 #include "import/sources/source_folder.h"
 #include "import/sources/vx_sources.h"
@@ -163,7 +164,7 @@ bool isWatchCommand(const QStringList& arguments) {
 }
 
 int runWatchCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-  const std::optional<WatchCommand> command = parse(arguments.mid(1), err);
+  const std::optional<WatchCommand> command = parse(withOptionValuesApart(arguments.mid(1)), err);
   if (!command) return 2;
   if (command->help) {
     out << kWatchUsage;
