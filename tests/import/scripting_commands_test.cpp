@@ -148,6 +148,8 @@ TEST_F(ScriptingCommandsTest, NothingToImportSaysWhy) {
   ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("home/empty")));
   ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("outside")));
   write(QStringLiteral("outside/a.pdf"), test::invoicePdf());
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("home/Other.quilldesk")));
+  write(QStringLiteral("home/Other.quilldesk/info.json"), "{}");
   home_ = dir_.filePath(QStringLiteral("home"));
   struct Case {
     QString value;
@@ -159,6 +161,7 @@ TEST_F(ScriptingCommandsTest, NothingToImportSaysWhy) {
       {dir_.filePath(QStringLiteral("home/empty")), kExitFailed, "Nothing to import: the folders given hold no files"},
       {dir_.filePath(QStringLiteral("outside")), kExitFailed, "folders are imported from inside the home folder only"},
       {dir_.filePath(QStringLiteral("missing.pdf")), kExitFailed, "No file at "},
+      {dir_.filePath(QStringLiteral("home/Other.quilldesk")), kExitFailed, "Other.quilldesk is a library, not a document"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = quilldesk({"import", "--library", library(), c.value});

@@ -490,6 +490,10 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
       err << "No file at " << value << '\n';
       return kExitFailed;
     }
+    if (isLibraryPackage(path)) {
+      err << value << " is a library, not a document: quilldesk --open " << value << " opens it\n";
+      return kExitFailed;
+    }
     items.emplace_back(path);
   }
   // The same expansion as the import's own: a folder outside the home folder gives nothing.
