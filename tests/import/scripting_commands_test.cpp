@@ -343,6 +343,24 @@ TEST_F(ScriptingCommandsTest, EveryCommandHasItsHelp) {
   }
 }
 
+// `quilldesk export > backup.json` on a full disk must not end as a success.
+TEST_F(ScriptingCommandsTest, AnExportThatCannotBeWrittenToStandardOutputFails) {
+  ASSERT_EQ(quilldesk({"import", "--library", library(), "--type", "json", R"({"title": "Paper"})"}).exitCode, 0);
+  for (const QStringList& format : {QStringList{"--format", "json"}, QStringList{}}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("runtime")));
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(QUILLDESK_PROGRAM), QStringList{"export", "--library", library()} + format);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), kExitFailed) << format.join(' ').toStdString();
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
+                    .contains(QStringLiteral("The export could not be written to standard output")));
+  }
+}
+
 TEST_F(ScriptingCommandsTest, ExportOfTagsIsTypedAndAPlistByDefault) {
   ASSERT_EQ(quilldesk({"import", "--library", library(), "--type", "json", R"({"id": "a"})"}).exitCode, 0);
   const ProgramRun run = quilldesk({"export", "--library", library(), "--entity", "TagSchema"});

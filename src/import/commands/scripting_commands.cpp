@@ -540,6 +540,17 @@ Value exportObject(const Record& record, bool json) {
   return Value();
 }
 
+// The code of an export whose result went to out: a failed write (standard output on a full
+// disk, say) fails the export, which would otherwise end as a success with a cut result.
+int checkedResult(QTextStream& out, QTextStream& err, int code) {
+  out.flush();
+  if (out.status() == QTextStream::Ok) return code;
+  err << "The export could not be written to standard output";
+  if (out.device()) err << ": " << out.device()->errorString();
+  err << '\n';
+  return kExitFailed;
+}
+
 // The JSON export on standard output a record at a time, in the bytes of the whole export
 // object ({"items":[...],"type":...}, keys in the writer's order): memory stays flat however
 // large the library. The ids come from one query in the store's order; each record is then
@@ -574,6 +585,7 @@ int streamJSONExport(ObjectContext& moc, const QString& entity, const std::optio
     if (!first) out << ',';
     out << QString::fromUtf8(text);
     first = false;
+    if (out.status() != QTextStream::Ok) break;  // the rest would go nowhere either
   }
   out << ']';
   if (const QString type = exportType(entity); !type.isEmpty()) out << ",\"type\":" << stableJSONString(Value(type));
@@ -602,7 +614,7 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
   // Each related record once for the whole export, not once for every document.
   const RecordLookupMemo memo(moc);
   if (command.json && command.file.isEmpty() && command.fileFormat.isEmpty())
-    return opened->finish(streamJSONExport(moc, command.entity, predicate, out), err);
+    return opened->finish(checkedResult(out, err, streamJSONExport(moc, command.entity, predicate, out)), err);
   const std::vector<RecordPtr> records = qyFetch(moc, command.entity, predicate).value_or(std::vector<RecordPtr>{});
   if (!command.fileFormat.isEmpty()) {
     if (!exporter) {
@@ -628,7 +640,7 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
   }
   out << QString::fromUtf8(data);
   if (!data.endsWith('\n')) out << '\n';
-  return opened->finish(kExitDone, err);
+  return opened->finish(checkedResult(out, err, kExitDone), err);
 }
 
 }  // namespace
