@@ -53,7 +53,7 @@ ExportDocuments VXExport::exportableDocuments(VXLedraLibrary& library) {
   ExportDocuments documents;
   if (!library.moc()) return documents;
   const std::vector<RecordPtr> records =
-      qyFetch(*library.moc(), DocumentSchema::kEntityName,
+      qyFetchReadingAll(*library.moc(), DocumentSchema::kEntityName,
               Predicate::format(QStringLiteral("(deleted_ <> TRUE AND archived <> TRUE)")))
           .value_or(std::vector<RecordPtr>{});
   for (const RecordPtr& record : records)

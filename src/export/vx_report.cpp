@@ -46,7 +46,7 @@ ExportDocuments reportableDocuments(VXLedraLibrary& library) {
   ExportDocuments documents;
   if (!library.moc()) return documents;
   const std::vector<RecordPtr> records =
-      qyFetch(*library.moc(), QStringLiteral("DocumentSchema"), Predicate::format(kLiveFilter)).value_or(std::vector<RecordPtr>{});
+      qyFetchReadingAll(*library.moc(), QStringLiteral("DocumentSchema"), Predicate::format(kLiveFilter)).value_or(std::vector<RecordPtr>{});
   for (const RecordPtr& record : records)
     if (auto document = std::dynamic_pointer_cast<DocumentSchema>(record)) documents.push_back(std::move(document));
   std::sort(documents.begin(), documents.end(), [](const auto& a, const auto& b) {

@@ -23,7 +23,7 @@ QStringList VXLedraLibrary::supportedCurrencies() const {
   const QString libraryCurrency = currency();
   QStringList used;
   if (ObjectContext* context = moc()) {
-    const std::optional<std::vector<RecordPtr>> documents = qyFetch(
+    const std::optional<std::vector<RecordPtr>> documents = qyFetchReadingAll(
         *context, DocumentSchema::kEntityName,
         Predicate::format(
             QStringLiteral(

@@ -30,6 +30,7 @@ std::vector<RecordPtr> fetchMatching(const QString& entityName, ObjectContext& m
   FetchRequest request(entityName);
   request.predicate = predicate;
   request.fetchLimit = limit;
+  request.valuesOnFirstUse = false;  // lookups read what they find
   StoreError error;  // a failed lookup is "not found"; callers go on without the record
   return moc.execute(request, &error).value_or(std::vector<RecordPtr>{});
 }

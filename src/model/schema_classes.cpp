@@ -18,7 +18,7 @@ namespace {
 void detachDocuments(BaseSchema& record, const QString& documentKey) {
   const QString uid = record.uid();
   if (uid.isEmpty() || !record.context()) return;
-  auto documents = qyFetch(*record.context(), DocumentSchema::kEntityName,
+  auto documents = qyFetchReadingAll(*record.context(), DocumentSchema::kEntityName,
                            Predicate::format(documentKey + QStringLiteral(" = %@"), {Value(uid)}));
   for (const RecordPtr& document : documents.value_or(std::vector<RecordPtr>{}))
     document->setValue(documentKey, Value());
@@ -55,7 +55,7 @@ void SourceSchema::awakeFromInsert() {
 }
 
 std::vector<std::shared_ptr<SourceSchema>> SourceSchema::qyAllActiveWithMoc(ObjectContext& moc) {
-  auto records = qyFetch(moc, kEntityName, Predicate::format(kDeviceFoldersFilter, {Value(currentDeviceId())}));
+  auto records = qyFetchReadingAll(moc, kEntityName, Predicate::format(kDeviceFoldersFilter, {Value(currentDeviceId())}));
   std::vector<std::shared_ptr<SourceSchema>> sources;
   for (const RecordPtr& record : records.value_or(std::vector<RecordPtr>{}))
     if (auto source = std::dynamic_pointer_cast<SourceSchema>(record)) sources.push_back(std::move(source));

@@ -50,6 +50,7 @@ std::vector<std::shared_ptr<DocumentSchema>> liveDocuments(ObjectContext& moc, c
                                                            const Value& argument) {
   FetchRequest request(DocumentSchema::kEntityName);
   request.predicate = Predicate::format(kLiveFilter + condition, {argument});
+  request.valuesOnFirstUse = false;  // every document is weighed
   StoreError error;
   std::vector<std::shared_ptr<DocumentSchema>> documents;
   for (const RecordPtr& record : moc.execute(request, &error).value_or(std::vector<RecordPtr>{}))

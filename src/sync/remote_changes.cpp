@@ -180,6 +180,7 @@ void prefetchRecords(ApplyRun& run, const std::vector<const ValueObject*>& chang
       const ValueArray part(uids.begin() + first, uids.begin() + std::min(uids.size(), first + kUidsPerFetch));
       FetchRequest request(entityName);
       request.predicate = Predicate::compare(QStringLiteral("uid"), ComparisonOperator::In, Value(part));
+      request.valuesOnFirstUse = false;  // the changes read every record found
       StoreError error;
       const auto found = run.moc.execute(request, &error);
       // A failed fetch leaves the records to be asked for one by one.

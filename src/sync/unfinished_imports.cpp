@@ -52,7 +52,7 @@ void resetUnfinishedImports(ObjectContext& moc, UnfinishedImports& unfinished) {
   // would read every row of the library at every opening after an import.
   const Predicate ofTheNote = Predicate::format(QStringLiteral("busy == TRUE AND uid IN %@"),
                                                 {Value(ValueArray(own.begin(), own.end()))});
-  const std::optional<std::vector<RecordPtr>> busy = qyFetch(moc, DocumentSchema::kEntityName, ofTheNote);
+  const std::optional<std::vector<RecordPtr>> busy = qyFetchReadingAll(moc, DocumentSchema::kEntityName, ofTheNote);
   for (const RecordPtr& document : busy.value_or(std::vector<RecordPtr>())) {
     document->setValue(QStringLiteral("busy"), Value(false));
     document->setValue(QStringLiteral("archived"), Value(true));

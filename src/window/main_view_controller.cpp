@@ -564,7 +564,7 @@ void VXMainViewController::doTrashDeletePermanentlyAll(QObject*) {
             std::shared_ptr<VXLedraLibrary> library = weak.lock();
             if (!library || !library->moc()) return;
             for (const RecordPtr& record :
-                 qyFetch(*library->moc(), DocumentSchema::kEntityName, Predicate::format(kTrashFilter))
+                 qyFetchReadingAll(*library->moc(), DocumentSchema::kEntityName, Predicate::format(kTrashFilter))
                      .value_or(std::vector<RecordPtr>{}))
               if (auto document = std::dynamic_pointer_cast<BaseSchema>(record)) document->setQyIsDeleted(true);
             library->saveDocument();

@@ -10,6 +10,7 @@ std::vector<BaseSchemaPtr> pickerRecords(ObjectContext& moc, const QString& enti
   for (const RecordPtr& record : qyFetch(moc, entityName, [](FetchRequest& request) {
                                    request.predicate = livePredicate();
                                    request.sortDescriptors = byTitle();
+                                   request.valuesOnFirstUse = false;  // the picker shows them all
                                  }).value_or(std::vector<RecordPtr>{}))
     if (auto named = std::dynamic_pointer_cast<BaseSchema>(record)) records.push_back(std::move(named));
   return records;

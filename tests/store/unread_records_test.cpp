@@ -136,6 +136,24 @@ TEST_F(UnreadRecordsTest, AFetchAfterAnotherConnectionSavedGivesItsValues) {
   EXPECT_FALSE(context_->save());
 }
 
+// A fetch asked to read its rows' values gives them as they were at the fetch; by default a
+// record reads the row as it is at its first use.
+TEST_F(UnreadRecordsTest, AFetchThatReadsItsValuesGivesTheStateAtTheFetch) {
+  for (const bool onFirstUse : {false, true}) {
+    FetchRequest request("DocumentSchema");
+    request.sortDescriptors = {{"uid"}};
+    request.valuesOnFirstUse = onFirstUse;
+    const int i = onFirstUse ? 801 : 800;
+    const std::vector<RecordPtr> records = context_->execute(request, nullptr).value_or(std::vector<RecordPtr>{});
+    ASSERT_EQ(records.size(), static_cast<size_t>(kDocuments));
+    auto other = createManagedObjectContext(path());
+    other->existingObject(records[i]->objectId())->setKVOPrimitiveValue("title", QString("theirs"));
+    ASSERT_TRUE(qySaveAndHandleError(*other));
+    EXPECT_EQ(records[i]->primitiveValue("title"), Value(onFirstUse ? QString("theirs") : QString("title %1").arg(i)))
+        << onFirstUse;
+  }
+}
+
 TEST_F(UnreadRecordsTest, RecordsStayReadableWhenTheirContextGoesAway) {
   std::vector<RecordPtr> fromChild;
   {

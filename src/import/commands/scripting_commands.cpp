@@ -615,7 +615,7 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
   const RecordLookupMemo memo(moc);
   if (command.json && command.file.isEmpty() && command.fileFormat.isEmpty())
     return opened->finish(checkedResult(out, err, streamJSONExport(moc, command.entity, predicate, out)), err);
-  const std::vector<RecordPtr> records = qyFetch(moc, command.entity, predicate).value_or(std::vector<RecordPtr>{});
+  const std::vector<RecordPtr> records = qyFetchReadingAll(moc, command.entity, predicate).value_or(std::vector<RecordPtr>{});
   if (!command.fileFormat.isEmpty()) {
     if (!exporter) {
       err << "Exports of format " << command.fileFormat << " are not available in this program\n";

@@ -31,7 +31,7 @@ QHash<QString, bool> documentsOfIds(ObjectContext& context, const QStringList& i
   if (ids.isEmpty()) return found;
   ValueArray values(ids.begin(), ids.end());
   const Predicate predicate = Predicate::format(QStringLiteral("uid IN %@"), {Value(std::move(values))});
-  for (const RecordPtr& record : qyFetch(context, DocumentSchema::kEntityName, predicate).value_or(std::vector<RecordPtr>{}))
+  for (const RecordPtr& record : qyFetchReadingAll(context, DocumentSchema::kEntityName, predicate).value_or(std::vector<RecordPtr>{}))
     if (auto document = std::dynamic_pointer_cast<DocumentSchema>(record))
       found[document->uid()] = found.value(document->uid()) || !document->qyIsDeleted();
   return found;

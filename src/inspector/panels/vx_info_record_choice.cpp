@@ -29,7 +29,7 @@ void VXInfoRecordChoice::documentDidChange() {
         std::vector<BaseSchemaPtr> records;
         if (!context) return records;
         for (const RecordPtr& record :
-             qyFetch(*context, entity, Predicate::format(kVisibleDocumentsFormat)).value_or(std::vector<RecordPtr>{}))
+             qyFetchReadingAll(*context, entity, Predicate::format(kVisibleDocumentsFormat)).value_or(std::vector<RecordPtr>{}))
           if (auto named = std::dynamic_pointer_cast<BaseSchema>(record)) records.push_back(std::move(named));
         return records;
       },

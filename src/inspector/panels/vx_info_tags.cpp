@@ -48,7 +48,7 @@ QStringList VXInfoTags::completions(const QString& prefix) {
   if (!library || !library->moc()) return {};
   const QString wanted = foldedForMatching(prefix);
   QStringList titles;
-  for (const RecordPtr& record : qyFetch(*library->moc(), TagSchema::kEntityName, Predicate::format(kVisibleDocumentsFormat))
+  for (const RecordPtr& record : qyFetchReadingAll(*library->moc(), TagSchema::kEntityName, Predicate::format(kVisibleDocumentsFormat))
                                      .value_or(std::vector<RecordPtr>{})) {
     const auto tag = std::dynamic_pointer_cast<TagSchema>(record);
     const QString title = tag ? tag->text(QStringLiteral("title")).value_or(QString()) : QString();

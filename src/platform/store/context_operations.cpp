@@ -90,6 +90,14 @@ std::optional<std::vector<RecordPtr>> qyFetch(ObjectContext& context, const QStr
   return qyFetchRequest(context, request);
 }
 
+std::optional<std::vector<RecordPtr>> qyFetchReadingAll(ObjectContext& context, const QString& entityName,
+                                                        const std::optional<Predicate>& predicate) {
+  FetchRequest request(entityName);
+  request.predicate = predicate;
+  request.valuesOnFirstUse = false;
+  return qyFetchRequest(context, request);
+}
+
 int64_t qyCount(ObjectContext& context, const QString& entityName, const std::optional<Predicate>& predicate) {
   FetchRequest request(entityName);
   request.predicate = predicate;

@@ -38,6 +38,9 @@ std::optional<std::vector<RecordPtr>> qyFetch(ObjectContext& context, const QStr
                                               const std::optional<Predicate>& predicate);
 std::optional<std::vector<RecordPtr>> qyFetch(ObjectContext& context, const QString& entityName,
                                               const std::function<void(FetchRequest&)>& setup);
+// qyFetch for callers that read every record it gives: their values come with the fetch.
+std::optional<std::vector<RecordPtr>> qyFetchReadingAll(ObjectContext& context, const QString& entityName,
+                                                        const std::optional<Predicate>& predicate);
 // The number of matching records; 0 after a logged failure.
 int64_t qyCount(ObjectContext& context, const QString& entityName, const std::optional<Predicate>& predicate);
 

@@ -39,6 +39,10 @@ struct FetchRequest {
   std::vector<SortDescriptor> sortDescriptors;
   int fetchLimit = 0;  // 0: no limit
   int fetchOffset = 0;
+  // A fetch of more than 64 stored rows gives records that read their values on first use, a
+  // group of them at a time (ObjectContext). False reads them with the fetch, in one statement:
+  // for callers that read every record they fetch, which the later reads would cost a fifth more.
+  bool valuesOnFirstUse = true;
 };
 
 // A counting query over the records as saved in the store (unsaved changes of contexts

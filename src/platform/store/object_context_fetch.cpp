@@ -483,7 +483,7 @@ std::optional<std::vector<RecordPtr>> ObjectContext::execute(const FetchRequest&
     // When SQL alone selects and orders the rows, a fetch that may give many takes their ids
     // and leaves their values to be read on first use: stepping and decoding every column of
     // many rows is most of the cost of a fetch, and a list shows few of them at a time.
-    if (windowInSql && (limit <= 0 || limit > kRowsReadAtFetch)) {
+    if (windowInSql && request.valuesOnFirstUse && (limit <= 0 || limit > kRowsReadAtFetch)) {
       // Sorted without a limit, the sort values are read in table order and ordered here: SQL
       // would walk an index in order and look up each row's other columns. (Unsorted, SQL
       // gives the rows in table order as they come.)

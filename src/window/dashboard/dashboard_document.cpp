@@ -33,7 +33,7 @@ std::optional<QDateTime> dateOf(const Value& value) {
 QHash<QString, std::optional<QString>> titlesByUid(ObjectContext& context, const QString& entityName) {
   QHash<QString, std::optional<QString>> titles;
   const std::optional<std::vector<RecordPtr>> records =
-      qyFetch(context, entityName, Predicate::format(kExistingFilter));
+      qyFetchReadingAll(context, entityName, Predicate::format(kExistingFilter));
   if (!records) return titles;
   for (const RecordPtr& record : *records) {
     const Value uid = record->primitiveValue(QStringLiteral("uid"));
@@ -140,7 +140,7 @@ std::optional<std::vector<DashboardDocument>> readDashboardDocuments(ObjectConte
 
 std::vector<DashboardTag> readDashboardTags(ObjectContext& context) {
   std::vector<DashboardTag> tags;
-  const std::optional<std::vector<RecordPtr>> records = qyFetch(context, TagSchema::kEntityName, std::nullopt);
+  const std::optional<std::vector<RecordPtr>> records = qyFetchReadingAll(context, TagSchema::kEntityName, std::nullopt);
   if (!records) return tags;
   tags.reserve(records->size());
   for (const RecordPtr& record : *records) {

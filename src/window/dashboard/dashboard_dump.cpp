@@ -16,7 +16,7 @@ namespace {
 std::vector<std::shared_ptr<DocumentSchema>> allDocuments(VXLedraLibrary& library) {
   std::vector<std::shared_ptr<DocumentSchema>> documents;
   if (!library.moc()) return documents;
-  const auto records = qyFetch(*library.moc(), DocumentSchema::kEntityName,
+  const auto records = qyFetchReadingAll(*library.moc(), DocumentSchema::kEntityName,
                                livePredicate().andWith(notDeletedPredicate()));
   for (const RecordPtr& record : records.value_or(std::vector<RecordPtr>{}))
     if (auto document = std::dynamic_pointer_cast<DocumentSchema>(record)) documents.push_back(std::move(document));

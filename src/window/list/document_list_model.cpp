@@ -92,6 +92,7 @@ DocumentList DocumentListModel::allDocuments() const {
   FetchRequest request(QStringLiteral("DocumentSchema"));
   request.predicate = predicate_;
   request.sortDescriptors = sortDescriptors_;
+  request.valuesOnFirstUse = false;  // its callers act on every document (share, commands)
   std::optional<std::vector<RecordPtr>> records = context_->execute(request, nullptr);
   documents.reserve(records ? records->size() : 0);
   for (const RecordPtr& record : records.value_or(std::vector<RecordPtr>{}))

@@ -68,6 +68,7 @@ TreeObjectPtr recordGroupNode(ObjectContext& context, const RecordGroup& shape, 
   std::optional<std::vector<RecordPtr>> records = qyFetch(context, shape.entity, [&](FetchRequest& request) {
     request.predicate = filter;
     request.sortDescriptors = byTitle();
+    request.valuesOnFirstUse = false;  // every record's title is read
   });
   for (const RecordPtr& record : records.value_or(std::vector<RecordPtr>{})) {
     auto* named = dynamic_cast<BaseSchema*>(record.get());
@@ -130,7 +131,7 @@ std::vector<QDateTime> journalDates(ObjectContext& context, const QString& key, 
       return dates;
     }
   }
-  for (const RecordPtr& record : qyFetch(context, DocumentSchema::kEntityName, predicate).value_or(
+  for (const RecordPtr& record : qyFetchReadingAll(context, DocumentSchema::kEntityName, predicate).value_or(
            std::vector<RecordPtr>{})) {
     const Value value = record->primitiveValue(key);
     if (value.isDate()) dates.push_back(value.toDate());
