@@ -123,28 +123,6 @@ void fetchLiveByDateWarm(benchmark::State& state) {
 }
 BENCHMARK(fetchLiveByDateWarm)->Unit(benchmark::kMillisecond);
 
-// A fetch as a caller that reads every record uses it: each record's title read, in fetch
-// order; by date as a list shows them, unsorted as exports and reports fetch them; with the
-// values read on first use (the default) and read with the fetch (as such callers ask).
-void fetchLiveAndReadTitles(benchmark::State& state, bool byDate, bool valuesOnFirstUse) {
-  size_t titled = 0;
-  for (auto _ : state) {
-    titled = 0;
-    auto records = qyFetch(openContext(), "DocumentSchema", [&](FetchRequest& request) {
-      request.predicate = Predicate::format("(deleted_ <> TRUE AND archived <> TRUE)");
-      if (byDate) request.sortDescriptors = {{"date", true}};
-      request.valuesOnFirstUse = valuesOnFirstUse;
-    });
-    for (const RecordPtr& record : records.value_or(std::vector<RecordPtr>{}))
-      if (record->primitiveValue("title").isString()) ++titled;
-  }
-  state.counters["titled"] = titled;
-}
-BENCHMARK_CAPTURE(fetchLiveAndReadTitles, byDate, true, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fetchLiveAndReadTitles, unsorted, false, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fetchLiveAndReadTitles, byDateReadAtFetch, true, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fetchLiveAndReadTitles, unsortedReadAtFetch, false, false)->Unit(benchmark::kMillisecond);
-
 // The SQL part of the fetch alone: rows decoded into values, no records.
 void storeRowsLiveByDate(benchmark::State& state) {
   auto store = SqliteStore::open(storePath(), ObjectModel::shared());
@@ -234,6 +212,30 @@ void searchFormIds(benchmark::State& state, const char* format, const char* need
 }
 BENCHMARK_CAPTURE(searchFormIds, contains_cd_short, "title CONTAINS[cd] %@", "T 9")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchFormIds, beginswith_cd_two, "title BEGINSWITH[cd] %@", "DÖ")->Unit(benchmark::kMillisecond);
+
+// A fetch as a caller that reads every record uses it: each record's title read, in fetch
+// order; by date as a list shows them, unsorted as exports and reports fetch them; with the
+// values read on first use (the default) and read with the fetch (as such callers ask). Last,
+// in a context of their own, so that the records they leave registered slow no other row.
+void fetchLiveAndReadTitles(benchmark::State& state, bool byDate, bool valuesOnFirstUse) {
+  auto context = createManagedObjectContext(storePath());
+  size_t titled = 0;
+  for (auto _ : state) {
+    titled = 0;
+    auto records = qyFetch(*context, "DocumentSchema", [&](FetchRequest& request) {
+      request.predicate = Predicate::format("(deleted_ <> TRUE AND archived <> TRUE)");
+      if (byDate) request.sortDescriptors = {{"date", true}};
+      request.valuesOnFirstUse = valuesOnFirstUse;
+    });
+    for (const RecordPtr& record : records.value_or(std::vector<RecordPtr>{}))
+      if (record->primitiveValue("title").isString()) ++titled;
+  }
+  state.counters["titled"] = titled;
+}
+BENCHMARK_CAPTURE(fetchLiveAndReadTitles, byDate, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fetchLiveAndReadTitles, unsorted, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fetchLiveAndReadTitles, byDateReadAtFetch, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fetchLiveAndReadTitles, unsortedReadAtFetch, false, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qd
