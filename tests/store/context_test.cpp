@@ -195,6 +195,50 @@ TEST_F(ContextTest, AChildSavePushesIntoTheParentWhichReportsTheChanges) {
   EXPECT_TRUE(context_->hasChanges());  // pushed, not yet stored
 }
 
+// A child without observers notes no report; one with an observer reports as the main context does.
+TEST_F(ContextTest, AChildReportsItsChangesToItsObserversAndPushesThemWholeWithoutAny) {
+  RecordPtr kept = insertDocument("A", "before");
+  RecordPtr dropped = insertDocument("B");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  for (const bool observed : {true, false}) {
+    SCOPED_TRACE(observed ? "observed child" : "child without observers");
+    notifications_.clear();
+    auto child = context_->newChildContext();
+    std::vector<ChangeNotification> childReports;
+    if (observed) child->addChangeObserver([&](const ChangeNotification& n) { childReports.push_back(n); });
+    const QString title = observed ? "observed" : "unobserved";
+    ObjectId insertedId;
+    child->performAndWait([&] {
+      child->existingObject(kept->objectId())->setKVOPrimitiveValue("title", title);
+      if (observed) child->deleteObject(child->existingObject(dropped->objectId()));
+      RecordPtr added = child->insertNewObject("DocumentSchema");
+      added->setKVOPrimitiveValue("uid", title);
+      insertedId = added->objectId();
+      child->deleteObject(child->insertNewObject("DocumentSchema"));  // never saved
+    });
+    if (observed) {
+      ASSERT_EQ(childReports.size(), 1u);
+      ASSERT_EQ(childReports[0].inserted.size(), 1u);
+      EXPECT_EQ(childReports[0].inserted[0].record->objectId(), insertedId);
+      ASSERT_EQ(childReports[0].updated.size(), 1u);
+      EXPECT_EQ(childReports[0].updated[0].previousValues, (std::map<QString, Value>{{"title", "before"}}));
+      ASSERT_EQ(childReports[0].deleted.size(), 1u);
+      EXPECT_EQ(childReports[0].deleted[0].record->objectId(), dropped->objectId());
+    }
+    std::optional<StoreError> error;
+    std::thread saver([&] { child->performAndWait([&] { error = child->save(); }); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications_.empty(); }, 5000));
+    saver.join();
+    EXPECT_FALSE(error);
+    EXPECT_EQ(kept->primitiveValue("title"), Value(title));
+    ASSERT_EQ(notifications_.back().inserted.size(), 1u);
+    EXPECT_EQ(notifications_.back().inserted[0].record->objectId(), insertedId);
+    EXPECT_EQ(notifications_.back().deleted.size(), observed ? 1u : 0u);
+    ASSERT_TRUE(qySaveAndHandleError(*context_));
+  }
+  EXPECT_EQ(context_->count(FetchRequest("DocumentSchema"), nullptr), 3);
+}
+
 TEST_F(ContextTest, ChildSavesFromFourThreadsGoThroughSafeDatabaseWithoutDeadlock) {
   constexpr int kThreads = 4, kSavesPerThread = 10;
   std::vector<std::unique_ptr<ObjectContext>> children;

@@ -118,9 +118,11 @@ RecordPtr ObjectContext::insertNewObject(const QString& entityName) {
   }
   registered_[record->id_] = record;
   changed_[record->id_] = record;
-  reportInserted_.push_back(record);
-  reportInsertedIds_.insert(record->id_);
-  if (applyingSync_) reportFromSync_ = true;
+  if (reportsChanges()) {
+    reportInserted_.push_back(record);
+    reportInsertedIds_.insert(record->id_);
+    if (applyingSync_) reportFromSync_ = true;
+  }
   record->awakeFromInsert();
   scheduleProcessing();
   return record;
@@ -146,7 +148,7 @@ void ObjectContext::recordDidChange(Record& record, int index, const Value& prev
     if (notify) row.notified[index] = true;
   }
   changed_.try_emplace(id, record.shared_from_this());
-  if (!notify) return;
+  if (!notify || !reportsChanges()) return;
   if (applyingSync_) reportFromSync_ = true;
   if (!reportInsertedIds_.count(id)) {
     auto [it, created] = reportUpdated_.try_emplace(id);
@@ -203,7 +205,7 @@ void ObjectContext::deleteObject(const RecordPtr& record) {
     }
     changed_[id] = record;
   }
-  reportDeleted_.push_back(std::move(report));
+  if (reportsChanges()) reportDeleted_.push_back(std::move(report));
   scheduleProcessing();
 }
 
@@ -298,6 +300,8 @@ void ObjectContext::registerUndo(const ChangeNotification& notification) {
 }
 
 bool ObjectContext::hasChanges() const { return !overlay_.empty(); }
+
+bool ObjectContext::reportsChanges() const { return undoManager_ || !changeObservers_.empty(); }
 
 void ObjectContext::indexOverlayRow(ObjectId id, bool whole, int attribute) {
   OverlayIndex& index = overlayIndex_[id.entity];

@@ -132,7 +132,8 @@ class ObjectContext {
   // On failure nothing is written and every change stays in the context.
   std::optional<StoreError> save();
 
-  // Observers run on the context's queue. The ids are for removeObserver.
+  // Observers run on the context's queue and hear of the changes made after they were added
+  // (the main context's undo notes every change anyway). The ids are for removeObserver.
   int addChangeObserver(std::function<void(const ChangeNotification&)> observer);
   int addSaveObserver(std::function<void(const SaveNotification&)> observer);
   void removeObserver(int id);
@@ -174,6 +175,9 @@ class ObjectContext {
   void recordDidChange(Record& record, int index, const Value& previous, bool notify);
   void loadValue(const Record& record, int index) const;
   void scheduleProcessing();
+  // Whether changes are noted for a report: a context with nobody to tell and nothing to undo
+  // (a sync run's child applies thousands of records) keeps no report at all.
+  bool reportsChanges() const;
   // The pending report's records with their changed keys and previous values.
   void makeReport(ChangeNotification& notification) const;
   void registerUndo(const ChangeNotification& notification);
