@@ -183,6 +183,11 @@ struct StatementGuard {
 }  // namespace
 
 std::shared_ptr<SqliteStore> SqliteStore::open(const QString& path, std::shared_ptr<const ObjectModel> model) {
+  // SQLite's allocation statistics take a process-wide mutex on every allocation, and a
+  // save makes hundreds of thousands; nothing here reads them. Settable only before SQLite's
+  // first use (it then refuses, and the statistics stay on).
+  static const int statistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)statistics;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
