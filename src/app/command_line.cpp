@@ -103,9 +103,14 @@ int runCommandLine(QCoreApplication& app) {
         << errorCode(*error) << ")\n";
     return 1;
   }
+  // Every dump shows the library as its window would after loading: synced, with the library's
+  // currency in force (before, amounts in it are not the default currency and count as none).
+  const bool dumps = parser.isSet(dumpState) || parser.isSet(dumpSidebar) || parser.isSet(dumpList) ||
+                     parser.isSet(dumpDashboard) || parser.isSet(dumpVat);
+  const std::optional<QString> failure =
+      dumps ? library->waitForCompleteSync(VXLedraLibrary::commandSyncBound()) : std::nullopt;
   if (parser.isSet(dumpState)) {
     // A sync that cannot finish is itself the state to show, then the failure.
-    const std::optional<QString> failure = library->waitForCompleteSync(VXLedraLibrary::commandSyncBound());
     library->handleDocumentsCount();
     QTextStream out(stdout);
     out << "currency: " << library->libraryCurrencyCode() << '\n'
@@ -117,6 +122,11 @@ int runCommandLine(QCoreApplication& app) {
       library->close();
       return 1;
     }
+  }
+  if (failure) {
+    err << *failure << '\n';
+    library->close();
+    return 1;
   }
   if (parser.isSet(dumpSidebar))
     QTextStream(stdout) << stableJSONString(sidebarDumpValue(sidebarContentWithBadges(*library))) << '\n';

@@ -1,6 +1,7 @@
 // Filling a fresh document from a document JSON object, as the duplication of documents
 // and the import of JSON files do. Members are applied one after the other in a fixed
-// order; each stands on its own, so one of the wrong form never stops the others.
+// order; each stands on its own, so one of the wrong form never stops the others, and each
+// value not taken is named in the answer (null counts as no value, not as one left out).
 
 #include "foundation/logger.h"
 #include "model/document_day_text.h"
@@ -15,6 +16,7 @@
 #include "platform/kit/dates.h"
 #include "platform/kit/uniform_types.h"
 
+#include <QAnyStringView>
 #include <QDir>
 #include <QFileInfo>
 
@@ -49,13 +51,7 @@ std::optional<Decimal> decimalOfText(const QString& text) {
   const std::optional<Decimal> number = Decimal::fromString(text);
   if (!number) return std::nullopt;
   static const Decimal kLimit = Decimal::fromParts(1, Decimal::kMaxDigits);
-  if (number->isNaN() || number->abs() >= kLimit) {
-    LumoLogger::log().warn(
-        QStringLiteral("Refusing the amount %1 of a document JSON object: it has more than %2 digits")
-            .arg(text.left(60))
-            .arg(Decimal::kMaxDigits));
-    return std::nullopt;
-  }
+  if (number->isNaN() || number->abs() >= kLimit) return std::nullopt;
   return number;
 }
 
@@ -89,6 +85,35 @@ std::optional<Decimal> rounded(const std::optional<Decimal>& amount) {
   return amount->twoDigits();
 }
 
+const QString kNotAText = QStringLiteral("not a text");
+const QString kNotAFlag = QStringLiteral("neither true nor false");
+const QString kNotAnAmount = QStringLiteral("not an amount text with \".\" as separator (like \"12.5\")");
+const QString kNotADate = QStringLiteral("not a date text with time and zone (like \"2024-03-15T10:30:05.250Z\")");
+const QString kNotAnObject = QStringLiteral("not an object");
+
+// Why an amount member that held a value gave none.
+QString amountRefusal(const Value& value) {
+  if (value.isString() && Decimal::fromString(value.toString()))
+    return QStringLiteral("it has more than %1 digits").arg(Decimal::kMaxDigits);
+  return kNotAnAmount;
+}
+
+// The members whose values the document goes without.
+class LeftOut {
+ public:
+  // Passes `read` on; names the member when it held a value but `read` got nothing of it.
+  template <class T>
+  std::optional<T> check(std::optional<T> read, const Value& value, QAnyStringView key, const QString& reason) {
+    if (!read && !value.isNone()) add(key.toString(), reason);
+    return read;
+  }
+  void add(const QString& key, const QString& reason) { members_.push_back({key, reason}); }
+  std::vector<JSONMemberLeftOut> take() { return std::move(members_); }
+
+ private:
+  std::vector<JSONMemberLeftOut> members_;
+};
+
 // Elements of an array that holds objects only; nothing for any other value.
 const ValueArray* arrayOfObjects(const Value& value) {
   if (!value.isArray()) return nullptr;
@@ -97,26 +122,38 @@ const ValueArray* arrayOfObjects(const Value& value) {
   return &value.toArray();
 }
 
-void applyTaxDetails(DocumentSchema& document, const Value& member) {
+// True when every line was taken.
+bool applyTaxDetails(DocumentSchema& document, const Value& member) {
   const ValueArray* lines = arrayOfObjects(member);
-  if (!lines) return;
+  if (!lines) return member.isNone();
+  bool all = true;
   for (const Value& line : *lines) {
     const std::optional<QString> percent = jsonText(line[QStringLiteral("percent")]);
     const std::optional<QString> amount = jsonText(line[QStringLiteral("value")]);
-    if (!percent || !amount) continue;
-    const std::optional<Decimal> rate = decimalOfText(*percent);
-    const std::optional<Decimal> value = decimalOfText(*amount);
-    if (!rate || !value) continue;
+    const std::optional<Decimal> rate = percent ? decimalOfText(*percent) : std::nullopt;
+    const std::optional<Decimal> value = amount ? decimalOfText(*amount) : std::nullopt;
+    if (!rate || !value) {
+      all = false;
+      continue;
+    }
     qySetTaxDetailWithPercent(document, rate->toDouble(), value->twoDigits());
   }
+  return all;
 }
 
-void applyTags(DocumentSchema& document, const Value& member) {
+// True when every tag was taken. A tag without title is the tag of the empty title.
+bool applyTags(DocumentSchema& document, const Value& member) {
   const ValueArray* tags = arrayOfObjects(member);
-  if (!tags) return;
+  if (!tags) return member.isNone();
   QStringList titles;
-  for (const Value& tag : *tags) titles << jsonText(tag[QStringLiteral("title")]).value_or(QString());
+  bool all = true;
+  for (const Value& tag : *tags) {
+    const Value& title = tag[QStringLiteral("title")];
+    all = all && (title.isString() || title.isNone());
+    titles << jsonText(title).value_or(QString());
+  }
   qyTagsSetByString(document, titles);
+  return all;
 }
 
 using TitleAssignment = std::function<void(DocumentSchema&, const QString&)>;
@@ -126,9 +163,10 @@ using TitleAssignment = std::function<void(DocumentSchema&, const QString&)>;
 // comes from another library's export, whose document states its values as they stand: the
 // record of its title is set as it is. One without an id is assigned with the smart rules
 // (which can bring a category and hand the record on to other documents). True when the
-// member names a record at all.
+// member names a record at all; a member that names none of this library's is left out.
 template <class T>
-bool applyReference(DocumentSchema& document, const Value& member, const QString& key, TitleAssignment smartly) {
+bool applyReference(DocumentSchema& document, const Value& member, const QString& key, const QString& memberName,
+                    TitleAssignment smartly, LeftOut& leftOut) {
   std::optional<QString> uid;
   std::optional<QString> title;
   if (member.isObject()) {
@@ -137,12 +175,16 @@ bool applyReference(DocumentSchema& document, const Value& member, const QString
   } else {
     title = jsonText(member);
   }
+  if (!uid && !title && !member.isNone())
+    leftOut.add(memberName, QStringLiteral("neither a title nor an object with an \"id\" or \"title\" text"));
   if (uid) {
     if (std::shared_ptr<T> record = fetchRecord<T>(uid, document.context())) {
       document.setValue(key, record->uid());
     } else if (title) {
       if (BaseSchemaPtr titled = document.qyAssignByTitleWithEntityName(T::kEntityName, *title, std::nullopt))
         document.setValue(key, titled->uid());
+    } else {
+      leftOut.add(memberName, QStringLiteral("its \"id\" names no record of this library and it has no title"));
     }
     return true;
   }
@@ -194,8 +236,15 @@ std::optional<QByteArray> assetContent(const Value& member) {
 using AssetSetter = void (DocumentSchema::*)(const QByteArray&, const std::optional<QString>&,
                                              const std::optional<QString>&);
 
-void applyAsset(DocumentSchema& document, const Value& member, AssetSetter store) {
-  if (!member.isObject()) return;
+// A file that cannot be read stays unsaid here: assetContent logs each refusal with its
+// path, and a file that is gone is no value of the object.
+void applyAsset(DocumentSchema& document, const Value& member, const QString& key, AssetSetter store,
+                LeftOut& leftOut) {
+  const std::optional<QString> url = member.isObject() ? jsonText(member[QStringLiteral("url")]) : std::nullopt;
+  if (!url || !QUrl(*url).isValid()) {
+    if (!member.isNone()) leftOut.add(key, QStringLiteral("not an object with a \"url\" text"));
+    return;
+  }
   const std::optional<QByteArray> content = assetContent(member);
   if (!content || content->isEmpty()) return;
   const std::optional<QString> uti = jsonText(member[QStringLiteral("uti")]);
@@ -204,22 +253,45 @@ void applyAsset(DocumentSchema& document, const Value& member, AssetSetter store
 
 }  // namespace
 
-void DocumentSchema::fromJSONObject(const Value& object) {
-  const auto text = [&](const char* member) { return optionalValue(jsonText(object[member])); };
-  const auto flag = [&](const char* member) { return jsonBool(object[member]).value_or(false); };
-  const Value& amounts = object[QStringLiteral("amounts")];
-  const Value& original = object[QStringLiteral("amountsOriginal")];
+std::vector<JSONMemberLeftOut> DocumentSchema::fromJSONObject(const Value& object) {
+  LeftOut leftOut;
+  const auto member = [&](const char* key) -> const Value& { return object[QString::fromLatin1(key)]; };
+  const auto text = [&](const char* key) {
+    return optionalValue(leftOut.check(jsonText(member(key)), member(key), key, kNotAText));
+  };
+  const auto flag = [&](const char* key) {
+    return leftOut.check(jsonBool(member(key)), member(key), key, kNotAFlag).value_or(false);
+  };
+  // "amounts" and "amountsOriginal" of another form count as empty objects.
+  const auto amountsObject = [&](const char* key) -> const Value& {
+    static const Value kEmpty;
+    if (!member(key).isObject() && !member(key).isNone()) leftOut.add(QString::fromLatin1(key), kNotAnObject);
+    return member(key).isObject() ? member(key) : kEmpty;
+  };
+  const Value& amounts = amountsObject("amounts");
+  const Value& original = amountsObject("amountsOriginal");
+  const auto amount = [&](const Value& inner, const char* outer, const char* key) {
+    const Value& value = inner[QString::fromLatin1(key)];
+    const std::optional<Decimal> read = jsonAmount(value);
+    if (!read && !value.isNone())
+      leftOut.add(QStringLiteral("%1.%2").arg(QLatin1String(outer), QLatin1String(key)), amountRefusal(value));
+    return read;
+  };
 
   setValue(QStringLiteral("title"), text("title"));
   setValue(QStringLiteral("notes"), text("notes"));
   setValue(QStringLiteral("name"), text("reference"));
   // The text, and the sender fingerprint made from it, before the contact's smart rules read it.
-  const std::optional<QString> content = jsonText(object[QStringLiteral("text")]);
-  setValue(QStringLiteral("content"), optionalValue(content));
-  setValue(QStringLiteral("metaData"), content ? Value(VXClassifier::tokenStringForContent(*content)) : Value());
-  setDayDate(*this, jsonDay(object[QStringLiteral("date")]));
-  setValue(QStringLiteral("paymentDate"), optionalValue(jsonDay(object[QStringLiteral("datePayment")])));
-  const QDateTime added = jsonDate(object[QStringLiteral("dateAdded")]).value_or(Clock::now());
+  const Value content = text("text");
+  setValue(QStringLiteral("content"), content);
+  setValue(QStringLiteral("metaData"),
+           content.isString() ? Value(VXClassifier::tokenStringForContent(content.toString())) : Value());
+  setDayDate(*this, leftOut.check(jsonDay(member("date")), member("date"), "date", kNotADate));
+  const Value& payment = member("datePayment");
+  setValue(QStringLiteral("paymentDate"),
+           optionalValue(leftOut.check(jsonDay(payment), payment, "datePayment", kNotADate)));
+  const QDateTime added =
+      leftOut.check(jsonDate(member("dateAdded")), member("dateAdded"), "dateAdded", kNotADate).value_or(Clock::now());
   setValue(QStringLiteral("dateCreated"), added);
   setValue(QStringLiteral("dateUpdated"), added);
   setValue(QStringLiteral("confirmed"), flag("isConfirmed"));
@@ -227,36 +299,44 @@ void DocumentSchema::fromJSONObject(const Value& object) {
   setValue(QStringLiteral("credit"), flag("isCredit"));
   setValue(QStringLiteral("doctype"), text("doctype"));
   // Normalised as a typed code is ("eur" is EUR); a blank or missing code clears it.
-  if (const std::optional<QString> code = jsonText(original[QStringLiteral("currency")]);
+  const Value& currency = original[QStringLiteral("currency")];
+  if (const std::optional<QString> code =
+          leftOut.check(jsonText(currency), currency, "amountsOriginal.currency", kNotAText);
       code && !code->trimmed().isEmpty())
     setQyCurrencyCode(code->trimmed());
   else
     setValue(QStringLiteral("currencyCode"), Value());
-  setValue(QStringLiteral("gross"), optionalValue(rounded(jsonAmount(original[QStringLiteral("gross")]))));
-  setValue(QStringLiteral("exchangeRate"), optionalValue(jsonAmount(amounts[QStringLiteral("exchangeRate")])));
+  setValue(QStringLiteral("gross"), optionalValue(rounded(amount(original, "amountsOriginal", "gross"))));
+  setValue(QStringLiteral("exchangeRate"), optionalValue(amount(amounts, "amounts", "exchangeRate")));
   // The converted amount counts only for a foreign currency; in the library's own the
-  // gross is the amount.
-  if (const std::optional<Decimal> converted = jsonAmount(amounts[QStringLiteral("gross")]);
-      converted && !isDefaultCurrency())
-    setValue(QStringLiteral("amount"), converted->twoDigits());
-  setValue(QStringLiteral("tax"), optionalValue(rounded(jsonAmount(original[QStringLiteral("tax")]))));
-  applyTaxDetails(*this, original[QStringLiteral("taxDetails")]);
-  applyTags(*this, object[QStringLiteral("tags")]);
-  const bool categoryNamed = applyReference<CategorySchema>(*this, object[QStringLiteral("category")],
-                                                            QStringLiteral("category"), assignCategory);
+  // gross is the amount, and the member is not missed.
+  if (!isDefaultCurrency())
+    if (const std::optional<Decimal> converted = amount(amounts, "amounts", "gross"))
+      setValue(QStringLiteral("amount"), converted->twoDigits());
+  setValue(QStringLiteral("tax"), optionalValue(rounded(amount(original, "amountsOriginal", "tax"))));
+  if (!applyTaxDetails(*this, original[QStringLiteral("taxDetails")]))
+    leftOut.add(QStringLiteral("amountsOriginal.taxDetails"),
+                QStringLiteral("not an array of objects with \"percent\" and \"value\" amount texts"));
+  if (!applyTags(*this, member("tags")))
+    leftOut.add(QStringLiteral("tags"), QStringLiteral("not an array of objects with \"title\" texts"));
+  const bool categoryNamed =
+      applyReference<CategorySchema>(*this, member("category"), QStringLiteral("category"), QStringLiteral("category"),
+                                     assignCategory, leftOut);
   // "provider" is the older name of the contact, taken only where "contact" is absent.
   const QString contactMember = object.contains(QStringLiteral("contact")) ? QStringLiteral("contact")
                                                                            : QStringLiteral("provider");
   // A category the object names itself stays: the contact's smart rules must not replace it.
-  applyReference<ContactSchema>(*this, object[contactMember], QStringLiteral("contact"),
+  applyReference<ContactSchema>(*this, object[contactMember], QStringLiteral("contact"), contactMember,
                                 [categoryNamed](DocumentSchema& document, const QString& title) {
                                   qyAssignContactWithTitle(document, title, !categoryNamed);
-                                });
+                                }, leftOut);
   setValue(QStringLiteral("iban"), text("iban"));
-  applyAsset(*this, object[QStringLiteral("asset")], &DocumentSchema::qyAssetSetWithData);
-  applyAsset(*this, object[QStringLiteral("assetOriginal")], &DocumentSchema::qyAssetOriginalSetWithData);
+  applyAsset(*this, member("asset"), QStringLiteral("asset"), &DocumentSchema::qyAssetSetWithData, leftOut);
+  applyAsset(*this, member("assetOriginal"), QStringLiteral("assetOriginal"),
+             &DocumentSchema::qyAssetOriginalSetWithData, leftOut);
   setValue(QStringLiteral("busy"), false);
   setValue(QStringLiteral("archived"), false);
+  return leftOut.take();
 }
 
 }  // namespace qd

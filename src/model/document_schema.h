@@ -18,8 +18,18 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace qd {
+
+// A member of a document JSON object whose value the document was filled without: `key` its
+// path ("amountsOriginal.gross"), `reason` why, never the value itself (it may be any part
+// of the document's contents, and the reason goes to the log).
+struct JSONMemberLeftOut {
+  QString key;
+  QString reason;
+  bool operator==(const JSONMemberLeftOut&) const = default;
+};
 
 class DocumentSchema : public SchemaClass<DocumentSchema> {
  public:
@@ -128,8 +138,9 @@ class DocumentSchema : public SchemaClass<DocumentSchema> {
   // (document_json_import.cpp): a member missing or of another form clears its attribute
   // or leaves related values as they are; category, contact and tags are found or made by
   // title; embedded files are copied into the library as new assets. Never reads "id" and
-  // never saves; reports no error.
-  void fromJSONObject(const Value& object);
+  // never saves. The answer lists the members that held a value it could not take, so an
+  // import can say what its documents came in without.
+  std::vector<JSONMemberLeftOut> fromJSONObject(const Value& object);
 
  private:
   std::optional<Decimal> signedValue(const std::optional<Decimal>& value) const;

@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -146,19 +145,19 @@ TEST_F(CrashReportTest, CancelSendsNothing) {
   EXPECT_TRUE(testing::currentLogText().contains(QStringLiteral("Will NOT send bug report with eventId=")));
 }
 
+// The service refuses with an error status rather than being a port closed just before: under
+// a parallel run another test's server could take that port in between and accept the event.
 TEST_F(CrashReportTest, AnEventTheServiceDidNotTakeIsPostedAtTheNextStart) {
-  quint16 closedPort = 0;
-  {
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    closedPort = closed.serverPort();
-  }
+  LoopbackHttpServer refusing;
+  refusing.setStatus(503);
   {
     std::unique_ptr<LumoManager> manager = consent_.makeManager(folder_.path());
-    manager->configureWithCrashReporterDSN(dsnFor(closedPort), QString(), {});
+    manager->configureWithCrashReporterDSN(dsnFor(refusing.port()), QString(), {});
     LumoLogger::log().error(QStringLiteral("Error while offline"));
+    ASSERT_TRUE(refusing.waitForRequests(1));
     manager->flush();
   }
+  EXPECT_EQ(bodyOf(refusing.requests()[0])["message"].toString(), QStringLiteral("Error while offline"));
   EXPECT_EQ(pendingEvents().size(), 1);
   CrashRecord::markCleanExit();
 

@@ -46,6 +46,9 @@ void LoopbackHttpServer::serve(QTcpSocket* socket) {
     buffer->remove(0, headerEnd + 4 + length);
     requests_.push_back(request);
     socket->write("HTTP/1.1 " + QByteArray::number(status_) + " X\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+    // Handed to the system now: a test that blocks its thread on the client next (a flush of
+    // the reporter's queue) would otherwise hold the answer back until the client gives up.
+    socket->flush();
     socket->disconnectFromHost();
   });
 }

@@ -13,6 +13,7 @@
 #include "platform/kit/log.h"
 
 #include <QDir>
+#include <QMutex>
 
 #include <functional>
 
@@ -191,6 +192,48 @@ TEST_F(JSONImportTest, AnIdMetTwiceInOneImportMakesOneDocument) {
   EXPECT_EQ(session->duplicateMessages().size(), 2);
   ASSERT_TRUE(byUid(repeated));
   EXPECT_EQ(byUid(repeated)->title(), "Receipt 0");
+}
+
+// "gross": "12,50" imported the document without its gross and said nothing. Now each value
+// left out is a warning naming the document and the key, never the value, and the session
+// counts such documents; past the first twenty documents the lines go to the log file only.
+TEST_F(JSONImportTest, ValuesOfTheWrongFormAreWarnedByDocumentAndKeyAndCounted) {
+  constexpr int kWrong = 22;
+  ValueArray objects{Value{{"title", "Fine"}, {"amountsOriginal", Value{{"gross", "12.5"}}}}};
+  for (int i = 0; i < kWrong; ++i) {
+    Value object{{"id", QStringLiteral("%1").arg(i, 26, 10, QLatin1Char('0'))},
+                 {"amountsOriginal", Value{{"gross", "12,50"}}}};
+    if (i == 0) object.insert(QStringLiteral("date"), Value("15.03.2024"));
+    objects.push_back(std::move(object));
+  }
+  QMutex mutex;
+  QStringList warnings;
+  QStringList others;
+  const int handler = LumoLog::shared().addHandler([&](const LogLine& line) {
+    QMutexLocker lock(&mutex);
+    (line.level == kLogWarning ? warnings : others) << line.message;
+  });
+  auto session = std::make_shared<VXImportSession>();
+  const bool imported = importAndWait({write(QStringLiteral("wrong.json"), stableJSONBytes(Value(objects)))}, session);
+  LumoLog::shared().removeHandler(handler);
+  ASSERT_TRUE(imported);
+  EXPECT_EQ(session->importCount(), kWrong + 1) << "the documents still come in";
+  EXPECT_EQ(session->documentsWithValuesLeftOut(), kWrong);
+  EXPECT_TRUE(session->errorMessages().isEmpty());
+
+  QMutexLocker lock(&mutex);
+  const QString first = QStringLiteral("Document 2 of the import (uid 00000000000000000000000000) came in without its ");
+  EXPECT_EQ(warnings.filter(first + QStringLiteral("\"amountsOriginal.gross\"")).size(), 1) << warnings.join('\n').toStdString();
+  EXPECT_EQ(warnings.filter(first + QStringLiteral("\"date\"")).size(), 1);
+  EXPECT_EQ(warnings.filter(QStringLiteral("Document 1 of")).size(), 0);
+  EXPECT_EQ(warnings.filter(QStringLiteral("came in without its")).size(), 21) << "twenty documents, one with two";
+  EXPECT_EQ(warnings.filter(QStringLiteral("More documents of the import came in without")).size(), 1);
+  EXPECT_EQ(others.filter(QStringLiteral("came in without its \"amountsOriginal.gross\"")).size(), 2);
+  for (const QString& line : warnings + others) {
+    EXPECT_FALSE(line.contains(QStringLiteral("12,50"))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("15.03.2024"))) << line.toStdString();
+  }
+  EXPECT_FALSE(byUid(QStringLiteral("00000000000000000000000000"))->decimal(QStringLiteral("gross")));
 }
 
 TEST_F(JSONImportTest, ValuesThatAreNoDocumentObjectsQueueNothing) {

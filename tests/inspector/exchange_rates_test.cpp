@@ -82,6 +82,59 @@ class ExchangeRates : public InspectorFixture {
   std::shared_ptr<VXExchangeRate> module_ = std::make_shared<VXExchangeRate>();
 };
 
+// The lines of the failed fetches, by level, while it lives.
+class FetchFailureLines {
+ public:
+  FetchFailureLines()
+      : handler_(LumoLog::shared().addHandler([this](const LogLine& line) {
+          if (!line.message.startsWith(QStringLiteral("Some error while fetching exchange data"))) return;
+          QMutexLocker lock(&mutex_);
+          (line.level == kLogWarning ? warnings_ : others_) << line.message;
+        })) {}
+  ~FetchFailureLines() { LumoLog::shared().removeHandler(handler_); }
+  qsizetype warnings() const {
+    QMutexLocker lock(&mutex_);
+    return warnings_.size();
+  }
+  qsizetype others() const {
+    QMutexLocker lock(&mutex_);
+    return others_.size();
+  }
+
+ private:
+  mutable QMutex mutex_;
+  QStringList warnings_;
+  QStringList others_;
+  const int handler_;
+};
+
+// Without network every document in a foreign currency failed with a warning of its own:
+// an import of many such documents filled stderr with the same line.
+TEST_F(ExchangeRates, AFailingServiceWarnsOncePerCurrencyPairUntilItAnswersAgain) {
+  FetchFailureLines lines;
+  const auto ask = [&](std::initializer_list<const char*> codes) {
+    for (const char* code : codes)
+      module_->asyncUpdateExchangeRateForDocument(booking(QStringLiteral("10"), QString::fromLatin1(code)).get());
+    waitForRequests();
+  };
+  server_.answer(kPath, "text/plain", "", 503);
+  ask({"USD", "USD", "JPY", "USD", "JPY"});
+  EXPECT_EQ(server_.allRequests(), 5) << "each document still asks";
+  EXPECT_EQ(lines.warnings(), 2) << "one for USD, one for JPY";
+  EXPECT_EQ(lines.others(), 3) << "the repeats go to the log file only";
+
+  server_.answer(kPath, "text/plain", "USD\t1.25\nJPY\t160\nEUR\t1\n");
+  auto answered = booking(QStringLiteral("100"), QStringLiteral("USD"));
+  module_->asyncUpdateExchangeRateForDocument(answered.get());
+  waitForRequests();
+  EXPECT_EQ(stored(*answered, "amount"), QStringLiteral("80.00"));
+
+  server_.answer(kPath, "text/plain", "", 503);
+  ask({"USD", "JPY"});
+  EXPECT_EQ(lines.warnings(), 3) << "USD failed anew after its answer; JPY never stopped failing";
+  EXPECT_EQ(lines.others(), 4);
+}
+
 TEST(ExchangeRatesList, RateIsTheLibraryValueOverTheDocumentValueAndTheLastLineWins) {
   const QString list = QStringLiteral("USD\t2\nUSD\t1.25\nEUR\t1\nJPY\t0\nCHF\tNaN\n<html>\n");
   EXPECT_EQ(rateBetween(list, QStringLiteral("USD"), QStringLiteral("EUR")), Decimal::parse(u"0.8"));
@@ -265,6 +318,25 @@ TEST_F(ExchangeRatesReferenceSource, SundayTakesFridayAndUnlistedCurrencyGetsNoR
   EXPECT_EQ(stored(*sunday, "amount"), QStringLiteral("6.15"));  // 1000 / 162.50 of Friday
   EXPECT_EQ(sunday->date(QStringLiteral("exchangeRateDate")), dateWithYear(2024, 3, 3));
   EXPECT_EQ(stored(*unlisted, "amount"), std::nullopt);
+}
+
+TEST_F(ExchangeRatesReferenceSource, AnUnreachablePublisherWarnsOnceAndTheDocumentsKeepTheirValues) {
+  FetchFailureLines lines;
+  for (const char* file : {"/ecb/eurofxref-daily.xml", "/ecb/eurofxref-hist-90d.xml", "/ecb/eurofxref-hist.xml"})
+    server_.answer(QString::fromLatin1(file), "text/html", "<h1>Unavailable</h1>", 503);
+  std::vector<std::shared_ptr<DocumentSchema>> documents;
+  for (int day = 0; day < 4; ++day) {
+    documents.push_back(booking(QStringLiteral("10"), QStringLiteral("JPY"), kTuesday.addDays(-day)));
+    module_->asyncUpdateExchangeRateForDocument(documents.back().get());
+    waitForRequests();  // one after the other: each asks the publisher again
+  }
+  EXPECT_EQ(server_.allRequests(), 4);
+  EXPECT_EQ(lines.warnings(), 1);
+  EXPECT_EQ(lines.others(), 3);
+  for (const auto& document : documents) {
+    EXPECT_EQ(stored(*document, "gross"), QStringLiteral("10.00"));
+    EXPECT_EQ(stored(*document, "amount"), std::nullopt);
+  }
 }
 
 TEST_F(ExchangeRatesReferenceSource, ManyDocumentsOfADayFetchOnce) {

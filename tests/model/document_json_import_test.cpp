@@ -276,7 +276,6 @@ TEST_F(DocumentJSONImportTest, TheTextComesBackWithItsSenderFingerprint) {
 }
 
 TEST_F(DocumentJSONImportTest, AmountsBeyondThirtyEightDigitsAreRefusedClearly) {
-  LogRecorder log;
   const std::pair<const char*, Value> cases[] = {
       {"1e400", Value()},
       {"-1e38", Value()},
@@ -284,15 +283,16 @@ TEST_F(DocumentJSONImportTest, AmountsBeyondThirtyEightDigitsAreRefusedClearly) 
       {"99999999999999999999999999999999999999", Value(decimal("99999999999999999999999999999999999999"))},
       {"1e37", Value(decimal("1e37"))},
   };
-  int refused = 0;
   for (const auto& [amount, gross] : cases) {
-    const auto document =
-        imported(Value{{"amountsOriginal", Value{{"gross", amount}}}, {"amounts", Value{{"exchangeRate", amount}}}});
+    const auto document = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
+    const std::vector<JSONMemberLeftOut> leftOut = document->fromJSONObject(
+        Value{{"amountsOriginal", Value{{"gross", amount}}}, {"amounts", Value{{"exchangeRate", amount}}}});
     EXPECT_EQ(document->primitiveValue("gross"), gross) << amount;
     EXPECT_EQ(document->primitiveValue("exchangeRate"), gross) << amount;
-    if (gross.isNone()) refused += 2;
+    const QString reason = QStringLiteral("it has more than 38 digits");
+    const std::vector<JSONMemberLeftOut> refused{{"amountsOriginal.gross", reason}, {"amounts.exchangeRate", reason}};
+    EXPECT_EQ(leftOut, gross.isNone() ? refused : std::vector<JSONMemberLeftOut>{}) << amount;
   }
-  EXPECT_EQ(log.count(kLogWarning, "it has more than 38 digits"), refused);
 }
 
 TEST_F(DocumentJSONImportTest, DatesReadBackToTheSameInstantAndDay) {
@@ -314,6 +314,66 @@ TEST_F(DocumentJSONImportTest, DatesReadBackToTheSameInstantAndDay) {
   EXPECT_EQ(dated->date("paymentDate"), QDateTime(QDate(2024, 3, 1), QTime(0, 0))) << "a day as well";
   EXPECT_FALSE(imported(json(R"({"date": "29.02.2024"})"))->date("date"));
   EXPECT_EQ(imported(Value{{"date", Value(day.addSecs(3600))}})->date("date"), day) << "a date object, normalised";
+}
+
+// A value of the wrong form was dropped without a word: "gross": "12,50" imported a document
+// without its gross and nobody learned of it. Each such member is named, never its value.
+TEST_F(DocumentJSONImportTest, EveryValueTheDocumentGoesWithoutIsNamedByItsKey) {
+  auto office = record<CategorySchema>("Office");
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  struct Case {
+    QByteArray object;
+    QStringList keys;
+  };
+  const Case cases[] = {
+      {"{}", {}},
+      {R"({"title": null, "date": null, "amountsOriginal": null, "category": null, "contact": null, "asset": null})", {}},
+      {R"({"title": "T", "notes": "n", "reference": "R", "text": "t", "iban": "DE02", "doctype": "d",
+           "isConfirmed": 1, "isMarked": false, "isCredit": true, "date": "2024-03-15T00:00:00.000Z",
+           "datePayment": "2024-03-20T00:00:00.000Z", "dateAdded": "2024-03-15T10:30:05.250Z",
+           "amountsOriginal": {"currency": "CHF", "gross": "12.5", "tax": "2", "net": 10.5,
+                               "taxDetails": [{"percent": "19", "value": "2"}]},
+           "amounts": {"gross": "13.1", "exchangeRate": "1.05", "tax": 2}, "tags": [{"title": "Q1"}, {}],
+           "category": {"id": "unknown", "title": "Travel"}, "contact": "ACME", "isPaid": "yes", "exportFileName": 3})",
+       {}},
+      {R"({"amountsOriginal": {"gross": "12,50", "tax": 2.5, "currency": "EUR"}})",
+       {"amountsOriginal.gross", "amountsOriginal.tax"}},
+      {R"({"amountsOriginal": {"gross": "1e99999999999"}})", {"amountsOriginal.gross"}},
+      {R"({"amountsOriginal": {"currency": 978}})", {"amountsOriginal.currency"}},
+      {R"({"amountsOriginal": "12.5", "amounts": [1]})", {"amounts", "amountsOriginal"}},
+      {R"({"amountsOriginal": {"currency": "CHF"}, "amounts": {"gross": 13.1, "exchangeRate": "x"}})",
+       {"amounts.exchangeRate", "amounts.gross"}},
+      {R"({"amountsOriginal": {"currency": "USD"}, "amounts": {"gross": 13.1}})", {}},  // the library's own: not used
+      {R"({"date": "15.03.2024", "datePayment": "2024-03-20", "dateAdded": 1710498605})",
+       {"date", "datePayment", "dateAdded"}},
+      {R"({"title": 12, "notes": ["n"], "reference": {}, "text": 1, "iban": true, "doctype": 3})",
+       {"title", "notes", "reference", "text", "doctype", "iban"}},
+      {R"({"isConfirmed": "true", "isMarked": 2, "isCredit": "no"})", {"isConfirmed", "isMarked", "isCredit"}},
+      {R"({"amountsOriginal": {"taxDetails": [{"percent": "19", "value": "1"}, {"percent": "7"}]}})",
+       {"amountsOriginal.taxDetails"}},
+      {R"({"amountsOriginal": {"taxDetails": {"percent": "19"}}})", {"amountsOriginal.taxDetails"}},
+      {R"({"tags": ["Q1"]})", {"tags"}},
+      {R"({"tags": [{"title": 3}]})", {"tags"}},
+      {R"({"category": 7, "contact": {"name": "ACME"}})", {"category", "contact"}},
+      {R"({"provider": 7})", {"provider"}},
+      {R"({"category": {"id": "unknown"}})", {"category"}},
+      {R"({"asset": "file:///x.pdf", "assetOriginal": {"uti": "com.adobe.pdf"}})", {"asset", "assetOriginal"}},
+  };
+  for (const Case& c : cases) {
+    const auto document = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
+    QStringList keys;
+    for (const JSONMemberLeftOut& member : document->fromJSONObject(json(c.object.constData()))) {
+      keys << member.key;
+      EXPECT_FALSE(member.reason.isEmpty()) << member.key.toStdString();
+    }
+    keys.sort();
+    QStringList expected = c.keys;
+    expected.sort();
+    EXPECT_EQ(keys, expected) << c.object.constData();
+  }
+  const auto known = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
+  EXPECT_TRUE(known->fromJSONObject(Value{{"category", Value{{"id", office->uid()}}}}).empty())
+      << "an id of this library needs no title";
 }
 
 TEST_F(DocumentJSONImportTest, ADuplicateHasTheOriginalsValuesButNotItsIdentity) {
@@ -342,7 +402,8 @@ TEST_F(DocumentJSONImportTest, ADuplicateHasTheOriginalsValuesButNotItsIdentity)
   original->setValue("archived", true);
   qyTagsSetByString(*original, {"Q1", "Paper"});
 
-  const auto copy = imported(original->toJSONObject());
+  const auto copy = DocumentSchema::qyMakeDocumentSchemaWithMOC(moc());
+  EXPECT_TRUE(copy->fromJSONObject(original->toJSONObject()).empty()) << "the writer's object is taken whole";
   for (const char* key : {"title", "notes", "name", "date", "paymentDate", "dateCreated", "confirmed", "star",
                           "credit", "doctype", "currencyCode", "gross", "tax", "amount", "exchangeRate",
                           "taxDetailsJson", "iban", "contact", "category"})

@@ -55,6 +55,8 @@ const char kImportUsage[] =
     "Prints \"N documents imported\" (and \", M refused\") on standard output, one line per refused\n"
     "item with its reason on standard error. Exit codes: 0 all imported, 1 nothing imported or the\n"
     "library could not be used, 2 a bad command line, 3 some imported and some refused.\n"
+    "JSON documents stored without a value that had the wrong form for its key add \", K without\n"
+    "some of their values\", with a warning on standard error naming each such key.\n"
     "\n"
     "Examples:\n"
     "  quilldesk import --library ~/Books.quilldesk invoice.pdf receipts/\n"
@@ -273,11 +275,14 @@ std::unique_ptr<QIODevice> jsonInput(const QString& value, QTextStream& err) {
   return file;
 }
 
-// Says what an import did: the count stored on out, each refused item with its reason on err.
+// Says what an import did: the count stored on out, each refused item with its reason on err,
+// and how many documents came in without some of their values (named in the warnings).
 // The exit code.
-int reportImport(int64_t imported, const QStringList& refusals, QTextStream& out, QTextStream& err) {
+int reportImport(int64_t imported, const QStringList& refusals, QTextStream& out, QTextStream& err,
+                 int64_t withValuesLeftOut = 0) {
   out << imported << (imported == 1 ? " document" : " documents") << " imported";
   if (!refusals.isEmpty()) out << ", " << refusals.size() << " refused";
+  if (withValuesLeftOut > 0) out << ", " << withValuesLeftOut << " without some of their values";
   out << '\n';
   for (const QString& line : refusals) err << line << '\n';
   if (refusals.isEmpty()) return kExitDone;
@@ -326,7 +331,9 @@ int runSessionImports(const QString& libraryPath, const std::function<void(VXImp
   import->importQueue().addOperation(completion);
   import->importQueue().addOperation(finished);
   loop.exec();
-  return opened->finish(reportImport(session->importCount(), refusals + sessionRefusals(*session), out, err), err);
+  return opened->finish(reportImport(session->importCount(), refusals + sessionRefusals(*session), out, err,
+                                     session->documentsWithValuesLeftOut()),
+                        err);
 }
 
 // Every value is read through before the library opens, so a text that is no JSON stores

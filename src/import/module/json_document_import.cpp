@@ -37,6 +37,29 @@ QHash<QString, bool> documentsOfIds(ObjectContext& context, const QStringList& i
   return found;
 }
 
+// Warnings for the first documents only: an import of a hundred thousand objects of one
+// wrong form would bury every other line. The log file keeps them all.
+constexpr int64_t kWarnedDocuments = 20;
+
+// Names what the document came in without: its place, its uid and the keys, never a value
+// (it may be any of the document's contents).
+void reportValuesLeftOut(VXImportSession* session, qsizetype position, const QString& uid,
+                         const std::vector<JSONMemberLeftOut>& members) {
+  if (members.empty()) return;
+  const int64_t documents = session ? session->addDocumentWithValuesLeftOut() : 1;
+  const LumoLogger& log = LumoLogger::log();
+  if (documents == kWarnedDocuments + 1)
+    log.warn(QStringLiteral("More documents of the import came in without some of their values; the log file "
+                            "names them"));
+  for (const JSONMemberLeftOut& member : members) {
+    const QString line = QStringLiteral("Document %1 of the import (uid %2) came in without its \"%3\": %4")
+                             .arg(position)
+                             .arg(uid, member.key, member.reason);
+    if (documents <= kWarnedDocuments) log.warn(line);
+    else log.info(line);
+  }
+}
+
 }  // namespace
 
 JSONDocumentImportOperation::JSONDocumentImportOperation(std::weak_ptr<VXLedraLibrary> library,
@@ -49,12 +72,13 @@ JSONDocumentBatcher::JSONDocumentBatcher(std::weak_ptr<VXLedraLibrary> library, 
 std::shared_ptr<JSONDocumentImportOperation> JSONDocumentBatcher::add(Value object) {
   if (!batch_)
     batch_ = std::shared_ptr<JSONDocumentImportOperation>(new JSONDocumentImportOperation(library_, session_));
+  ++added_;
   const std::optional<QString> id = idText(object[QStringLiteral("id")]);
   if (id && seen_.contains(*id)) {
     batch_->repeatedIds_ << *id;
   } else {
     if (id) seen_.insert(*id);
-    batch_->objects_.push_back(std::move(object));
+    batch_->objects_.push_back({added_, std::move(object)});
   }
   if (batch_->objects_.size() < JSONDocumentImportOperation::kBatchSize) return nullptr;
   return std::exchange(batch_, nullptr);
@@ -77,19 +101,25 @@ void JSONDocumentImportOperation::main() {
   };
   for (const QString& id : repeatedIds_) reportDuplicate(id);
   std::vector<ObjectId> imported;
+  struct LeftOut {
+    qsizetype position;
+    QString uid;
+    std::vector<JSONMemberLeftOut> members;
+  };
+  std::vector<LeftOut> leftOuts;
   bool saved = false;
   privateMOC->performAndWait([&] {
     QStringList ids;
-    for (const Value& object : objects_)
-      if (std::optional<QString> id = idText(object[QStringLiteral("id")])) ids << *id;
+    for (const Object& object : objects_)
+      if (std::optional<QString> id = idText(object.value[QStringLiteral("id")])) ids << *id;
     const QHash<QString, bool> existing = documentsOfIds(*privateMOC, ids);
     // The batch's documents name the same few categories, contacts and tags again and again.
     const RecordLookupMemo memo(*privateMOC);
     const QDateTime groupDate = session_ ? session_->date() : QDateTime::currentDateTime();
     std::vector<std::shared_ptr<DocumentSchema>> made;
-    for (const Value& object : objects_) {
+    for (const Object& object : objects_) {
       if (isCancelled()) return;
-      std::optional<QString> id = idText(object[QStringLiteral("id")]);
+      std::optional<QString> id = idText(object.value[QStringLiteral("id")]);
       if (id && existing.value(*id)) {
         reportDuplicate(*id);
         continue;
@@ -98,9 +128,10 @@ void JSONDocumentImportOperation::main() {
       if (id && existing.contains(*id)) id.reset();
       std::shared_ptr<DocumentSchema> document = DocumentSchema::qyMakeDocumentSchemaWithMOC(*privateMOC);
       if (!document) continue;
-      document->fromJSONObject(object);
+      std::vector<JSONMemberLeftOut> leftOut = document->fromJSONObject(object.value);
       document->setValue(QStringLiteral("importGroupDate"), groupDate);
       if (id) document->setValue(QStringLiteral("uid"), *id);
+      if (!leftOut.empty()) leftOuts.push_back({object.position, document->uid(), std::move(leftOut)});
       made.push_back(std::move(document));
     }
     if (made.empty()) return;
@@ -116,6 +147,8 @@ void JSONDocumentImportOperation::main() {
   }
   if (session_)
     for (size_t i = 0; i < imported.size(); ++i) session_->addImported();
+  for (const LeftOut& document : leftOuts)
+    reportValuesLeftOut(session_.get(), document.position, document.uid, document.members);
   postToMain([library, imported = std::move(imported)] {
     const std::shared_ptr<ExchangeRateService>& rates = library->exchangeModule();
     if (!library->moc() || !rates) return;

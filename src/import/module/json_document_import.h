@@ -8,7 +8,9 @@
 // into the main context once: a batch costs one store transaction and one change file,
 // whatever its size, so an import of many objects stays linear. It runs on the library's
 // import queue; each stored object counts as an imported item of the session (a duplicate
-// among its duplicates), and nothing is selected.
+// among its duplicates), and nothing is selected. A document stored without a value its
+// object held (of a form its key does not take) is counted by the session and warned about
+// with its place in the import, its uid and the key.
 
 #ifndef QUILLDESK_IMPORT_MODULE_JSON_DOCUMENT_IMPORT_H_
 #define QUILLDESK_IMPORT_MODULE_JSON_DOCUMENT_IMPORT_H_
@@ -40,9 +42,14 @@ class JSONDocumentImportOperation : public Operation {
   friend class JSONDocumentBatcher;
   JSONDocumentImportOperation(std::weak_ptr<VXLedraLibrary> library, VXImportSessionPtr session);
 
+  struct Object {
+    qsizetype position;  // 1 for the import's first document object
+    Value value;
+  };
+
   std::weak_ptr<VXLedraLibrary> library_;
   const VXImportSessionPtr session_;
-  std::vector<Value> objects_;
+  std::vector<Object> objects_;
   QStringList repeatedIds_;  // of objects left out: an earlier object of the import has the id
 };
 
@@ -62,6 +69,7 @@ class JSONDocumentBatcher {
   const VXImportSessionPtr session_;
   std::shared_ptr<JSONDocumentImportOperation> batch_;
   QSet<QString> seen_;
+  qsizetype added_ = 0;
 };
 
 }  // namespace qd

@@ -41,6 +41,11 @@ class VXImportSession {
   // One indivisible step, since several imports of a session finish side by side.
   void addImported() { importCount_.fetch_add(1); }
 
+  // Imported documents that came in without some value their source held; the count after
+  // this one is added.
+  int64_t documentsWithValuesLeftOut() const { return valuesLeftOut_.load(); }
+  int64_t addDocumentWithValuesLeftOut() { return valuesLeftOut_.fetch_add(1) + 1; }
+
   // One line "title: message" per failed import.
   QStringList errorMessages() const;
   void addErrorMessage(const QString& line);
@@ -74,6 +79,7 @@ class VXImportSession {
   const QDateTime date_;
   std::atomic<bool> userNotify_ = false;
   std::atomic<int64_t> importCount_ = 0;
+  std::atomic<int64_t> valuesLeftOut_ = 0;
   std::atomic<bool> deleteAfterImport_ = false;
   std::atomic<bool> selectAfterImport_ = false;
   std::atomic<bool> altMode_ = false;

@@ -130,7 +130,7 @@ void VXExchangeRate::startRequest(const Request& request) {
       std::shared_ptr<VXExchangeRate> module = weak.lock();
       if (!module) return;
       if (!list) {
-        LumoLogger::log().warn(QStringLiteral("Some error while fetching exchange data: %1 %2").arg(request.dayText, failure));
+        module->reportFetchFailure(request, request.dayText, failure);
         module->finishRequest();
         return;
       }
@@ -151,7 +151,7 @@ void VXExchangeRate::startRequest(const Request& request) {
     if (!module) return;
     if (!result.body || !RateCache::shared().store(request.dayText, *result.body)) {
       const QString failure = result.body ? QStringLiteral("the answer holds no rates") : result.failure;
-      LumoLogger::log().warn(QStringLiteral("Some error while fetching exchange data: %1 %2").arg(shown, failure));
+      module->reportFetchFailure(request, shown, failure);
       module->finishRequest();
       return;
     }
@@ -159,7 +159,18 @@ void VXExchangeRate::startRequest(const Request& request) {
   });
 }
 
+void VXExchangeRate::reportFetchFailure(const Request& request, const QString& address, const QString& failure) {
+  const QString line = QStringLiteral("Some error while fetching exchange data: %1 %2").arg(address, failure);
+  if (failingPairs_.contains(request.from + request.to)) {
+    LumoLogger::log().info(line);
+    return;
+  }
+  failingPairs_.insert(request.from + request.to);
+  LumoLogger::log().warn(line);
+}
+
 void VXExchangeRate::applyAnswer(const Request& request, const std::optional<QString>& text) {
+  failingPairs_.remove(request.from + request.to);
   const LumoLogger& log = LumoLogger::log();
   std::optional<Decimal> rate;
   handleParseRates(text, request.day, request.from, request.to,

@@ -17,6 +17,7 @@
 #include "platform/kit/decimal.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -65,11 +66,16 @@ class VXExchangeRate : public VXLedraUtil,
  private:
   struct Request;
   void startRequest(const Request& request);
+  // A warning for the first failed fetch of a currency pair, the log only for the next ones
+  // until a fetch for the pair succeeds: without network, an import of many documents in a
+  // foreign currency would otherwise warn once per document.
+  void reportFetchFailure(const Request& request, const QString& address, const QString& failure);
   void applyAnswer(const Request& request, const std::optional<QString>& text);
   void applyOnMainContext(const Request& request, const std::optional<Decimal>& rate, const QString& rateText);
   void finishRequest();
 
   int pending_ = 0;  // requests not yet applied or dropped
+  QSet<QString> failingPairs_;  // from and to codes of the pairs whose last fetch failed
 };
 
 }  // namespace qd
