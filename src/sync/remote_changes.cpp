@@ -191,9 +191,15 @@ void prefetchRecords(ApplyRun& run, const std::vector<const ValueObject*>& chang
       const auto found = run.moc.execute(request, &error);
       // A failed fetch leaves the records to be asked for one by one.
       if (!found) continue;
+      std::vector<ObjectId> ids;
       for (const RecordPtr& stored : *found)
-        if (auto record = std::dynamic_pointer_cast<BaseSchema>(stored))
+        if (auto record = std::dynamic_pointer_cast<BaseSchema>(stored)) {
           run.records.emplace(std::make_pair(entityName, record->uid()), record);
+          ids.push_back(record->objectId());
+        }
+      // The run's save updates them in the main context, which reads its own records of them
+      // meanwhile.
+      run.moc.readAheadInParent(std::move(ids));
       for (const Value& uid : part)
         if (!run.records.count({entityName, uid.toString()})) run.notStored.insert({entityName, uid.toString()});
     }

@@ -415,6 +415,51 @@ TEST_F(ContextTest, AChildsMergePolicyDecidesWhatTheParentTakesOfEachUpdatedReco
   EXPECT_EQ(a->primitiveValue("content"), Value("from child"));
 }
 
+// Records read ahead for a child's save are the parent's own: what the parent changes in them
+// afterwards is what the child's merge policy sees and what the merge changes.
+TEST_F(ContextTest, RecordsReadAheadForAChildsSaveAreTheParentsLiveRecords) {
+  insertDocument("A", "stored");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  reopen();  // the parent holds no record of A
+  const ObjectId id = fetchAll("DocumentSchema").front()->objectId();
+  auto child = context_->newChildContext();
+  std::optional<Value> policySaw;
+  child->setMergePolicy([&](const Record& target, std::map<int, Value>&) { policySaw = target.primitiveValue("title"); });
+  child->performAndWait([&] {
+    child->existingObject(id)->setKVOPrimitiveValue("notes", QString("from the child"));
+    child->readAheadInParent({id});
+  });
+  QCoreApplication::processEvents();
+  RecordPtr mine = context_->existingObject(id);
+  mine->setKVOPrimitiveValue("title", QString("changed here"));
+  std::optional<StoreError> error;
+  std::thread saver([&] { child->performAndWait([&] { error = child->save(); }); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return policySaw.has_value(); }, 5000));
+  saver.join();
+  EXPECT_FALSE(error);
+  EXPECT_EQ(*policySaw, Value("changed here"));
+  EXPECT_EQ(mine->primitiveValue("notes"), Value("from the child"));
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  reopen();
+  RecordPtr stored = fetchAll("DocumentSchema").front();
+  EXPECT_EQ(stored->primitiveValue("title"), Value("changed here"));
+  EXPECT_EQ(stored->primitiveValue("notes"), Value("from the child"));
+}
+
+// A read-ahead that the parent comes to only after it closed is dropped.
+TEST_F(ContextTest, AReadAheadLeftForAClosedParentIsDropped) {
+  insertDocument("A");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  const ObjectId id = fetchAll("DocumentSchema").front()->objectId();
+  auto child = context_->newChildContext();
+  child->performAndWait([&] { child->readAheadInParent({id}); });
+  child.reset();
+  context_.reset();
+  QCoreApplication::processEvents();
+  reopen();
+  EXPECT_EQ(fetchAll("DocumentSchema").size(), 1u);
+}
+
 TEST_F(ContextTest, ChangesAppliedWhileSyncingAreMarkedAsSuch) {
   context_->setApplyingSync(true);
   insertDocument("A");

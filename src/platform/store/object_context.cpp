@@ -420,6 +420,20 @@ std::optional<StoreError> ObjectContext::saveToParent() {
   return std::nullopt;
 }
 
+void ObjectContext::readAheadInParent(std::vector<ObjectId> ids) {
+  ObjectContext* parent = parent_;
+  if (!parent || ids.empty()) return;
+  std::weak_ptr<int> alive = parent->alive_;
+  auto read = [parent, alive, ids = std::move(ids)] {
+    if (!alive.lock()) return;  // the parent closed before it came to it
+    std::vector<RecordPtr> records = parent->loadStoredRecords(ids);
+    parent->readAhead_.insert(parent->readAhead_.end(), std::make_move_iterator(records.begin()),
+                              std::make_move_iterator(records.end()));
+  };
+  if (parent->queue_) parent->queue_->async(std::move(read));
+  else postToMain(std::move(read));
+}
+
 std::optional<StoreError> ObjectContext::merge(ChangeSet& changes, bool fromSync,
                                               const MergePolicy& policy) {
   // Reported first, so that the policy sees what observers made of this context's own changes.
@@ -476,6 +490,7 @@ std::optional<StoreError> ObjectContext::merge(ChangeSet& changes, bool fromSync
   for (ObjectId id : changes.deleted) deleteObject(targets.at(id));
   processPendingChanges();
   applyingSync_ = wasApplyingSync;
+  readAhead_.clear();  // what the merge changed, changed_ keeps
   return std::nullopt;
 }
 

@@ -146,6 +146,12 @@ class ObjectContext {
   void setApplyingSync(bool applying) { applyingSync_ = applying; }
   bool isApplyingSync() const { return applyingSync_; }
 
+  // On a child: its parent reads the stored records of `ids` on its own queue, while the child
+  // goes on, and holds them until it merges a save of the child. A child that will push updates
+  // of thousands of stored records (a sync run) has them read while it is still at work, not
+  // while it waits for the merge.
+  void readAheadInParent(std::vector<ObjectId> ids);
+
   // Set on a child: the records its saves update in the parent pass through the policy.
   // Without one the child's values replace the parent's.
   void setMergePolicy(MergePolicy policy) { mergePolicy_ = std::move(policy); }
@@ -234,6 +240,7 @@ class ObjectContext {
   mutable std::unordered_map<ObjectId, std::weak_ptr<Record>> registered_;
   size_t sweepRegisteredAt_ = 1024;  // expired entries of registered_ are dropped past this size
   std::unordered_map<ObjectId, RecordPtr> changed_;  // keeps records with unsaved changes alive
+  std::vector<RecordPtr> readAhead_;  // for a child's coming save (readAheadInParent), until a merge
   std::vector<RecordPtr> reportInserted_;
   std::unordered_multiset<ObjectId> reportInsertedIds_;  // of reportInserted_, for setters to look up
   std::unordered_map<ObjectId, PendingReport> reportUpdated_;
