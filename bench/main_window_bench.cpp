@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -43,11 +44,11 @@ namespace {
 
 // One generated library for every benchmark, opened as the application opens it.
 VXLedraLibrary& benchLibrary() {
-  static QTemporaryDir dir;
+  static auto dir = std::make_unique<QTemporaryDir>();
   static std::shared_ptr<VXLedraLibrary> library = [] {
     VXMainViewController::install();
     VXDocumentListViewController::install();
-    const QUrl url = QUrl::fromLocalFile(dir.filePath(QStringLiteral("Bench.quilldesk")));
+    const QUrl url = QUrl::fromLocalFile(dir->filePath(QStringLiteral("Bench.quilldesk")));
     StateCreate defaults;
     createLibraryPackage(url, defaults.currency(), defaults.taxRates());
     std::shared_ptr<VXLedraLibrary> opened = VXLedraLibrary::create();
@@ -55,8 +56,14 @@ VXLedraLibrary& benchLibrary() {
     testing::generateLibrary(*opened->moc(), {.seed = 42, .documents = 100000, .contacts = 300, .categories = 40,
                                               .tags = 60, .years = 5, .varied = true});
     opened->handleDocumentsCount();
-    // Closed while the application object still exists: its modules hold widgets and queues.
-    qAddPostRoutine([] { benchLibrary().close(); });
+    // Closed, released and removed while the application object still exists: its modules
+    // hold widgets and queues, and static destructors run after the logger's per-thread
+    // state is gone (a library logs as it goes), which left the folder behind.
+    qAddPostRoutine([] {
+      library->close();
+      library.reset();
+      dir.reset();
+    });
     return opened;
   }();
   return *library;

@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -14,8 +16,9 @@ namespace {
 constexpr int kDocuments = 10000;
 
 const qd::testing::OldLibraryFixture& oldLibrary() {
-  static qd::testing::OldLibraryFixture* fixture = [] {
-    auto* made = new qd::testing::OldLibraryFixture();
+  // Owned, so that its folder is removed at exit; its store is closed once written.
+  static const std::unique_ptr<qd::testing::OldLibraryFixture> fixture = [] {
+    auto made = std::make_unique<qd::testing::OldLibraryFixture>();
     made->execute(QStringLiteral("BEGIN"));
     std::vector<qlonglong> categories, senders;
     for (int i = 0; i < 50; ++i)

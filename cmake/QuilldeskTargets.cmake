@@ -38,7 +38,8 @@ function(quilldesk_test subsystem)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test)
   target_compile_definitions(${target} PRIVATE
       QUILLDESK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}"
-      QUILLDESK_SHARED_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures")
+      QUILLDESK_SHARED_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+      QUILLDESK_ARTIFACTS="${PROJECT_BINARY_DIR}/artifacts")
   quilldesk_warnings(${target})
   # Listing the tests at build time starts the program too: widgets need the offscreen platform
   # there as well, so the whole environment goes in front of every run.

@@ -22,6 +22,7 @@
 #include "platform/pdfkit/pdf_document.h"
 #include "platform/pdfkit/pdf_page.h"
 #include "sync/info_file.h"
+#include "test_files.h"
 
 namespace qd::testing {
 
@@ -77,18 +78,14 @@ std::shared_ptr<DocumentSchema> ExportLibraryTest::addDocument(const DocumentFie
 
 namespace {
 
-QString artifactPath(const QString& name) {
-  const QString folder = QStringLiteral(QUILLDESK_ARTIFACTS_DIR "/export");
-  QDir().mkpath(folder);
-  return QDir(folder).filePath(name);
-}
+QString exportArtifactPath(const QString& name) { return artifactPath(QStringLiteral("export/") + name); }
 
 }  // namespace
 
-void saveScreenshot(QWidget* widget, const QString& name) { EXPECT_TRUE(widget->grab().save(artifactPath(name))); }
+void saveScreenshot(QWidget* widget, const QString& name) { EXPECT_TRUE(widget->grab().save(exportArtifactPath(name))); }
 
 void ExportLibraryTest::keepArtifact(const QString& path) const {
-  const QString target = artifactPath(QFileInfo(path).fileName());
+  const QString target = exportArtifactPath(QFileInfo(path).fileName());
   QFile::remove(target);
   QFile::copy(path, target);
 }

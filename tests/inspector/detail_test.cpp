@@ -1,6 +1,7 @@
 #include "inspector_fixture.h"
 #include "panel_window.h"
 #include "pdf_view_support.h"
+#include "test_files.h"
 
 #include "foundation/interface_notifications.h"
 #include "import/module/vx_import.h"
@@ -270,7 +271,7 @@ TEST_F(ClickToAssignDetailTest, ScreenshotOfABookingWithTheFoundDateHovered) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return lastHighlight() == QStringLiteral("date"); }));
   EXPECT_EQ(detail_->overlayHover()->currentElement(), dateOverlay()->representedObject());
   EXPECT_NE(fieldBackground(panel<VXInfoDate>()->dateTextField()), textBackgroundColor());
-  const QString path = test::artifactPath(QStringLiteral("detail.png"));
+  const QString path = testing::artifactPath(QStringLiteral("detail.png"));
   ASSERT_TRUE(detail_->view()->grab().save(path));
   EXPECT_TRUE(QFileInfo(path).size() > 0);
 }

@@ -7,6 +7,7 @@
 #include "model/tax_details.h"
 #include "pdf_library_fixture.h"
 #include "pdf_view_support.h"
+#include "test_files.h"
 #include "platform/kit/dates.h"
 
 #include <QFile>
@@ -258,7 +259,7 @@ TEST_F(PdfOverlaysTest, ScreenshotOfActiveAndFaintOverlays) {
   }
   EXPECT_EQ(active, 2);  // gross and date
   EXPECT_GE(faint, 1);   // the IBAN among them
-  EXPECT_TRUE(view->grab().save(test::artifactPath(QStringLiteral("pdf-overlays.png"))));
+  EXPECT_TRUE(view->grab().save(testing::artifactPath(QStringLiteral("pdf-overlays.png"))));
 }
 
 }  // namespace

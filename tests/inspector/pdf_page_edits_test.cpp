@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../pdf/test_pdfs.h"
+#include "test_files.h"
 #include "inspector/pdfview/pdf_overlay_hover.h"
 #include "inspector/pdfview/vx_pdf_button.h"
 #include "inspector/pdfview/vx_pdf_controller.h"
@@ -82,7 +83,7 @@ class PdfPageEditsTest : public test::PdfLibraryTest {
     EXPECT_EQ(exitCode, 0);
   }
   void keep(const QString& name) const {
-    QFile file(test::artifactPath(QStringLiteral("pdf-edits/") + name));
+    QFile file(testing::artifactPath(QStringLiteral("pdf-edits/") + name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(stored());
   }

@@ -44,12 +44,6 @@ QByteArray squaresPdf(const std::vector<SquarePage>& pages) {
 
 QByteArray linesPdf(const std::vector<QStringList>& pages) { return textPdf(pages); }
 
-QString artifactPath(const QString& name) {
-  const QString path = QStringLiteral(QUILLDESK_ARTIFACTS "/") + name;
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  return path;
-}
-
 bool waitUntilSharp(VXPDFView& view, double devicePixelRatio) {
   for (int i = 0; i < 2000; ++i) {
     grabViewport(view, devicePixelRatio);

@@ -26,9 +26,6 @@ QByteArray squaresPdf(const std::vector<SquarePage>& pages);
 // Pages of lines of text (the test font, 12 pt).
 QByteArray linesPdf(const std::vector<QStringList>& pages);
 
-// A file under artifacts/ at the top of the build tree; its folder is made.
-QString artifactPath(const QString& name);
-
 // Waits until every visible page is painted from a bitmap of its scale at the ratio; false
 // after 20 s.
 bool waitUntilSharp(VXPDFView& view, double devicePixelRatio = 1.0);

@@ -6,8 +6,13 @@
 #include "document_list_test_support.h"
 
 #include "export/pdf_export.h"
+#include "inspector/detail/vx_pdf_detail_view_controller.h"
+#include "inspector/panels/vx_info_view_controller.h"
+#include "inspector/pdfview/vx_pdf_controller.h"
+#include "inspector/pdfview/vx_pdf_view.h"
 #include "platform/kit/private_temp_folder.h"
 #include "platform/store/context_operations.h"
+#include "test_files.h"
 #include "text_pdf.h"
 #include "window/list/document_printing.h"
 
@@ -18,11 +23,6 @@
 
 namespace qd::testing {
 namespace {
-
-QString artifact(const QString& name) {
-  QDir().mkpath(QStringLiteral(QUILLDESK_ARTIFACTS));
-  return QStringLiteral(QUILLDESK_ARTIFACTS "/") + name;
-}
 
 // qpdf's own reading of the file: its page count, after --check passed; -1 when it failed.
 int checkedPageCount(const QString& path) {
@@ -89,20 +89,20 @@ TEST_F(DocumentPrintingTest, OneDocumentPrintsItsOwnFileAndSeveralTheJoinedPdf) 
   const QStringList before = temporaryPdfs();
 
   selectRows({0});
-  target_ = artifact(QStringLiteral("print-single.pdf"));
+  target_ = artifactPath(QStringLiteral("print-single.pdf"));
   QFile::remove(target_);
   list()->doPrintDocuments(nullptr);
   EXPECT_EQ(checkedPageCount(target_), 1);
   EXPECT_TRUE(QFile::exists(document("one")->qyAssetFileUrl()->toLocalFile())) << "its own file is not deleted";
 
   selectRows({0, 1});
-  target_ = artifact(QStringLiteral("print-joined.pdf"));
+  target_ = artifactPath(QStringLiteral("print-joined.pdf"));
   QFile::remove(target_);
   list()->doPrintDocuments(nullptr);
   EXPECT_EQ(checkedPageCount(target_), 3);
   EXPECT_EQ(temporaryPdfs(), before) << "the exporter's temporary PDF is gone after the run";
 
-  target_ = artifact(QStringLiteral("print-joined-duplex.pdf"));
+  target_ = artifactPath(QStringLiteral("print-joined-duplex.pdf"));
   QFile::remove(target_);
   list()->doPrintDocumentsDuplex(nullptr);
   EXPECT_EQ(checkedPageCount(target_), 4) << "a blank page after the one-page document";
@@ -121,11 +121,45 @@ TEST_F(DocumentPrintingTest, NothingToPrintShowsNoPanel) {
 }
 
 TEST_F(DocumentListTest, TheScreenshotShowsTheSidebarTheListWithMarksAndTheDetail) {
-  generateLibrary(moc(), {.seed = 11, .documents = 80, .contacts = 8, .categories = 4, .tags = 4});
+  VXPDFDetailViewController::install();  // as the program does at start-up
+  generateLibrary(moc(), {.seed = 11,
+                          .documents = 80,
+                          .contacts = 8,
+                          .categories = 4,
+                          .tags = 4,
+                          .fileData = [](const Record& document) {
+                            return test::textPdf({document.value(QStringLiteral("title")).toString(),
+                                                  QStringLiteral("Total\t%1 EUR")
+                                                      .arg(document.value(QStringLiteral("gross")).asDecimal().value_or(Decimal()).toString())});
+                          }});
   open();
-  selectRows({1});
-  QTest::qWait(50);
-  const QString shot = artifact(QStringLiteral("main-window.png"));
+  // The second listed document that has a file, so that the list shows rows above it.
+  const DocumentList listed = array()->arrangedObjects();
+  int row = 1;
+  while (row < int(listed.size()) && !listed[row]->qyAsset()) ++row;
+  ASSERT_LT(row, int(listed.size()));
+  selectRows({row});
+
+  auto* detail = qobject_cast<VXPDFDetailViewController*>(array()->detailViewController());
+  ASSERT_NE(detail, nullptr) << "one selected document shows the document detail";
+  ASSERT_TRUE(detail->document());
+  EXPECT_EQ(detail->document()->uid(), listed[row]->uid());
+  EXPECT_EQ(detail->infoController()->document(), detail->document()) << "the inspector shows it too";
+  ASSERT_TRUE(detail->view()->isVisible());
+  EXPECT_TRUE(window_->libraryWindow()->isAncestorOf(detail->view()));
+  EXPECT_GT(detail->view()->width(), 300) << "the detail has room beside the list";
+  VXPDFView& viewer = *detail->pdfController()->pdfView();
+  EXPECT_TRUE(viewer.isVisible());
+  EXPECT_EQ(viewer.pageCount(), 1) << "the viewer shows the document's file";
+  // Pages are drawn from bitmaps made off the main thread: wait until the paint used them.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    viewer.viewport()->grab();
+    return viewer.visiblePagesSharp();
+  }, 20000));
+
+  ASSERT_TRUE(waitFor([&] { return main()->badgeCountsDone() >= 1; })) << "the sidebar's counts";
+
+  const QString shot = artifactPath(QStringLiteral("main-window.png"));
   QFile::remove(shot);
   EXPECT_TRUE(window_->libraryWindow()->grab().save(shot));
   EXPECT_TRUE(QFile::exists(shot));

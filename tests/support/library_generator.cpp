@@ -2,6 +2,7 @@
 
 #include "foundation/json.h"
 #include "model/document_schema.h"
+#include "model/document_services.h"
 #include "model/schema_classes.h"
 #include "model/settings_schema.h"
 #include "platform/kit/dates.h"
@@ -111,6 +112,17 @@ QByteArray tagsJson(const QStringList& chosen) {
   return stableJSONBytes(Value(std::move(flags)));
 }
 
+// The asset URL of the i-th document's file: stored when the options make files.
+QString assetFor(const Record& document, int i, const LibraryGeneratorOptions& options) {
+  const QString name = QStringLiteral("doc%1.pdf").arg(i);
+  if (options.fileData) {
+    if (std::optional<QString> stored =
+            documentServices()->storeAsset(options.fileData(document), name, QStringLiteral("application/pdf")))
+      return *stored;
+  }
+  return QStringLiteral("asset:///") + name;
+}
+
 }  // namespace
 
 GeneratedLibrary generateLibrary(ObjectContext& context, const LibraryGeneratorOptions& options) {
@@ -171,10 +183,11 @@ GeneratedLibrary generateLibrary(ObjectContext& context, const LibraryGeneratorO
     if (random.chance(70)) set("confirmed", Value(true));
     if (random.chance(10)) set("star", Value(true));
     if (random.chance(40) && !undated) set("paymentDate", Value(dateByAddingDays(document->primitiveValue(QStringLiteral("date")).toDate(), 14)));
-    if (random.chance(85)) set("asset", Value(QStringLiteral("asset:///doc%1.pdf").arg(i)));
+    const bool hasFile = random.chance(85);
     if (random.chance(5)) set("archived", Value(true));
     if (random.chance(2)) set("deleted_", Value(true));
     if (options.varied) varyDocument(*document, variation);
+    if (hasFile) set("asset", Value(assetFor(*document, i, options)));
     made.documents.push_back(document->objectId());
   }
   qySaveAndHandleError(context);

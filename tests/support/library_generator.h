@@ -1,6 +1,6 @@
 // A seeded library for tests and benchmarks: contacts, categories and tags (a few of them
 // archived), and documents over several financial years, credit and debit, unconfirmed,
-// starred, paid, with and without file, undated (some still busy), in the trash and deleted.
+// starred, paid, with and without file (a real one when asked), undated (some still busy), in the trash and deleted.
 // The same options give the same records, value for value, on every run.
 //
 //   GeneratedLibrary made = generateLibrary(*moc, {.seed = 7, .documents = 500});
@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace qd::testing {
@@ -33,6 +34,10 @@ struct LibraryGeneratorOptions {
   // deleted contacts, categories and tags and one category without title: for searching.
   // Off, the records are those of earlier versions, value for value.
   bool varied = false;
+  // Makes the file of a document that has one (given the document with its values); the
+  // bytes are stored through the current library's asset store, so that the viewer can show
+  // them. Unset, a document's file is only named by a made-up asset URL, and nothing is written.
+  std::function<QByteArray(const Record& document)> fileData;
 };
 
 struct GeneratedLibrary {

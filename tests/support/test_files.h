@@ -1,4 +1,5 @@
-// Reading the files tests keep beside them (fixtures, files a test wrote).
+// Reading the files tests keep beside them (fixtures, files a test wrote), and where tests put
+// the files they make for outside checks.
 
 #ifndef QUILLDESK_TESTS_SUPPORT_TEST_FILES_H_
 #define QUILLDESK_TESTS_SUPPORT_TEST_FILES_H_
@@ -10,6 +11,10 @@ namespace qd::testing {
 
 // The whole file; fails the test (and gives nothing) when it cannot be opened.
 QByteArray readBytes(const QString& path);
+
+// The path of a file for a person or an outside checker to look at (a screenshot, a written
+// PDF): under artifacts/ at the top of the build tree, its folder made.
+QString artifactPath(const QString& name);
 
 }  // namespace qd::testing
 

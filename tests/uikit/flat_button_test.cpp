@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "uikit/view_alpha.h"
+#include "test_files.h"
 
 namespace qd {
 namespace {
@@ -278,7 +279,7 @@ TEST(FlatButtonScreenshot, OffOnAndGlowingButtons) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   QTest::qWait(150);  // the fades of the first colours
   const QImage shot = window.grab().toImage();
-  EXPECT_TRUE(shot.save(QStringLiteral(QUILLDESK_TEST_OUTPUT "/flat_buttons.png")));
+  EXPECT_TRUE(shot.save(testing::artifactPath(QStringLiteral("flat_buttons.png"))));
   // The on button's middle shows its active colour, the off button's its own.
   const auto pixelAt = [&](const FlatButton* button, QPoint point) {
     return QColor(shot.pixel(button->mapTo(&window, point) * shot.devicePixelRatio()));

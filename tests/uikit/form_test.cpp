@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "ui_test_window.h"
+#include "test_files.h"
 #include "uikit/form_loading.h"
 #include "uikit/view_alpha.h"
 #include "uikit/vx_menu.h"
@@ -82,7 +83,10 @@ TEST_F(FormTest, TheWindowDrawsItsViewsAndIsSavedAsAScreenshot) {
   EXPECT_NE(card.pixelColor(1, 1), cardColour);
   EXPECT_EQ(card.pixelColor(1, 1), window_.palette().color(QPalette::Window));
 
-  const QString path = QStringLiteral(QUILLDESK_TEST_OUTPUT "/uikit_test_window.png");
+  // The card takes the height its contents need: the label in its box is not cut off.
+  EXPECT_GE(ui_.boxLabel->height(), ui_.boxLabel->sizeHint().height());
+
+  const QString path = testing::artifactPath(QStringLiteral("uikit_test_window.png"));
   const QPixmap screenshot = window_.grab();
   ASSERT_TRUE(screenshot.save(path));
   const QImage saved(path);

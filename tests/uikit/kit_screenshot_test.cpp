@@ -8,6 +8,7 @@
 #include "uikit/vx_label.h"
 #include "uikit/vx_split_view.h"
 #include "uikit/vx_table_view.h"
+#include "test_files.h"
 
 namespace qd {
 namespace {
@@ -50,7 +51,7 @@ TEST(KitScreenshot, TableBesideACollapsiblePane) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   table->selectRow(2);
   QTest::qWait(150);  // the button's first fade
-  EXPECT_TRUE(window.grab().save(QStringLiteral(QUILLDESK_TEST_OUTPUT "/split_table.png")));
+  EXPECT_TRUE(window.grab().save(testing::artifactPath(QStringLiteral("split_table.png"))));
   EXPECT_EQ(table->width(), 420);
   EXPECT_EQ(side->geometry(), QRect(421, 0, 219, 320));
 }

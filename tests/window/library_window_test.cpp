@@ -18,6 +18,7 @@
 #include "platform/kit/log.h"
 #include "platform/kit/notification_center.h"
 #include "platform/kit/user_defaults.h"
+#include "test_files.h"
 #include "uikit/vx_view.h"
 
 namespace qd {
@@ -82,7 +83,7 @@ TEST_F(LibraryWindowTest, OpeningFinishesLoadingOnceAndShowsTheMainView) {
   window->resize(1100, 700);
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
   QCoreApplication::processEvents();  // the layout after the overlay went
-  const QString shot = QStringLiteral(QUILLDESK_TEST_OUTPUT "/library_window.png");
+  const QString shot = testing::artifactPath(QStringLiteral("library_window.png"));
   EXPECT_TRUE(window->grab().save(shot));
 
   document->close();
@@ -115,7 +116,7 @@ TEST_F(LibraryWindowTest, WithSyncRunsTheWindowWaitsForTheFirstRound) {
 
 TEST_F(LibraryWindowTest, TheOverlayStaysUntilTheFirstRoundHasFinished) {
   VXLedraWindowController controller;
-  const QString shot = QStringLiteral(QUILLDESK_TEST_OUTPUT "/library_window_loading.png");
+  const QString shot = testing::artifactPath(QStringLiteral("library_window_loading.png"));
   controller.libraryWindow()->resize(900, 560);
   EXPECT_TRUE(controller.libraryWindow()->grab().save(shot));
   EXPECT_FALSE(controller.didFinishLoading());

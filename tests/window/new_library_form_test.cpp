@@ -11,6 +11,7 @@
 #include "library/new_library/new_library_panel.h"
 #include "library/new_library/state_create.h"
 #include "platform/kit/log.h"
+#include "test_files.h"
 #include "uikit/string_table.h"
 
 namespace qd {
@@ -91,7 +92,7 @@ TEST(NewLibraryForm, IsShownInTheUsersLanguage) {
   view.resize(420, view.sizeHint().height());
   view.show();
   QCoreApplication::processEvents();
-  EXPECT_TRUE(view.grab().save(QStringLiteral(QUILLDESK_TEST_OUTPUT "/new_library_form.png")));
+  EXPECT_TRUE(view.grab().save(testing::artifactPath(QStringLiteral("new_library_form.png"))));
 }
 
 TEST(NewLibraryPanel, CancellingLogsTheChoiceAndWritesNothing) {
