@@ -168,7 +168,7 @@ QString insertSql(const EntityDescription& entity, bool large) {
 // A write statement's shape: its kind, the entity and the attributes it sets.
 QByteArray shapeOf(char kind, int entity, const std::vector<int>& attributes) {
   QByteArray shape;
-  shape.reserve(3 + 2 * attributes.size());
+  shape.reserve(4 + 2 * attributes.size());
   for (int number : {int(kind), entity}) shape.append(char(number & 0xFF)).append(char(number >> 8));
   for (int attribute : attributes) shape.append(char(attribute & 0xFF)).append(char(attribute >> 8));
   return shape;
