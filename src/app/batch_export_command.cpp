@@ -65,7 +65,9 @@ int runBatchExportFormat(const ExportCommand& command, VXLedraLibrary& library, 
   for (const SkippedDocument& skipped : result.skipped) err << "Skipped " << skipped.uid << ": " << skipped.reason << '\n';
   for (const QString& error : result.errors) err << error << '\n';
   for (const QString& file : result.files) out << file << '\n';
-  out << result.files.size() << (result.files.size() == 1 ? " file" : " files") << " written to " << path << '\n';
+  // A run that wrote nothing and failed has no result to tell, only its errors.
+  if (result.ok() || !result.files.isEmpty())
+    out << result.files.size() << (result.files.size() == 1 ? " file" : " files") << " written to " << path << '\n';
   return result.ok() ? 0 : 1;
 }
 

@@ -1,9 +1,11 @@
 #include "app/command_line.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "app/delegate/launch_request.h"
 #include "app/shell/remind_command.h"
 #include "import/sample/sample_command.h"
 #include "foundation/json.h"
@@ -25,17 +27,28 @@ bool hasArgument(int argc, char** argv, std::initializer_list<const char*> names
   return false;
 }
 
+// The window program: no arguments, items to open or the window's own options, or a
+// library kept open (--open without --quit). Everything else is a command that ends.
+bool startsWindow(int argc, char** argv) {
+  if (hasArgument(argc, argv, {"--help", "-h", "--help-all", "--version", "-v", "--quit"})) return false;
+  if (hasArgument(argc, argv, {"--open"})) return true;
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return parseLaunchRequest(arguments, QDir::currentPath()).has_value();
+}
+
 }  // namespace
 
-bool opensNoWindow(int argc, char** argv) {
-  return hasArgument(argc, argv, {"--help", "-h", "--help-all", "--version", "-v", "--quit"});
-}
+bool opensNoWindow(int argc, char** argv) { return !startsWindow(argc, argv); }
 
 std::optional<QString> refusalWithoutDisplay(int argc, char** argv) {
   const bool display = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
                        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-  if (display || opensNoWindow(argc, argv) || !hasArgument(argc, argv, {"--open"})) return std::nullopt;
-  return QStringLiteral("--open without --quit shows the library in a window and needs a display");
+  if (display || !startsWindow(argc, argv)) return std::nullopt;
+  if (hasArgument(argc, argv, {"--open"}))
+    return QStringLiteral("--open without --quit shows the library in a window and needs a display");
+  return QStringLiteral("quilldesk shows its window and needs a display; the commands that need none are listed by "
+                        "quilldesk --help");
 }
 
 bool wantsVerboseOutput(int argc, char** argv) { return hasArgument(argc, argv, {"--verbose"}); }
@@ -47,7 +60,13 @@ int runCommandLine(QCoreApplication& app) {
       "Commands:\n"
       "  quilldesk import [--library PKG] [--type url|path|json|mail|html] VALUE...\n"
       "  quilldesk export [--library PKG] [filters] [--format FORMAT] [--file FILE | --out PATH]\n"
-      "Each command explains itself with --help, for example: quilldesk import --help"));
+      "  quilldesk report [--library PKG] [filters] --out FILE.pdf\n"
+      "  quilldesk watch [--library PKG] FOLDER | --list | --remove FOLDER\n"
+      "  quilldesk scan [--library PKG] [--device NAME]\n"
+      "Each command explains itself with --help, for example: quilldesk import --help\n\n"
+      "Examples:\n"
+      "  quilldesk --open ~/Books.quilldesk --dump-state --quit\n"
+      "  quilldesk --open ~/Books.quilldesk --dump-list --search ACME --quit"));
   parser.addHelpOption();
   parser.addVersionOption();
   const QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Opens the library package."),
@@ -78,7 +97,7 @@ int runCommandLine(QCoreApplication& app) {
     err << parser.errorText() << '\n';
     return 2;
   }
-  if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
+  if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) parser.showHelp(0);
   if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
   if (parser.isSet(remind)) return runRemindCommand();
   if (wantsSampleLibrary(parser)) {

@@ -13,10 +13,10 @@
 namespace qd {
 
 // Whether the arguments name a command that opens no window (help, version, a library opened
-// with --quit), so it runs on a machine without a display.
+// with --quit, a mistake), so it runs on a machine without a display.
 bool opensNoWindow(int argc, char** argv);
-// Nothing when the arguments can run here; else the refusal to print. `--open` without
-// `--quit` keeps a window and needs a display: without one the library would only stay locked.
+// Nothing when the arguments can run here; else the refusal to print. The window program
+// needs a display; `--open` without `--quit` without one would only keep the library locked.
 std::optional<QString> refusalWithoutDisplay(int argc, char** argv);
 
 // Whether the arguments ask for the whole log on stderr (--verbose, with any command).

@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "platform/kit/log.h"
+#include "platform/kit/qt_messages.h"
 #include "app/crash/cocoa_app_delegate.h"
 #include "app/crash/lumo_application.h"
 #include "app/crash/lumo_manager.h"
@@ -43,7 +44,10 @@ int main(int argc, char** argv) {
   qd::provideRuntimeFolder();
   // A command run from a shell says only warnings and errors on stderr; the log file keeps the
   // rest, and --verbose shows it.
-  if (argc > 1) qd::LumoLog::shared().setStderrLevel(qd::wantsVerboseOutput(argc, argv) ? qd::kLogTrace : qd::kLogWarning);
+  if (argc > 1) {
+    qd::LumoLog::shared().setStderrLevel(qd::wantsVerboseOutput(argc, argv) ? qd::kLogTrace : qd::kLogWarning);
+    qd::logQtMessages();
+  }
   // The scripting commands run from shells and scripts, where there may be no display.
   const QStringList first = argc > 1 ? QStringList{QString::fromLocal8Bit(argv[1])} : QStringList{};
   const bool scripting = argc > 1 && (qd::parseScriptingCommand(first).has_value() || qd::isWatchCommand(first) ||

@@ -16,6 +16,37 @@ namespace qd {
 
 namespace {
 
+const char kReportUsage[] =
+    "Usage: quilldesk report [--library PKG] [the filters of export] --out FILE.pdf [--title TEXT]\n"
+    "                        [--sum|--no-sum] [--sign|--no-sign] [--landscape|--portrait]\n"
+    "                        [--attach none|stored|stamped] [--columns FILE] [--paper NAME]\n"
+    "\n"
+    "Writes the PDF report of a library's documents, laid out as the report window lays it out.\n"
+    "What the options leave open comes from the library's report settings.\n"
+    "\n"
+    "Options:\n"
+    "  --library PKG  an existing library; without it the library used last.\n"
+    "  --paid, --confirmed, --mark, --date-type KEY, --from DATE, --to DATE  the documents, as for\n"
+    "                 export (see quilldesk export --help).\n"
+    "  --out FILE     the PDF to write.\n"
+    "  --title TEXT   the report's title.\n"
+    "  --sum, --no-sum  with or without the sums row.\n"
+    "  --sign, --no-sign  amounts of debits negative, or all positive.\n"
+    "  --landscape, --portrait  the orientation of the pages.\n"
+    "  --attach WHAT  none, stored (the documents' stored PDFs follow the report) or stamped\n"
+    "                 (stamped copies of them follow it).\n"
+    "  --columns FILE a saved column list for this run.\n"
+    "  --paper NAME   A4, Letter, Legal, A5, ...\n"
+    "  --verbose      shows the whole log on standard error.\n"
+    "  --help         shows this help.\n"
+    "\n"
+    "Prints \"N documents reported to FILE\" on standard output. Exit codes: 0 done, 1 failed (said\n"
+    "on standard error), 2 a bad command line.\n"
+    "\n"
+    "Examples:\n"
+    "  quilldesk report --from 2024-01-01 --to 2024-03-31 --title \"Quarter 1\" --sum --out q1.pdf\n"
+    "  quilldesk report --library ~/Books.quilldesk --paid --attach stored --out paid.pdf\n";
+
 // The report's own options; the rest are the export's filters.
 struct ReportOptions {
   std::optional<QString> title;
@@ -99,17 +130,22 @@ int runReport(const ExportCommand& command, const ReportOptions& options, VXLedr
 
 }  // namespace
 
-std::optional<int> runReportCommandLine(const QStringList& arguments) {
-  if (arguments.isEmpty() || arguments.first() != QLatin1String("report")) return std::nullopt;
+std::optional<int> runReportCommandLine(const QStringList& given) {
+  if (given.isEmpty() || given.first() != QLatin1String("report")) return std::nullopt;
+  const QStringList arguments = withOptionValuesApart(given);
   QTextStream out(stdout);
   QTextStream err(stderr);
   ReportOptions options;
-  QStringList rest{QStringLiteral("export")};
+  QStringList rest;
   for (int i = 1; i < arguments.size(); ++i) {
     const QString& arg = arguments[i];
+    if (arg == QLatin1String("--help")) {
+      out << kReportUsage;
+      return 0;
+    }
     if (arg == QLatin1String("--title") || arg == QLatin1String("--attach")) {
       if (i + 1 >= arguments.size()) {
-        err << arg << " needs a value\n";
+        err << arg << " needs a value\n" << kReportUsage;
         return 2;
       }
       const QString value = arguments[++i];
@@ -118,7 +154,7 @@ std::optional<int> runReportCommandLine(const QStringList& arguments) {
       } else if (QStringList{"none", "stored", "stamped"}.contains(value)) {
         options.attach = value;
       } else {
-        err << "--attach must be one of none, stored, stamped\n";
+        err << "--attach must be one of none, stored, stamped\n" << kReportUsage;
         return 2;
       }
     } else if (arg == QLatin1String("--sum") || arg == QLatin1String("--no-sum")) {
@@ -128,20 +164,20 @@ std::optional<int> runReportCommandLine(const QStringList& arguments) {
     } else if (arg == QLatin1String("--landscape") || arg == QLatin1String("--portrait")) {
       options.landscape = arg == QLatin1String("--landscape");
     } else if (QStringList{"--format", "--file", "--grouped", "--stamped", "--duplex"}.contains(arg)) {
-      err << "Unknown option " << arg << " of the report\n";
+      err << "Unknown option " << arg << " of the report\n" << kReportUsage;
       return 2;
     } else {
       rest << arg;
     }
   }
   rest << QStringLiteral("--format") << QStringLiteral("pdf");
-  const std::optional<ScriptingCommand> parsed = parseScriptingCommand(rest);
-  if (const auto* error = std::get_if<CommandLineError>(&*parsed)) {
-    err << QString(error->message).replace(QStringLiteral("--format pdf "), QString()) << '\n';
+  const ScriptingCommand parsed = parseExportSelection(rest);
+  if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
+    err << QString(error->message).replace(QStringLiteral("--format pdf "), QString()) << '\n' << kReportUsage;
     return 2;
   }
   return runDocumentFileCommand(
-      std::get<ExportCommand>(*parsed),
+      std::get<ExportCommand>(parsed),
       [&options](const ExportCommand& command, VXLedraLibrary& library, const ExportDocuments& documents,
                  QTextStream& out, QTextStream& err) { return runReport(command, options, library, documents, out, err); },
       out, err);

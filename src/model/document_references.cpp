@@ -41,31 +41,35 @@ std::optional<QString> DocumentSchema::qyCategoryTitle() const {
   return category ? category->text(QStringLiteral("title")) : std::nullopt;
 }
 
+BaseSchemaPtr DocumentSchema::qyAssignByTitleWithEntityName(const QString& entityName, const QString& title,
+                                                           const std::optional<QString>& uid) const {
+  const QString cleaned = title.simplified();
+  if (!context() || cleaned.isEmpty()) return nullptr;
+  return findOrMakeRecordWithTitle(entityName, *context(), cleaned, uid);
+}
+
 // The search and the creation form one step per library because every creation runs on the
 // root context's queue (the main thread for a library), one at a time. A child searches its
 // own context first, outside that step, then searches again on the root queue before it
 // creates, so two children naming the same new title make one record. Nothing holds a lock
 // while it waits for the main thread.
-BaseSchemaPtr DocumentSchema::qyAssignByTitleWithEntityName(const QString& entityName, const QString& title,
-                                                           const std::optional<QString>& uid) const {
-  ObjectContext* moc = context();
-  const QString cleaned = title.simplified();
-  if (!moc || cleaned.isEmpty()) return nullptr;
-  if (BaseSchemaPtr found = firstWithTitle(*moc, entityName, cleaned)) return found;
-  if (!moc->parent()) return qyCreateRecordWithMoc(entityName, *moc, uid.value_or(qyUUID()), cleaned);
+BaseSchemaPtr findOrMakeRecordWithTitle(const QString& entityName, ObjectContext& moc, const QString& title,
+                                        const std::optional<QString>& uid) {
+  if (BaseSchemaPtr found = firstWithTitle(moc, entityName, title)) return found;
+  if (!moc.parent()) return qyCreateRecordWithMoc(entityName, moc, uid.value_or(qyUUID()), title);
 
-  ObjectContext& root = rootContext(*moc);
+  ObjectContext& root = rootContext(moc);
   ObjectId id;
   root.performAndWait([&] {
-    BaseSchemaPtr record = firstWithTitle(root, entityName, cleaned);
+    BaseSchemaPtr record = firstWithTitle(root, entityName, title);
     if (!record) {
-      record = qyCreateRecordWithMoc(entityName, root, uid.value_or(qyUUID()), cleaned);
+      record = qyCreateRecordWithMoc(entityName, root, uid.value_or(qyUUID()), title);
       if (record) qySaveAndHandleError(root);
     }
     if (record) id = record->objectId();
   });
   if (!id.isValid()) return nullptr;
-  return std::dynamic_pointer_cast<BaseSchema>(moc->existingObject(id));
+  return std::dynamic_pointer_cast<BaseSchema>(moc.existingObject(id));
 }
 
 }  // namespace qd

@@ -103,11 +103,11 @@ void qyTagsSetByString(DocumentSchema& document, const QStringList& titles) {
   std::vector<std::shared_ptr<TagSchema>> tags;
   std::set<TagSchema*> seen;
   for (const QString& title : titles) {
-    std::shared_ptr<TagSchema> tag = fetchRecordByTitle<TagSchema>(title, context);
-    if (!tag && context) {
-      tag = insertRecord<TagSchema>(std::nullopt, title, *context);
-      qySaveAndHandleError(*context);
-    }
+    std::shared_ptr<TagSchema> tag =
+        context ? std::dynamic_pointer_cast<TagSchema>(findOrMakeRecordWithTitle(TagSchema::kEntityName, *context, title,
+                                                                                 std::nullopt))
+                : nullptr;
+    if (tag && tag->isInserted()) qySaveAndHandleError(*context);
     if (tag && seen.insert(tag.get()).second) tags.push_back(std::move(tag));
   }
   setQyTags(document, tags);

@@ -30,6 +30,13 @@ BaseSchemaPtr qyGetAnyRecordWithMoc(const QString& entityName, ObjectContext& mo
 BaseSchemaPtr qyCreateRecordWithMoc(const QString& entityName, ObjectContext& moc,
                                     const std::optional<QString>& uid, const std::optional<QString>& title);
 
+// The live record with the title (compared ignoring case and diacritics, used as given), else
+// a new one with it and the uid (a new one without). In a main context the new record stays
+// unsaved; a child finds or makes it on its root context's queue, which saves it at once, so
+// children working side by side that name the same new title get one record.
+BaseSchemaPtr findOrMakeRecordWithTitle(const QString& entityName, ObjectContext& moc, const QString& title,
+                                        const std::optional<QString>& uid);
+
 // The filters of the two lookups for one uid or title: the by-uid and by-title filter texts
 // with the argument.
 Predicate byUidPredicate(const QString& uid);

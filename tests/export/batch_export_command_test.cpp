@@ -139,5 +139,17 @@ TEST_F(BatchExportCommandRun, AFailedRunExitsWithOneAndNamesTheSkippedDocuments)
   EXPECT_EQ(filesBelow(path("F")), QStringList{"Ledra.csv"});
 }
 
+TEST_F(BatchExportCommandRun, ARunThatWritesNothingSaysNothingOnStandardOutput) {
+  ASSERT_EQ(quilldesk({"import", "--type", "json", R"([{"title":"Paper"}])"}).status, 0);
+  QFile blocker(path("file.txt"));  // a file where the export's folder would have to be
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  for (const char* format : {"zip", "folder"}) {
+    const ToolRun run = quilldesk({"export", "--format", format, "--out", path("file.txt/E"), "--outputs", "csv"});
+    EXPECT_EQ(run.status, 1) << format;
+    EXPECT_EQ(run.out, QString()) << format;
+  }
+}
+
 }  // namespace
 }  // namespace qd::testing

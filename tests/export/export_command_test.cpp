@@ -26,10 +26,10 @@ TEST(ExportCommandLine, FileFormatsAreParsedAndUnknownFormatsRefused) {
     ASSERT_TRUE(command);
     EXPECT_EQ(std::holds_alternative<CommandLineError>(*command), c.refused) << c.arguments.join(' ').toStdString();
   }
-  const ScriptingCommand pdf = *parseScriptingCommand(
-      {"export", "--format", "pdf", "--out", "x.pdf", "--stamped", "--duplex", "--paper", "A4", "--sign", "--grouped"});
-  const auto& options = std::get<ExportCommand>(pdf);
-  EXPECT_EQ(options.fileFormat, "pdf");
+  const ScriptingCommand zip = *parseScriptingCommand(
+      {"export", "--format", "zip", "--out", "x.zip", "--stamped", "--duplex", "--paper", "A4", "--sign", "--grouped"});
+  const auto& options = std::get<ExportCommand>(zip);
+  EXPECT_EQ(options.fileFormat, "zip");
   EXPECT_TRUE(options.stamped && options.duplex && options.sign && options.grouped);
   EXPECT_EQ(options.paper, "A4");
 }

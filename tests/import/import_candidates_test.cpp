@@ -66,6 +66,19 @@ TEST_F(ImportCandidatesTest, FoldersOutsideHomeAndMissingFilesGiveNothing) {
   EXPECT_TRUE(importCandidates(items, otherHome.path()).items.empty());
 }
 
+// A library's own files (its stored PDFs, change log, settings) are never documents to import.
+TEST_F(ImportCandidatesTest, LibraryPackagesGiveNothing) {
+  pdf("drop/a.pdf");
+  pdf("drop/Books.quilldesk/assets/k1/1/0.dat");
+  write("drop/Books.quilldesk/info.json", "{}");
+  pdf("drop/sub/Old.QUILLDESK/assets/k2/1/0.dat");
+  pdf("drop/not-a-library.quilldesk.pdf");
+  QStringList found = names(importCandidates({home_.filePath("drop")}, home_.path()));
+  found.sort();
+  EXPECT_EQ(found, (QStringList{"a.pdf", "not-a-library.quilldesk.pdf"}));
+  EXPECT_TRUE(importCandidates({home_.filePath("drop/Books.quilldesk")}, home_.path()).items.empty());
+}
+
 TEST_F(ImportCandidatesTest, AFolderLinkLoopEnds) {
   pdf("drop/a.pdf");
   ASSERT_TRUE(QFile::link(home_.filePath("drop"), home_.filePath("drop/loop")));

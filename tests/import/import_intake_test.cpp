@@ -57,6 +57,7 @@ TEST_F(ImportIntakeTest, APdfNamedJpgIsImportedAsThePdfItIs) {
   auto session = std::make_shared<VXImportSession>();
   ASSERT_TRUE(importAndWait({write(QStringLiteral("photo.jpg"), invoicePdf())}, session));
   EXPECT_TRUE(session->errorMessages().isEmpty()) << session->errorMessages().join('\n').toStdString();
+  EXPECT_EQ(session->currentItem(), QStringLiteral("photo.jpg")) << "the progress line names the file begun last";
   const auto docs = documents();
   ASSERT_EQ(docs.size(), 1u);
   EXPECT_TRUE(

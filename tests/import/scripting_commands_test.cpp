@@ -1,4 +1,5 @@
 #include "import/commands/scripting_commands.h"
+#include "import/module/vx_import_session.h"
 #include "program_run.h"
 #include "text_pdf.h"
 
@@ -34,6 +35,7 @@ class ScriptingCommandsTest : public ::testing::Test {
     input.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
     input.environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("runtime")));
     input.standardInput = standardInput;
+    if (!home_.isEmpty()) input.environment.insert(QStringLiteral("HOME"), home_);
     if (!display_)
       for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) input.environment.remove(name);
     return test::quilldesk(arguments, input);
@@ -47,6 +49,7 @@ class ScriptingCommandsTest : public ::testing::Test {
   }
   QTemporaryDir dir_;
   bool display_ = true;  // false: runs as on a machine without a display
+  QString home_;          // the home folder of the runs; empty: the test's own
 };
 
 TEST_F(ScriptingCommandsTest, ImportThenExportGivesTheRecognisedValues) {
@@ -76,10 +79,54 @@ TEST_F(ScriptingCommandsTest, ImportThenExportGivesTheRecognisedValues) {
       << again.err.toStdString();
 }
 
+// Mail and HTML are laid out by the web engine, whose start-up talks about the graphics of
+// the machine: that goes to the log, not to the command's stderr.
+TEST_F(ScriptingCommandsTest, MailAndHtmlImportsSayNothingOnStderr) {
+  const QByteArray mail =
+      "From: Paper Shop <shop@example.org>\r\nTo: me@example.org\r\nSubject: Invoice 7\r\n"
+      "Date: Fri, 15 Mar 2024 10:00:00 +0100\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nTotal 11,90 EUR\r\n";
+  for (const bool display : {true, false}) {
+    display_ = display;
+    const ProgramRun html = quilldesk({"import", "--library", library(), "--type", "html",
+                                       QStringLiteral("<p>Invoice %1, total 12,00 EUR</p>").arg(display)});
+    EXPECT_EQ(html.exitCode, kExitDone) << html.err.toStdString();
+    EXPECT_EQ(html.out, QStringLiteral("1 document imported\n"));
+    EXPECT_EQ(html.err, QString()) << html.err.toStdString();
+    const ProgramRun piped = quilldesk({"import", "--library", library(), "--type", "mail", "-"},
+                                       mail + (display ? "with a display" : "without"));
+    EXPECT_EQ(piped.exitCode, kExitDone) << piped.err.toStdString();
+    EXPECT_EQ(piped.out, QStringLiteral("1 document imported\n"));
+    EXPECT_EQ(piped.err, QString()) << piped.err.toStdString();
+  }
+}
+
+// A value that names a file is the file's text, as for JSON, not a document of its name.
+TEST_F(ScriptingCommandsTest, MailAndHtmlValuesMayNameTheirFiles) {
+  const QString mail = write(QStringLiteral("message.eml"),
+                             "From: Paper Shop <shop@example.org>\r\nTo: me@example.org\r\nSubject: Invoice 8\r\n"
+                             "Date: Fri, 15 Mar 2024 10:00:00 +0100\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+                             "Total 23,80 EUR\r\n");
+  const QString html = write(QStringLiteral("page.html"), "<html><body><p>Receipt Quokka 57,12 EUR</p></body></html>");
+  const ProgramRun mailRun = quilldesk({"import", "--library", library(), "--type", "mail", mail});
+  EXPECT_EQ(mailRun.exitCode, kExitDone) << mailRun.err.toStdString();
+  const ProgramRun htmlRun = quilldesk({"import", "--library", library(), "--type", "html", html});
+  EXPECT_EQ(htmlRun.exitCode, kExitDone) << htmlRun.err.toStdString();
+  const ProgramRun exported = quilldesk({"export", "--library", library(), "--format", "json"});
+  const std::optional<Value> json = parseJSON(exported.out.toUtf8());
+  ASSERT_TRUE(json) << exported.err.toStdString();
+  QStringList texts;
+  for (const Value& item : (*json)["items"].toArray()) texts << item["title"].toString() + '|' + item["text"].toString();
+  texts.sort();
+  ASSERT_EQ(texts.size(), 2) << texts.join('\n').toStdString();
+  EXPECT_TRUE(texts[0].contains(QStringLiteral("Invoice 8")) && texts[0].contains(QStringLiteral("23,80")))
+      << texts[0].toStdString();
+  EXPECT_TRUE(texts[1].contains(QStringLiteral("Receipt Quokka 57,12 EUR"))) << texts[1].toStdString();
+}
+
 TEST_F(ScriptingCommandsTest, JsonImportMakesTheDocumentsAndRefusesTextThatIsNoJson) {
   const ProgramRun broken = quilldesk({"import", "--library", library(), "--type", "json", "{\"title\": "});
   EXPECT_EQ(broken.exitCode, 1);
-  EXPECT_TRUE(broken.err.contains(QStringLiteral("The JSON could not be read"))) << broken.err.toStdString();
+  EXPECT_TRUE(broken.err.startsWith(QStringLiteral("The JSON could not be read: value 1: "))) << broken.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(library())) << "nothing is stored, not even a new library";
 
   const ProgramRun imported = quilldesk({"import", "--library", library(), "--type", "json",
@@ -96,12 +143,56 @@ TEST_F(ScriptingCommandsTest, JsonImportMakesTheDocumentsAndRefusesTextThatIsNoJ
   EXPECT_EQ(found, (QStringList{"0000000000000000000000000a=A/0.3", "0000000000000000000000000b=B/"}));
 }
 
+// What is refused before a library is opened says why, and makes no library.
+TEST_F(ScriptingCommandsTest, NothingToImportSaysWhy) {
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("home/empty")));
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("outside")));
+  write(QStringLiteral("outside/a.pdf"), test::invoicePdf());
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("home/Other.quilldesk")));
+  write(QStringLiteral("home/Other.quilldesk/info.json"), "{}");
+  home_ = dir_.filePath(QStringLiteral("home"));
+  struct Case {
+    QString value;
+    int exitCode;
+    QString message;
+  };
+  const Case cases[] = {
+      {"-", kExitUsage, "\"-\" (standard input) is read with --type json, mail or html"},
+      {dir_.filePath(QStringLiteral("home/empty")), kExitFailed, "Nothing to import: the folders given hold no files"},
+      {dir_.filePath(QStringLiteral("outside")), kExitFailed, "folders are imported from inside the home folder only"},
+      {dir_.filePath(QStringLiteral("missing.pdf")), kExitFailed, "No file at "},
+      {dir_.filePath(QStringLiteral("home/Other.quilldesk")), kExitFailed, "Other.quilldesk is a library, not a document"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = quilldesk({"import", "--library", library(), c.value});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.value.toStdString();
+    EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    EXPECT_EQ(run.out, QString());
+    EXPECT_FALSE(QFileInfo::exists(library()));
+  }
+}
+
 TEST_F(ScriptingCommandsTest, FailuresEndNonZeroWithTheirLines) {
   const QString empty = write(QStringLiteral("empty.pdf"), QByteArray());
-  const ProgramRun run = quilldesk({"import", "--library", library(), empty});
-  EXPECT_EQ(run.exitCode, kExitFailed);
-  EXPECT_EQ(run.out, QStringLiteral("0 documents imported, 1 refused\n"));
-  EXPECT_TRUE(run.err.contains(QStringLiteral("empty.pdf: File has no content"))) << run.err.toStdString();
+  const QString unsupported = write(QStringLiteral("notes.xyz"), "plain words");
+  const QString invoice = write(QStringLiteral("invoice.pdf"), test::invoicePdf());
+  struct Case {
+    QStringList files;
+    int exitCode;
+    QString out;
+    QString line;
+  };
+  const Case cases[] = {
+      {{empty}, kExitFailed, "0 documents imported, 1 refused\n", "empty.pdf: File has no content"},
+      {{unsupported}, kExitFailed, "0 documents imported, 1 refused\n", "notes.xyz: Unsupported file type"},
+      {{unsupported, invoice}, kExitSomeFailed, "1 document imported, 1 refused\n", "notes.xyz: Unsupported file type"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = quilldesk(QStringList{"import", "--library", library()} + c.files);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.files.join(' ').toStdString();
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_TRUE(run.err.contains(c.line)) << run.err.toStdString();
+  }
 }
 
 TEST_F(ScriptingCommandsTest, JsonImportCountsWhatItStoredAndRefused) {
@@ -141,9 +232,10 @@ TEST_F(ScriptingCommandsTest, JsonImportOfManyObjectsStoresAllOrNothingOfTheText
                  .toUtf8();
   const QByteArray repeated = R"(, {"id": "00000000000000000000000007", "title": "Again"})";
   const QString broken = write(QStringLiteral("broken.json"), "[" + items + ", {\"id\": ");
-  const ProgramRun refused = quilldesk({"import", "--library", library(), "--type", "json", broken});
+  const ProgramRun refused = quilldesk({"import", "--library", library(), "--type", "json", R"({"title": "Good"})", broken});
   EXPECT_EQ(refused.exitCode, kExitFailed);
-  EXPECT_TRUE(refused.err.contains(QStringLiteral("The JSON could not be read"))) << refused.err.toStdString();
+  EXPECT_TRUE(refused.err.startsWith(QStringLiteral("The JSON could not be read: ") + broken + ": unexpected end of text"))
+      << refused.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(library())) << "nothing is stored, not even a new library";
 
   const ProgramRun imported = quilldesk({"import", "--library", library(), "--type", "json", "-"},
@@ -188,6 +280,16 @@ TEST_F(ScriptingCommandsTest, OnlyImportMakesALibrary) {
   EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("no"))));
 }
 
+TEST_F(ScriptingCommandsTest, AnOptionTheFormatHasNoUseForWritesNothing) {
+  ASSERT_EQ(quilldesk({"import", "--library", library(), "--type", "json", R"({"id": "a"})"}).exitCode, 0);
+  const QString out = dir_.filePath(QStringLiteral("out.json"));
+  const ProgramRun run = quilldesk({"export", "--library", library(), "--format", "json", "--out", out});
+  EXPECT_EQ(run.exitCode, kExitUsage);
+  EXPECT_EQ(run.out, QString()) << "nothing exported";
+  EXPECT_TRUE(run.err.startsWith(QStringLiteral("--format json takes no --out"))) << run.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(out));
+}
+
 TEST_F(ScriptingCommandsTest, CommandsWithoutAWindowNeedNoDisplay) {
   ASSERT_EQ(quilldesk({"import", "--library", library(), "--type", "json", R"({"id": "a"})"}).exitCode, 0);
   display_ = false;
@@ -199,6 +301,23 @@ TEST_F(ScriptingCommandsTest, CommandsWithoutAWindowNeedNoDisplay) {
   const ProgramRun held = quilldesk({"--open", library()});
   EXPECT_EQ(held.exitCode, 1);
   EXPECT_TRUE(held.err.contains(QStringLiteral("needs a display"))) << held.err.toStdString();
+  struct Case {
+    QStringList arguments;
+    int exitCode;
+    QString err;
+  };
+  const Case cases[] = {
+      {{}, 1, "quilldesk shows its window and needs a display"},
+      {{write(QStringLiteral("invoice.pdf"), test::invoicePdf())}, 1, "quilldesk shows its window and needs a display"},
+      {{"--bogus"}, kExitUsage, "Unknown option 'bogus'"},
+      {{"--dump-state"}, kExitUsage, "Nothing to do: give --open PACKAGE."},
+      {{"--help-all"}, kExitDone, ""},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = quilldesk(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(' ').toStdString() << run.err.toStdString();
+    EXPECT_TRUE(c.err.isEmpty() ? run.err.isEmpty() : run.err.contains(c.err)) << run.err.toStdString();
+  }
 }
 
 TEST_F(ScriptingCommandsTest, EveryCommandHasItsHelp) {
@@ -208,15 +327,37 @@ TEST_F(ScriptingCommandsTest, EveryCommandHasItsHelp) {
     QString mentions;
   };
   const Case cases[] = {
-      {{"--help"}, "Usage:", "quilldesk import --help"},
+      {{"--help"}, "Usage:", "quilldesk report [--library PKG]"},
       {{"import", "--help"}, "Usage: quilldesk import", "Exit codes: 0 all imported"},
       {{"export", "--help"}, "Usage:\n  quilldesk export", "Examples:"},
+      {{"report", "--help"}, "Usage: quilldesk report", "Examples:"},
+      {{"report", "--title", "Q1", "--help"}, "Usage: quilldesk report", "--attach WHAT"},
+      {{"watch", "--verbose", "--help"}, "Usage:\n  quilldesk watch", "Examples:"},
+      {{"scan", "--verbose", "--help"}, "Usage: quilldesk scan", "Examples:"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = quilldesk(c.arguments);
     EXPECT_EQ(run.exitCode, 0) << c.arguments.join(' ').toStdString();
     EXPECT_TRUE(run.out.startsWith(c.start)) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(c.mentions)) << run.out.toStdString();
+  }
+}
+
+// `quilldesk export > backup.json` on a full disk must not end as a success.
+TEST_F(ScriptingCommandsTest, AnExportThatCannotBeWrittenToStandardOutputFails) {
+  ASSERT_EQ(quilldesk({"import", "--library", library(), "--type", "json", R"({"title": "Paper"})"}).exitCode, 0);
+  for (const QStringList& format : {QStringList{"--format", "json"}, QStringList{}}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("runtime")));
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(QUILLDESK_PROGRAM), QStringList{"export", "--library", library()} + format);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), kExitFailed) << format.join(' ').toStdString();
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
+                    .contains(QStringLiteral("The export could not be written to standard output")));
   }
 }
 
@@ -279,6 +420,18 @@ TEST(ScriptingCommandLineTest, BadArgumentsAreRefusedClearly) {
       {{"export", "--date-type", "uid); DROP"}, "--date-type must be one of"},
       {{"export", "--from", "yesterday"}, "--from needs a date like 2024-03-15, not yesterday"},
       {{"export", "--entity", "Secrets"}, "--entity must be one of"},
+      {{"export", "--format", "json", "--out", "x.json"},
+       "--format json takes no --out: it writes to standard output, and also to --file FILE"},
+      {{"export", "--out", "x.plist"}, "--format plist takes no --out"},
+      {{"export", "--format", "xlsx", "--out", "a.xlsx", "--file", "b.xlsx"}, "--format xlsx takes no --file: it writes to --out PATH"},
+      {{"export", "--format", "pdf", "--out", "a.pdf", "--grouped"}, "--format pdf takes no --grouped"},
+      {{"export", "--format", "pdf", "--out", "a.pdf", "--columns", "c.json"}, "--format pdf takes no --columns"},
+      {{"export", "--format", "datev", "--out", "d.zip", "--sign"}, "--format datev takes no --sign"},
+      {{"export", "--format", "csv", "--out", "a.csv", "--paper", "A4"}, "--format csv takes no --paper"},
+      {{"export", "--format", "xlsx", "--out", "a.xlsx", "--outputs", "csv"}, "--format xlsx takes no --outputs"},
+      {{"export", "--format", "json", "--pdf-mode", "single"}, "--format json takes no --pdf-mode"},
+      {{"export", "--entity", "TagSchema", "--paid"}, "--paid selects documents; --entity TagSchema exports all"},
+      {{"export", "--entity", "ContactSchema", "--from", "2024-01-01"}, "--from selects documents"},
   };
   for (const Case& c : cases) {
     const std::optional<ScriptingCommand> command = parseScriptingCommand(c.arguments);
@@ -288,20 +441,65 @@ TEST(ScriptingCommandLineTest, BadArgumentsAreRefusedClearly) {
     EXPECT_TRUE(error->message.startsWith(c.message)) << error->message.toStdString();
   }
   EXPECT_FALSE(parseScriptingCommand({"--open", "L.quilldesk"}));
+  // Each format with every option it takes.
+  for (const QStringList& arguments : {QStringList{"export", "--format", "json", "--file", "a.json", "--paid"},
+                                       QStringList{"export", "--format", "xlsx", "--out", "a", "--grouped", "--sign",
+                                                   "--columns", "c"},
+                                       QStringList{"export", "--format", "pdf", "--out", "a", "--stamped", "--duplex",
+                                                   "--paper", "A4"},
+                                       QStringList{"export", "--format", "zip", "--out", "a", "--outputs", "pdf",
+                                                   "--pdf-mode", "single", "--grouped", "--sign", "--stamped",
+                                                   "--duplex", "--paper", "A4", "--columns", "c"},
+                                       QStringList{"export", "--entity", "TagSchema", "--format", "json"}})
+    EXPECT_TRUE(std::holds_alternative<ExportCommand>(*parseScriptingCommand(arguments))) << arguments.join(' ').toStdString();
+}
+
+TEST(ScriptingCommandLineTest, TheProgressLineCountsWhatIsDoneAndNamesTheFileBegunLast) {
+  struct Case {
+    int imported, failed, duplicates;
+    QString current;
+    QString line;
+  };
+  const Case cases[] = {
+      {0, 0, 0, "", "0 of 7 files done (0 imported)"},
+      {2, 1, 1, "b.pdf", "4 of 7 files done (2 imported): b.pdf"},
+      {7, 0, 0, "an invoice with a long name 2024.pdf", QStringLiteral("7 of 7 files done (7 imported): an invoice with a long name 202\u2026")},
+      {0, 0, 0, "exactly thirty-two characters.pd", "0 of 7 files done (0 imported): exactly thirty-two characters.pd"},
+  };
+  for (const Case& c : cases) {
+    VXImportSession session;
+    for (int i = 0; i < c.imported; ++i) session.addImported();
+    for (int i = 0; i < c.failed; ++i) session.addErrorMessage(QStringLiteral("x: failed"));
+    for (int i = 0; i < c.duplicates; ++i) session.addDuplicateMessage(QStringLiteral("y: Already in the library"));
+    session.setCurrentItem(c.current);
+    EXPECT_EQ(importProgressText(session, 7).toStdString(), c.line.toStdString());
+  }
 }
 
 TEST(ScriptingCommandLineTest, ExportOptionsAreRead) {
-  const std::optional<ScriptingCommand> command = parseScriptingCommand(
-      {"export", "--paid", "--mark", "--date-type", "paymentDate", "--from", "2024-01-01", "--to", "2024-12-31",
-       "--format", "json", "--file", "out.json"});
-  ASSERT_TRUE(command);
-  const auto& exportCommand = std::get<ExportCommand>(*command);
-  EXPECT_TRUE(exportCommand.paid && exportCommand.mark && exportCommand.json);
-  EXPECT_FALSE(exportCommand.confirmed);
-  EXPECT_EQ(exportCommand.dateType, QStringLiteral("paymentDate"));
-  EXPECT_EQ(exportCommand.from, QDate(2024, 1, 1));
-  EXPECT_EQ(exportCommand.to, QDate(2024, 12, 31));
-  EXPECT_EQ(exportCommand.file, QStringLiteral("out.json"));
+  // Values after the option or joined to it by "=".
+  for (const QStringList& arguments :
+       {QStringList{"export", "--paid", "--mark", "--date-type", "paymentDate", "--from", "2024-01-01", "--to",
+                    "2024-12-31", "--format", "json", "--file", "out.json"},
+        QStringList{"export", "--paid", "--mark", "--date-type=paymentDate", "--from=2024-01-01", "--to", "2024-12-31",
+                    "--format=json", "--file=out.json"}}) {
+    const std::optional<ScriptingCommand> command = parseScriptingCommand(arguments);
+    ASSERT_TRUE(command);
+    ASSERT_TRUE(std::holds_alternative<ExportCommand>(*command)) << arguments.join(' ').toStdString();
+    const auto& exportCommand = std::get<ExportCommand>(*command);
+    EXPECT_TRUE(exportCommand.paid && exportCommand.mark && exportCommand.json);
+    EXPECT_FALSE(exportCommand.confirmed);
+    EXPECT_EQ(exportCommand.dateType, QStringLiteral("paymentDate"));
+    EXPECT_EQ(exportCommand.from, QDate(2024, 1, 1));
+    EXPECT_EQ(exportCommand.to, QDate(2024, 12, 31));
+    EXPECT_EQ(exportCommand.file, QStringLiteral("out.json"));
+  }
+  const std::optional<ScriptingCommand> import =
+      parseScriptingCommand({"import", "--library=L.quilldesk", "--type=json", R"({"title": "a=b"})"});
+  ASSERT_TRUE(import && std::holds_alternative<ImportCommand>(*import));
+  EXPECT_EQ(std::get<ImportCommand>(*import).library, QStringLiteral("L.quilldesk"));
+  EXPECT_EQ(std::get<ImportCommand>(*import).type, QStringLiteral("json"));
+  EXPECT_EQ(std::get<ImportCommand>(*import).values, QStringList{R"({"title": "a=b"})"});
 }
 
 }  // namespace

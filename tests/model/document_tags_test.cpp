@@ -7,6 +7,7 @@
 #include "model/record_lookup.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace qd {
 namespace {
@@ -129,6 +130,41 @@ TEST_F(DocumentTagsTest, UnknownTitleMakesASavedTag) {
   EXPECT_EQ(tags.front()->title(), QStringLiteral("Büro ")) << "titles are used as given";
   EXPECT_FALSE(tags.front()->isInserted()) << "saved at once";
   EXPECT_TRUE(moc().hasChanges()) << "the document's new tags wait for its own save";
+}
+
+// Import batches run in child contexts side by side, and their documents name the same new
+// tags: each title makes one tag, whichever child asks first.
+TEST_F(DocumentTagsTest, ChildrenSideBySideNamingNewTitlesMakeOneTagEach) {
+  constexpr int kChildren = 6;
+  QStringList titles;
+  for (int i = 0; i < 12; ++i) titles << QStringLiteral("Tag %1").arg(i);
+  std::vector<std::unique_ptr<ObjectContext>> children;
+  std::vector<std::string> assigned(kChildren);
+  std::atomic<int> finished{0};
+  for (int i = 0; i < kChildren; ++i) {
+    children.push_back(moc().newChildContext());
+    ObjectContext* child = children.back().get();
+    child->perform([&, child, i] {
+      auto document = DocumentSchema::qyMakeDocumentSchemaWithMOC(*child);
+      // Every child names the titles in another order, and in another spelling.
+      QStringList mine = titles;
+      std::rotate(mine.begin(), mine.begin() + 2 * i, mine.end());
+      if (i % 2) std::transform(mine.begin(), mine.end(), mine.begin(), [](const QString& t) { return t.toUpper(); });
+      qyTagsSetByString(*document, mine);
+      QStringList uids;
+      for (const auto& tag : qyTags(*document)) uids << tag->uid();
+      uids.sort();
+      assigned[i] = uids.join(' ').toStdString();
+      ++finished;
+    });
+  }
+  ASSERT_TRUE(spinUntil([&] { return finished == kChildren; }));
+  children.clear();
+  ASSERT_EQ(QString::fromStdString(assigned[0]).split(' ').size(), titles.size());
+  ASSERT_TRUE(qySaveAndHandleError(moc()));
+  for (int i = 1; i < kChildren; ++i) EXPECT_EQ(assigned[i], assigned[0]) << "child " << i;
+  reopen();
+  EXPECT_EQ(all<TagSchema>(moc()).size(), size_t(titles.size()));
 }
 
 }  // namespace

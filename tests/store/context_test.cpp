@@ -331,6 +331,33 @@ TEST_F(ContextTest, UndoRestoresUpdatedAndDeletedRecords) {
   EXPECT_EQ(records[0]->primitiveValue("title"), Value("second"));
 }
 
+// A large import's records are not kept alive by its undo: the undo knows them by id.
+TEST_F(ContextTest, UndoHoldsNoRecordItInsertedOrUpdated) {
+  context_->removeObserver(observer_);  // the fixture's observer keeps every report
+  RecordPtr kept = insertDocument("K", "kept");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  context_->undoManager()->removeAllActions();
+  std::weak_ptr<Record> inserted, updated;
+  {
+    RecordPtr record = insertDocument("N", "new");
+    inserted = record;
+    kept->setKVOPrimitiveValue("title", QString("edited"));
+    updated = kept;
+    kept.reset();
+    ASSERT_TRUE(qySaveAndHandleError(*context_));
+  }
+  EXPECT_TRUE(inserted.expired());
+  EXPECT_TRUE(updated.expired());
+  ASSERT_TRUE(context_->undoManager()->canUndo());
+  context_->undoManager()->undo();
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  reopen();
+  EXPECT_TRUE(fetchAll("DocumentSchema", Predicate::format("uid == %@", {"N"})).empty());
+  const auto restored = fetchAll("DocumentSchema", Predicate::format("uid == %@", {"K"}));
+  ASSERT_EQ(restored.size(), 1u);
+  EXPECT_EQ(restored[0]->primitiveValue("title"), Value("kept"));
+}
+
 // Undoing another device's edit would send its reversal back to every device.
 TEST_F(ContextTest, ChangesSavedFromSyncAreNotUndoneButTheUsersOwnStillAre) {
   VXUndoManager* undo = context_->undoManager();

@@ -1,6 +1,7 @@
 #include "import/commands/scan_command.h"
 
 #include "import/commands/headless_library.h"
+#include "import/commands/scripting_commands.h"
 #include "import/scanner/scan_hand_off.h"
 #include "import/scanner/scan_job.h"
 #include "platform/kit/serial_queue.h"
@@ -14,21 +15,50 @@ namespace qd {
 
 namespace {
 
+const char kScanUsage[] =
+    "Usage: quilldesk scan [--library PKG] [--device NAME] [--source flatbed|adf] [--resolution DPI]\n"
+    "                      [--option NAME=VALUE]...\n"
+    "\n"
+    "Scans pages and imports each as a document of its own, as the scanner window does.\n"
+    "\n"
+    "Options:\n"
+    "  --library PKG        the library; without it the library used last. A path where no library\n"
+    "                       exists yet gets a new one.\n"
+    "  --device NAME        the scanner; without it the first one found.\n"
+    "  --source SOURCE      flatbed or adf (the document feeder).\n"
+    "  --resolution DPI     dots per inch.\n"
+    "  --option NAME=VALUE  a setting of the scanner's own, as its driver names it.\n"
+    "  --verbose            shows the whole log on standard error.\n"
+    "  --help               shows this help.\n"
+    "\n"
+    "Prints \"N pages scanned, M documents imported\" on standard output. Exit codes: 0 done, 1 the\n"
+    "scan failed (said on standard error; pages scanned before stay imported), 2 a bad command line.\n"
+    "\n"
+    "Examples:\n"
+    "  quilldesk scan --source adf --resolution 300\n"
+    "  quilldesk scan --library ~/Books.quilldesk --option mode=Gray\n";
+
 struct ScanCommand {
   QString library;
   ScanSettings settings;
+  bool help = false;
 };
 
 std::optional<ScanCommand> parse(const QStringList& args, QTextStream& err) {
   ScanCommand command;
   for (int i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
+    if (arg == QLatin1String("--help")) {
+      command.help = true;
+      return command;
+    }
+    if (arg == QLatin1String("--verbose")) continue;  // read by main()
     if (!QStringList{"--library", "--device", "--source", "--resolution", "--option"}.contains(arg)) {
-      err << "Unknown argument " << arg << '\n';
+      err << "Unknown argument " << arg << '\n' << kScanUsage;
       return std::nullopt;
     }
     if (i + 1 >= args.size()) {
-      err << arg << " needs a value\n";
+      err << arg << " needs a value\n" << kScanUsage;
       return std::nullopt;
     }
     const QString value = args[++i];
@@ -68,8 +98,12 @@ bool isScanCommand(const QStringList& arguments) {
 }
 
 int runScanCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-  std::optional<ScanCommand> command = parse(arguments.mid(1), err);
+  std::optional<ScanCommand> command = parse(withOptionValuesApart(arguments.mid(1)), err);
   if (!command) return 2;
+  if (command->help) {
+    out << kScanUsage;
+    return 0;
+  }
   if (command->settings.device.isEmpty()) {
     const std::vector<ScannerInfo> scanners = listScanners();
     if (scanners.empty()) {

@@ -47,7 +47,7 @@ const char kImportUsage[] =
     "                 path: each VALUE a file or folder;\n"
     "                 json: each VALUE JSON text or a file holding it (a document object, an array\n"
     "                 of them, or an export with its \"items\");\n"
-    "                 mail, html: each VALUE the message or HTML text itself.\n"
+    "                 mail, html: each VALUE the message or HTML text, or a file holding it.\n"
     "                 With json, mail and html, \"-\" reads the value from standard input.\n"
     "  --verbose      shows the whole log on standard error.\n"
     "  --help         shows this help.\n"
@@ -140,10 +140,51 @@ ScriptingCommand parseImport(const QStringList& args) {
   return command;
 }
 
-ScriptingCommand parseExport(const QStringList& args) {
+// The options of each --format beyond the selection; an option given for a format that has
+// no use for it is refused rather than silently dropped.
+const QHash<QString, QStringList>& formatOptions() {
+  static const QStringList kFolder{"--out",  "--outputs", "--pdf-mode", "--grouped", "--sign",
+                                   "--stamped", "--duplex", "--paper",    "--columns"};
+  static const QHash<QString, QStringList> kOptions{
+      {"json", {"--file"}},
+      {"plist", {"--file"}},
+      {"xlsx", {"--out", "--grouped", "--sign", "--columns"}},
+      {"pdf", {"--out", "--stamped", "--duplex", "--paper"}},
+      {"datev", {"--out"}},
+      {"csv", {"--out", "--sign", "--columns"}},
+      {"folder", kFolder},
+      {"zip", kFolder},
+  };
+  return kOptions;
+}
+const QStringList kDocumentFilters{"--paid", "--confirmed", "--mark", "--date-type", "--from", "--to"};
+
+// The mistake of an option the format or the entity has no use for, if any.
+std::optional<CommandLineError> unusedOption(const QString& format, const QString& entity, const QStringList& given) {
+  for (const QString& option : given) {
+    if (entity != QLatin1String("DocumentSchema") && kDocumentFilters.contains(option))
+      return CommandLineError{QStringLiteral("%1 selects documents; --entity %2 exports all of its records").arg(option, entity)};
+    bool formatOption = false;
+    for (const QStringList& options : formatOptions()) formatOption |= options.contains(option);
+    if (!formatOption || formatOptions().value(format).contains(option)) continue;
+    QString hint;
+    if (option == QLatin1String("--out") && formatOptions().value(format).contains(QStringLiteral("--file")))
+      hint = QStringLiteral(": it writes to standard output, and also to --file FILE");
+    else if (option == QLatin1String("--file"))
+      hint = QStringLiteral(": it writes to --out PATH");
+    return CommandLineError{QStringLiteral("--format %1 takes no %2%3").arg(format, option, hint)};
+  }
+  return std::nullopt;
+}
+
+// With checkOptions, an option the format or entity has no use for is a mistake.
+ScriptingCommand parseExport(const QStringList& args, bool checkOptions) {
   ExportCommand command;
+  QString format = QStringLiteral("plist");
+  QStringList given;
   for (int i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
+    if (arg.startsWith(QLatin1String("--"))) given << arg;
     if (arg == QLatin1String("--help")) return HelpRequest{QString::fromUtf8(kExportUsage)};
     if (arg == QLatin1String("--verbose")) continue;  // read by main()
     if (arg == QLatin1String("--paid")) {
@@ -182,6 +223,7 @@ ScriptingCommand parseExport(const QStringList& args) {
       } else if (arg == QLatin1String("--format")) {
         if (!kFormats.contains(value))
           return CommandLineError{QStringLiteral("--format must be one of %1").arg(kFormats.join(QStringLiteral(", ")))};
+        format = value;
         command.json = value == QLatin1String("json");
         command.fileFormat = kFileFormats.contains(value) ? value : QString();
       } else if (arg == QLatin1String("--out")) {
@@ -211,6 +253,8 @@ ScriptingCommand parseExport(const QStringList& args) {
     return CommandLineError{QStringLiteral("--format %1 exports documents only").arg(command.fileFormat)};
   if (!command.fileFormat.isEmpty() && command.out.isEmpty())
     return CommandLineError{QStringLiteral("--format %1 needs --out PATH").arg(command.fileFormat)};
+  if (checkOptions)
+    if (std::optional<CommandLineError> unused = unusedOption(format, command.entity, given)) return *unused;
   return command;
 }
 
@@ -297,10 +341,7 @@ std::unique_ptr<QTimer> progressLine(const VXImportSession& session, size_t tota
   if (total < kManyFiles || !isatty(STDERR_FILENO)) return nullptr;
   auto timer = std::make_unique<QTimer>();
   QObject::connect(timer.get(), &QTimer::timeout, [&session, total, &err] {
-    const qsizetype finished =
-        session.importCount() + session.errorMessages().size() + session.duplicateMessages().size();
-    err << "\r\033[K" << finished << " of " << total << " files done (" << session.importCount() << " imported)"
-        << Qt::flush;
+    err << "\r\033[K" << importProgressText(session, total) << Qt::flush;
   });
   timer->start(kIntervalMs);
   return timer;
@@ -352,7 +393,11 @@ int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& e
     JSONParseError error;
     std::optional<JSONDocumentLayout> layout = checkJSONDocuments(*device, QStringLiteral("value %1").arg(i + 1), &error);
     if (!layout) {
-      err << "The JSON could not be read: " << error.message << " at byte " << error.offset << '\n';
+      // Which of the values, by the file's name where it is one.
+      const auto* file = dynamic_cast<const QFile*>(device.get());
+      const QString where = file && command.values[i] != QLatin1String("-") ? command.values[i]
+                                                                            : QStringLiteral("value %1").arg(i + 1);
+      err << "The JSON could not be read: " << where << ": " << error.message << " at byte " << error.offset << '\n';
       return kExitFailed;
     }
     documents += layout->documents;
@@ -369,11 +414,21 @@ int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& e
   }, refusals, out, err);
 }
 
-// Mail messages and HTML in memory: each value is the text itself, or "-" for standard input.
+// Mail messages and HTML in memory: each value is the text itself, the name of a file holding
+// it, or "-" for standard input.
 int runDataImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
   const QString type = command.type == QLatin1String("mail") ? QStringLiteral("message/rfc822") : QStringLiteral("text/html");
   std::vector<QByteArray> items;
   for (const QString& value : command.values) {
+    if (value != QLatin1String("-") && QFileInfo(value).isFile()) {
+      QFile file(value);
+      if (!file.open(QIODevice::ReadOnly)) {
+        err << "The file " << value << " could not be read: " << file.errorString() << '\n';
+        return kExitFailed;
+      }
+      items.push_back(file.readAll());
+      continue;
+    }
     if (value != QLatin1String("-")) {
       items.push_back(value.toUtf8());
       continue;
@@ -404,6 +459,14 @@ std::optional<int> runGrandTotalImport(const ImportCommand& command, QTextStream
   }, {}, out, err);
 }
 
+bool anyFolderOutsideHome(const std::vector<ImportItem>& items) {
+  const QString home = QDir::cleanPath(QDir::homePath()) + QLatin1Char('/');
+  for (const ImportItem& item : items)
+    if (const auto* path = std::get_if<QString>(&item))
+      if (QFileInfo(*path).isDir() && !(QDir::cleanPath(*path) + QLatin1Char('/')).startsWith(home)) return true;
+  return false;
+}
+
 int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) {
   if (command.type == QLatin1String("json")) return runJSONImport(command, out, err);
   if (command.type != QLatin1String("mail") && command.type != QLatin1String("html"))
@@ -419,8 +482,16 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
       continue;
     }
     const QString path = url.isLocalFile() ? url.toLocalFile() : QFileInfo(value).absoluteFilePath();
+    if (value == QLatin1String("-") && !QFileInfo::exists(path)) {
+      err << "\"-\" (standard input) is read with --type json, mail or html\n";
+      return kExitUsage;
+    }
     if (!QFileInfo::exists(path)) {
       err << "No file at " << value << '\n';
+      return kExitFailed;
+    }
+    if (isLibraryPackage(path)) {
+      err << value << " is a library, not a document: quilldesk --open " << value << " opens it\n";
       return kExitFailed;
     }
     items.emplace_back(path);
@@ -428,7 +499,8 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
   // The same expansion as the import's own: a folder outside the home folder gives nothing.
   const size_t candidates = importCandidates(items).items.size();
   if (candidates == 0) {
-    err << "Nothing to import (folders are imported from inside the home folder only)\n";
+    err << (anyFolderOutsideHome(items) ? "Nothing to import (folders are imported from inside the home folder only)\n"
+                                        : "Nothing to import: the folders given hold no files\n");
     return kExitFailed;
   }
   std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, HeadlessLibrary::Missing::create, err);
@@ -468,6 +540,17 @@ Value exportObject(const Record& record, bool json) {
   return Value();
 }
 
+// The code of an export whose result went to out: a failed write (standard output on a full
+// disk, say) fails the export, which would otherwise end as a success with a cut result.
+int checkedResult(QTextStream& out, QTextStream& err, int code) {
+  out.flush();
+  if (out.status() == QTextStream::Ok) return code;
+  err << "The export could not be written to standard output";
+  if (out.device()) err << ": " << out.device()->errorString();
+  err << '\n';
+  return kExitFailed;
+}
+
 // The JSON export on standard output a record at a time, in the bytes of the whole export
 // object ({"items":[...],"type":...}, keys in the writer's order): memory stays flat however
 // large the library. The ids come from one query in the store's order; each record is then
@@ -502,6 +585,7 @@ int streamJSONExport(ObjectContext& moc, const QString& entity, const std::optio
     if (!first) out << ',';
     out << QString::fromUtf8(text);
     first = false;
+    if (out.status() != QTextStream::Ok) break;  // the rest would go nowhere either
   }
   out << ']';
   if (const QString type = exportType(entity); !type.isEmpty()) out << ",\"type\":" << stableJSONString(Value(type));
@@ -530,7 +614,7 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
   // Each related record once for the whole export, not once for every document.
   const RecordLookupMemo memo(moc);
   if (command.json && command.file.isEmpty() && command.fileFormat.isEmpty())
-    return opened->finish(streamJSONExport(moc, command.entity, predicate, out), err);
+    return opened->finish(checkedResult(out, err, streamJSONExport(moc, command.entity, predicate, out)), err);
   const std::vector<RecordPtr> records = qyFetch(moc, command.entity, predicate).value_or(std::vector<RecordPtr>{});
   if (!command.fileFormat.isEmpty()) {
     if (!exporter) {
@@ -556,10 +640,20 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
   }
   out << QString::fromUtf8(data);
   if (!data.endsWith('\n')) out << '\n';
-  return opened->finish(kExitDone, err);
+  return opened->finish(checkedResult(out, err, kExitDone), err);
 }
 
 }  // namespace
+
+QString importProgressText(const VXImportSession& session, size_t total) {
+  constexpr qsizetype kNameWidth = 32;
+  const qsizetype finished = session.importCount() + session.errorMessages().size() + session.duplicateMessages().size();
+  QString name = session.currentItem();
+  if (name.size() > kNameWidth) name = name.left(kNameWidth - 1) + QChar(0x2026);
+  QString text = QStringLiteral("%1 of %2 files done (%3 imported)").arg(finished).arg(total).arg(session.importCount());
+  if (!name.isEmpty()) text += QStringLiteral(": ") + name;
+  return text;
+}
 
 void sortForFileExport(std::vector<std::shared_ptr<DocumentSchema>>& documents) {
   std::stable_sort(documents.begin(), documents.end(), [](const auto& a, const auto& b) {
@@ -578,11 +672,29 @@ int runDocumentFileCommand(const ExportCommand& command, const DocumentFileExpor
 
 void setDocumentFileExporter(DocumentFileExporter exporter) { documentFileExporter() = std::move(exporter); }
 
-std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments) {
-  if (arguments.isEmpty()) return std::nullopt;
+QStringList withOptionValuesApart(const QStringList& arguments) {
+  QStringList apart;
+  for (const QString& argument : arguments) {
+    const qsizetype equals = argument.indexOf(QLatin1Char('='));
+    if (argument.startsWith(QLatin1String("--")) && equals > 2) {
+      apart << argument.left(equals) << argument.mid(equals + 1);
+    } else {
+      apart << argument;
+    }
+  }
+  return apart;
+}
+
+std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& given) {
+  if (given.isEmpty()) return std::nullopt;
+  const QStringList arguments = withOptionValuesApart(given);
   if (arguments.first() == QLatin1String("import")) return withUsage(parseImport(arguments.mid(1)), kImportUsage);
-  if (arguments.first() == QLatin1String("export")) return withUsage(parseExport(arguments.mid(1)), kExportUsage);
+  if (arguments.first() == QLatin1String("export")) return withUsage(parseExport(arguments.mid(1), true), kExportUsage);
   return std::nullopt;
+}
+
+ScriptingCommand parseExportSelection(const QStringList& arguments) {
+  return withUsage(parseExport(withOptionValuesApart(arguments), false), kExportUsage);
 }
 
 int runScriptingCommand(const ScriptingCommand& command, QTextStream& out, QTextStream& err) {

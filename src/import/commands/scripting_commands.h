@@ -15,8 +15,8 @@
 // none exists yet, with the defaults of the user's region; an export refuses a missing one. A library another instance holds open is refused, never opened twice. An
 // import of type json takes each VALUE as JSON text, or as the name of a file holding it: a
 // document object, an array of them, or an export's object with its "items"; one of type
-// mail or html takes each VALUE as a mail message or HTML text; with all three "-" is standard
-// input. When every VALUE names a GrandTotal export (a property list of invoice records), the
+// mail or html takes each VALUE as a mail message or HTML text, or as the name of a file
+// holding it; with all three "-" is standard input. When every VALUE names a GrandTotal export (a property list of invoice records), the
 // invoices are imported from it. `import --help` and `export --help` print each command's usage.
 //
 // Main thread, with a running Qt application.
@@ -104,8 +104,22 @@ void sortForFileExport(std::vector<std::shared_ptr<DocumentSchema>>& documents);
 int runDocumentFileCommand(const ExportCommand& command, const DocumentFileExporter& exporter, QTextStream& out,
                            QTextStream& err);
 
+class VXImportSession;
+// The progress line of a file import on a terminal: how many of the total are done, and the
+// name of the file begun last, cut so that the line stays one line of a terminal.
+QString importProgressText(const VXImportSession& session, size_t total);
+
+// The arguments with each "--name=value" written as "--name" "value", the two forms a shell
+// user writes; every command reads its options from this.
+QStringList withOptionValuesApart(const QStringList& arguments);
+
 // Nothing when the arguments (without the program name) name no scripting command.
 std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments);
+
+// The arguments of an export (without "export"), read as export reads them but without
+// refusing options its format has no use for: for commands that add options of their own
+// to the export's selection (the report takes --columns and --paper for its PDF).
+ScriptingCommand parseExportSelection(const QStringList& arguments);
 
 // One of the exit codes above. Results go to out, refusals, warnings and errors to err.
 int runScriptingCommand(const ScriptingCommand& command, QTextStream& out, QTextStream& err);

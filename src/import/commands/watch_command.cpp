@@ -1,6 +1,7 @@
 #include "import/commands/watch_command.h"
 
 #include "import/commands/headless_library.h"
+#include "import/commands/scripting_commands.h"
 #include "import/module/source_file_removal.h"
 #include "import/sources/source_folder.h"
 #include "import/sources/vx_sources.h"
@@ -13,21 +14,52 @@ namespace qd {
 
 namespace {
 
+const char kWatchUsage[] =
+    "Usage:\n"
+    "  quilldesk watch [--library PKG] [--delete-after-import] FOLDER\n"
+    "  quilldesk watch [--library PKG] --list\n"
+    "  quilldesk watch [--library PKG] --remove FOLDER\n"
+    "\n"
+    "Adds a watched folder of this device and imports what it holds (a library kept open with\n"
+    "quilldesk --open PKG goes on importing what arrives there), lists this device's watched\n"
+    "folders, or removes one.\n"
+    "\n"
+    "Options:\n"
+    "  --library PKG          the library; without it the library used last. A path where no\n"
+    "                         library exists yet gets a new one.\n"
+    "  --delete-after-import  the folder's files go once they are imported.\n"
+    "  --list                 prints the watched folders, one a line.\n"
+    "  --remove FOLDER        stops watching FOLDER.\n"
+    "  --verbose              shows the whole log on standard error.\n"
+    "  --help                 shows this help.\n"
+    "\n"
+    "Exit codes: 0 done, 1 failed (said on standard error), 2 a bad command line.\n"
+    "\n"
+    "Examples:\n"
+    "  quilldesk watch ~/Scans\n"
+    "  quilldesk watch --library ~/Books.quilldesk --delete-after-import ~/Downloads/Invoices\n";
+
 struct WatchCommand {
   QString library;
   QString folder;
   bool deleteAfterImport = false;
   bool list = false;
   bool remove = false;
+  bool help = false;
 };
 
 std::optional<WatchCommand> parse(const QStringList& args, QTextStream& err) {
   WatchCommand command;
   for (int i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
+    if (arg == QLatin1String("--help")) {
+      command.help = true;
+      return command;
+    }
+    if (arg == QLatin1String("--verbose")) continue;  // read by main()
     if (arg == QLatin1String("--library") || arg == QLatin1String("--remove")) {
       if (i + 1 >= args.size()) {
-        err << arg << " needs a value\n";
+        err << arg << " needs a value\n" << kWatchUsage;
         return std::nullopt;
       }
       if (arg == QLatin1String("--remove")) command.remove = true;
@@ -37,14 +69,14 @@ std::optional<WatchCommand> parse(const QStringList& args, QTextStream& err) {
     } else if (arg == QLatin1String("--list")) {
       command.list = true;
     } else if (arg.startsWith(QLatin1String("--")) || !command.folder.isEmpty()) {
-      err << "Unknown argument " << arg << '\n';
+      err << "Unknown argument " << arg << '\n' << kWatchUsage;
       return std::nullopt;
     } else {
       command.folder = arg;
     }
   }
   if (!command.list && command.folder.isEmpty()) {
-    err << "Give a FOLDER to watch, --list or --remove FOLDER\n";
+    err << "Give a FOLDER to watch, --list or --remove FOLDER\n" << kWatchUsage;
     return std::nullopt;
   }
   return command;
@@ -132,8 +164,12 @@ bool isWatchCommand(const QStringList& arguments) {
 }
 
 int runWatchCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-  const std::optional<WatchCommand> command = parse(arguments.mid(1), err);
+  const std::optional<WatchCommand> command = parse(withOptionValuesApart(arguments.mid(1)), err);
   if (!command) return 2;
+  if (command->help) {
+    out << kWatchUsage;
+    return 0;
+  }
   std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command->library, HeadlessLibrary::Missing::create, err);
   if (!opened) return 1;
   if (command->list) {

@@ -1,5 +1,6 @@
 #include "import/module/import_candidates.h"
 
+#include "library/new_library/create_library.h"
 #include "platform/kit/file_listing.h"
 #include "platform/kit/file_types.h"
 
@@ -36,6 +37,24 @@ QString identity(const ImportItem& item) {
 
 }  // namespace
 
+bool isLibraryPackage(const QString& path) {
+  return vxIsDir(path) &&
+         QFileInfo(path).fileName().endsWith(QLatin1Char('.') + kLibraryPackageSuffix, Qt::CaseInsensitive);
+}
+
+namespace {
+
+// Whether the file lies inside a library package below folder: its database, change log and
+// stored files are the library's own, never documents to import.
+bool insideLibraryPackage(const QString& file, const QString& folder) {
+  for (QString parent = QFileInfo(file).absolutePath(); parent.size() > folder.size();
+       parent = QFileInfo(parent).absolutePath())
+    if (isLibraryPackage(parent)) return true;
+  return false;
+}
+
+}  // namespace
+
 const QStringList& ownImportPackageTypes() {
   static const QStringList types{QStringLiteral("com.orvane.ledra.import"),
                                  QStringLiteral("de.pentrel.ledra.import-package"),
@@ -63,11 +82,13 @@ ImportCandidates importCandidates(const std::vector<ImportItem>& items, const QS
       continue;
     }
     const QString path = expandedPath(url.toLocalFile());
+    if (isLibraryPackage(path)) continue;
     const bool folder = vxIsDir(path) && !vxIsFilePackage(path, ownImportPackageTypes());
     if (folder) {
       if (!isInside(path, home)) continue;
       result.expandedFolders.append(path);
       for (const QString& file : vxListAllVisibleFilesInSubFolders(path)) {
+        if (insideLibraryPackage(file, path)) continue;
         if (seen.insert(identity(ImportItem(file))).second) candidates.push_back(file);
       }
     } else if (vxIsFile(path) || vxIsFilePackage(path)) {

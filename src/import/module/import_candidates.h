@@ -32,9 +32,13 @@ struct ImportCandidates {
 // The own package types that are expanded like folders.
 const QStringList& ownImportPackageTypes();
 
+// A library package ("Books.quilldesk", a folder): what it holds is no document to import.
+bool isLibraryPackage(const QString& path);
+
 // Steps: the items as a set; "~" expanded and paths standardised; folders below homeFolder
 // expanded into their visible files; existing files kept; web URLs kept unchanged; then the
 // PDFs given as paths first in their order, every other candidate after them in reverse order.
+// Library packages, given or inside a folder, give nothing.
 ImportCandidates importCandidates(const std::vector<ImportItem>& items,
                                   const QString& homeFolder = QDir::homePath());
 

@@ -113,6 +113,7 @@ void VXImportOperation::setImportData(const QByteArray& data, const QString& typ
 
 void VXImportOperation::main() {
   if (isCancelled()) return;
+  if (session_ && url_.isLocalFile()) session_->setCurrentItem(QFileInfo(url_.path()).fileName());
   Run run;
   run.library = library_.lock();
   if (!run.library || run.library->moc() == nullptr) {

@@ -51,6 +51,16 @@ void VXImportSession::addDuplicateMessage(const QString& line) {
   duplicateMessages_.append(line);
 }
 
+QString VXImportSession::currentItem() const {
+  std::lock_guard lock(mutex_);
+  return currentItem_;
+}
+
+void VXImportSession::setCurrentItem(const QString& name) {
+  std::lock_guard lock(mutex_);
+  currentItem_ = name;
+}
+
 std::optional<QString> VXImportSession::notes() const {
   std::lock_guard lock(mutex_);
   return notes_;

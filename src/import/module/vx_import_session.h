@@ -54,6 +54,10 @@ class VXImportSession {
   QStringList duplicateMessages() const;
   void addDuplicateMessage(const QString& line);
 
+  // The name of the item an import of the session began last, for a progress line.
+  QString currentItem() const;
+  void setCurrentItem(const QString& name);
+
   std::optional<QString> notes() const;
   void setNotes(const std::optional<QString>& notes);
 
@@ -89,6 +93,7 @@ class VXImportSession {
   QStringList errorMessages_;         // GUARDED_BY(mutex_)
   QStringList duplicateMessages_;     // GUARDED_BY(mutex_)
   std::optional<QString> notes_;      // GUARDED_BY(mutex_)
+  QString currentItem_;               // GUARDED_BY(mutex_)
   QStringList pathsToRemove_;         // GUARDED_BY(mutex_)
   std::shared_ptr<Operation> completionOperation_;  // GUARDED_BY(mutex_)
 };

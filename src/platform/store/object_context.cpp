@@ -291,11 +291,29 @@ void ObjectContext::makeReport(ChangeNotification& notification) const {
 
 void ObjectContext::registerUndo(const ChangeNotification& notification) {
   if (!undoManager_) return;
-  undoManager_->registerUndo([this, notification] {
-    for (const RecordChange& change : notification.deleted) reinsert(change.record);
-    for (const RecordChange& change : notification.updated)
-      for (const auto& [key, previous] : change.previousValues) change.record->setKVOPrimitiveValue(key, previous);
-    for (const RecordChange& change : notification.inserted) deleteObject(change.record);
+  // Inserted and updated records are held by their ids and found again when undone: held
+  // whole, the records of a large import would stay in memory, texts and all, for as long as
+  // the undo does. A deleted record is put back from its values, so it is kept.
+  struct Updated {
+    ObjectId id;
+    std::map<QString, Value> previousValues;
+  };
+  std::vector<ObjectId> inserted;
+  std::vector<Updated> updated;
+  std::vector<RecordPtr> deleted;
+  inserted.reserve(notification.inserted.size());
+  for (const RecordChange& change : notification.inserted) inserted.push_back(change.record->objectId());
+  for (const RecordChange& change : notification.updated)
+    updated.push_back({change.record->objectId(), change.previousValues});
+  for (const RecordChange& change : notification.deleted) deleted.push_back(change.record);
+  undoManager_->registerUndo([this, inserted = std::move(inserted), updated = std::move(updated),
+                              deleted = std::move(deleted)] {
+    for (const RecordPtr& record : deleted) reinsert(record);
+    for (const Updated& change : updated)
+      if (RecordPtr record = existingObject(change.id))
+        for (const auto& [key, previous] : change.previousValues) record->setKVOPrimitiveValue(key, previous);
+    for (ObjectId id : inserted)
+      if (RecordPtr record = existingObject(id)) deleteObject(record);
   });
 }
 
