@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 namespace qd {
@@ -29,6 +30,12 @@ constexpr int kInfo = 4;
 constexpr int kTrace = 16;
 // Records read ahead of applying them, so the stored ones among them are fetched at once.
 constexpr size_t kPrefetchWindow = 5000;
+
+using EntityAndUid = std::pair<QString, QString>;
+
+struct EntityAndUidHash {
+  size_t operator()(const EntityAndUid& key) const { return qHashMulti(0, key.first, key.second); }
+};
 
 // State of one apply run.
 struct ApplyRun {
@@ -41,8 +48,8 @@ struct ApplyRun {
   bool askStore;
   // By entity and uid, inserted ones included: a uid names one record of each entity, and
   // another entity's record of the same uid is another record.
-  std::map<std::pair<QString, QString>, BaseSchemaPtr> records;
-  QSet<std::pair<QString, QString>> notStored;  // (entity, uid) the context was asked for and does not hold
+  std::unordered_map<EntityAndUid, BaseSchemaPtr, EntityAndUidHash> records;
+  QSet<EntityAndUid> notStored;  // (entity, uid) the context was asked for and does not hold
   std::map<QString, TaxDetail> legacyTaxValues;
   int64_t raisedDates = 0;
 };
@@ -185,9 +192,15 @@ void prefetchRecords(ApplyRun& run, const std::vector<const ValueObject*>& chang
       const auto found = run.moc.execute(request, &error);
       // A failed fetch leaves the records to be asked for one by one.
       if (!found) continue;
+      std::vector<ObjectId> ids;
       for (const RecordPtr& stored : *found)
-        if (auto record = std::dynamic_pointer_cast<BaseSchema>(stored))
+        if (auto record = std::dynamic_pointer_cast<BaseSchema>(stored)) {
           run.records.emplace(std::make_pair(entityName, record->uid()), record);
+          ids.push_back(record->objectId());
+        }
+      // The run's save updates them in the main context, which reads its own records of them
+      // meanwhile.
+      run.moc.readAheadInParent(std::move(ids));
       for (const Value& uid : part)
         if (!run.records.count({entityName, uid.toString()})) run.notStored.insert({entityName, uid.toString()});
     }

@@ -240,7 +240,8 @@ bool changeNewerAsHistory(RemoteChange& change, const QString& historyKey, const
     }
     logDecision(change, kLogDebug, QStringLiteral("#sync #read ✅ Remote value wins for %1").arg(name));
   }
-  logDecision(change, kLogDebug, QStringLiteral("#sync #read ✅ Remote value is used for %1").arg(name));
+  // Joined rather than formatted: the line of every key a run applies.
+  logDecision(change, kLogDebug, QStringLiteral("#sync #read ✅ Remote value is used for ") + name);
   change.history.set(historyKey, change.version, change.clientId);
   change.affectedKeys.insert(historyKey);
   return true;

@@ -195,6 +195,50 @@ TEST_F(ContextTest, AChildSavePushesIntoTheParentWhichReportsTheChanges) {
   EXPECT_TRUE(context_->hasChanges());  // pushed, not yet stored
 }
 
+// A child without observers notes no report; one with an observer reports as the main context does.
+TEST_F(ContextTest, AChildReportsItsChangesToItsObserversAndPushesThemWholeWithoutAny) {
+  RecordPtr kept = insertDocument("A", "before");
+  RecordPtr dropped = insertDocument("B");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  for (const bool observed : {true, false}) {
+    SCOPED_TRACE(observed ? "observed child" : "child without observers");
+    notifications_.clear();
+    auto child = context_->newChildContext();
+    std::vector<ChangeNotification> childReports;
+    if (observed) child->addChangeObserver([&](const ChangeNotification& n) { childReports.push_back(n); });
+    const QString title = observed ? "observed" : "unobserved";
+    ObjectId insertedId;
+    child->performAndWait([&] {
+      child->existingObject(kept->objectId())->setKVOPrimitiveValue("title", title);
+      if (observed) child->deleteObject(child->existingObject(dropped->objectId()));
+      RecordPtr added = child->insertNewObject("DocumentSchema");
+      added->setKVOPrimitiveValue("uid", title);
+      insertedId = added->objectId();
+      child->deleteObject(child->insertNewObject("DocumentSchema"));  // never saved
+    });
+    if (observed) {
+      ASSERT_EQ(childReports.size(), 1u);
+      ASSERT_EQ(childReports[0].inserted.size(), 1u);
+      EXPECT_EQ(childReports[0].inserted[0].record->objectId(), insertedId);
+      ASSERT_EQ(childReports[0].updated.size(), 1u);
+      EXPECT_EQ(childReports[0].updated[0].previousValues, (std::map<QString, Value>{{"title", "before"}}));
+      ASSERT_EQ(childReports[0].deleted.size(), 1u);
+      EXPECT_EQ(childReports[0].deleted[0].record->objectId(), dropped->objectId());
+    }
+    std::optional<StoreError> error;
+    std::thread saver([&] { child->performAndWait([&] { error = child->save(); }); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications_.empty(); }, 5000));
+    saver.join();
+    EXPECT_FALSE(error);
+    EXPECT_EQ(kept->primitiveValue("title"), Value(title));
+    ASSERT_EQ(notifications_.back().inserted.size(), 1u);
+    EXPECT_EQ(notifications_.back().inserted[0].record->objectId(), insertedId);
+    EXPECT_EQ(notifications_.back().deleted.size(), observed ? 1u : 0u);
+    ASSERT_TRUE(qySaveAndHandleError(*context_));
+  }
+  EXPECT_EQ(context_->count(FetchRequest("DocumentSchema"), nullptr), 3);
+}
+
 TEST_F(ContextTest, ChildSavesFromFourThreadsGoThroughSafeDatabaseWithoutDeadlock) {
   constexpr int kThreads = 4, kSavesPerThread = 10;
   std::vector<std::unique_ptr<ObjectContext>> children;
@@ -396,6 +440,51 @@ TEST_F(ContextTest, AChildsMergePolicyDecidesWhatTheParentTakesOfEachUpdatedReco
   EXPECT_EQ(parentTitles, (std::vector<Value>{Value("from parent")}));
   EXPECT_EQ(a->primitiveValue("title"), Value("from parent"));
   EXPECT_EQ(a->primitiveValue("content"), Value("from child"));
+}
+
+// Records read ahead for a child's save are the parent's own: what the parent changes in them
+// afterwards is what the child's merge policy sees and what the merge changes.
+TEST_F(ContextTest, RecordsReadAheadForAChildsSaveAreTheParentsLiveRecords) {
+  insertDocument("A", "stored");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  reopen();  // the parent holds no record of A
+  const ObjectId id = fetchAll("DocumentSchema").front()->objectId();
+  auto child = context_->newChildContext();
+  std::optional<Value> policySaw;
+  child->setMergePolicy([&](const Record& target, std::map<int, Value>&) { policySaw = target.primitiveValue("title"); });
+  child->performAndWait([&] {
+    child->existingObject(id)->setKVOPrimitiveValue("notes", QString("from the child"));
+    child->readAheadInParent({id});
+  });
+  QCoreApplication::processEvents();
+  RecordPtr mine = context_->existingObject(id);
+  mine->setKVOPrimitiveValue("title", QString("changed here"));
+  std::optional<StoreError> error;
+  std::thread saver([&] { child->performAndWait([&] { error = child->save(); }); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return policySaw.has_value(); }, 5000));
+  saver.join();
+  EXPECT_FALSE(error);
+  EXPECT_EQ(*policySaw, Value("changed here"));
+  EXPECT_EQ(mine->primitiveValue("notes"), Value("from the child"));
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  reopen();
+  RecordPtr stored = fetchAll("DocumentSchema").front();
+  EXPECT_EQ(stored->primitiveValue("title"), Value("changed here"));
+  EXPECT_EQ(stored->primitiveValue("notes"), Value("from the child"));
+}
+
+// A read-ahead that the parent comes to only after it closed is dropped.
+TEST_F(ContextTest, AReadAheadLeftForAClosedParentIsDropped) {
+  insertDocument("A");
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  const ObjectId id = fetchAll("DocumentSchema").front()->objectId();
+  auto child = context_->newChildContext();
+  child->performAndWait([&] { child->readAheadInParent({id}); });
+  child.reset();
+  context_.reset();
+  QCoreApplication::processEvents();
+  reopen();
+  EXPECT_EQ(fetchAll("DocumentSchema").size(), 1u);
 }
 
 TEST_F(ContextTest, ChangesAppliedWhileSyncingAreMarkedAsSuch) {

@@ -90,6 +90,7 @@ TEST_F(RemoteKeysTest, NewerLocalEntryKeepsTheValueAndMissingOrStrayEntriesLetTh
   EXPECT_EQ(logged(kLogDebug, QStringLiteral("#sync #read ✅ Local value is newer for DocumentSchema.notes")),
             1u);
   EXPECT_EQ(document->title(), QStringLiteral("T"));
+  EXPECT_EQ(logged(kLogDebug, QStringLiteral("#sync #read ✅ Remote value is used for DocumentSchema.title")), 1u);
   EXPECT_EQ(document->text(QStringLiteral("name")), QStringLiteral("N"));
   EXPECT_EQ(history.entry(QStringLiteral("title"))->version, 100);
   EXPECT_EQ(history.entry(QStringLiteral("title"))->writer, QStringLiteral("c"));

@@ -121,9 +121,11 @@ RecordPtr ObjectContext::insertNewObject(const QString& entityName) {
   }
   registered_[record->id_] = record;
   changed_[record->id_] = record;
-  reportInserted_.push_back(record);
-  reportInsertedIds_.insert(record->id_);
-  if (applyingSync_) reportFromSync_ = true;
+  if (reportsChanges()) {
+    reportInserted_.push_back(record);
+    reportInsertedIds_.insert(record->id_);
+    if (applyingSync_) reportFromSync_ = true;
+  }
   record->awakeFromInsert();
   scheduleProcessing();
   return record;
@@ -149,7 +151,7 @@ void ObjectContext::recordDidChange(Record& record, int index, const Value& prev
     if (notify) row.notified[index] = true;
   }
   changed_.try_emplace(id, record.shared_from_this());
-  if (!notify) return;
+  if (!notify || !reportsChanges()) return;
   if (applyingSync_) reportFromSync_ = true;
   if (!reportInsertedIds_.count(id)) {
     auto [it, created] = reportUpdated_.try_emplace(id);
@@ -206,7 +208,7 @@ void ObjectContext::deleteObject(const RecordPtr& record) {
     }
     changed_[id] = record;
   }
-  reportDeleted_.push_back(std::move(report));
+  if (reportsChanges()) reportDeleted_.push_back(std::move(report));
   scheduleProcessing();
 }
 
@@ -319,6 +321,8 @@ void ObjectContext::registerUndo(const ChangeNotification& notification) {
 }
 
 bool ObjectContext::hasChanges() const { return !overlay_.empty(); }
+
+bool ObjectContext::reportsChanges() const { return undoManager_ || !changeObservers_.empty(); }
 
 void ObjectContext::indexOverlayRow(ObjectId id, bool whole, int attribute) {
   OverlayIndex& index = overlayIndex_[id.entity];
@@ -437,6 +441,20 @@ std::optional<StoreError> ObjectContext::saveToParent() {
   return std::nullopt;
 }
 
+void ObjectContext::readAheadInParent(std::vector<ObjectId> ids) {
+  ObjectContext* parent = parent_;
+  if (!parent || ids.empty()) return;
+  std::weak_ptr<int> alive = parent->alive_;
+  auto read = [parent, alive, ids = std::move(ids)] {
+    if (!alive.lock()) return;  // the parent closed before it came to it
+    std::vector<RecordPtr> records = parent->loadStoredRecords(ids);
+    parent->readAhead_.insert(parent->readAhead_.end(), std::make_move_iterator(records.begin()),
+                              std::make_move_iterator(records.end()));
+  };
+  if (parent->queue_) parent->queue_->async(std::move(read));
+  else postToMain(std::move(read));
+}
+
 std::optional<StoreError> ObjectContext::merge(ChangeSet& changes, bool fromSync,
                                               const MergePolicy& policy) {
   // Reported first, so that the policy sees what observers made of this context's own changes.
@@ -493,6 +511,7 @@ std::optional<StoreError> ObjectContext::merge(ChangeSet& changes, bool fromSync
   for (ObjectId id : changes.deleted) deleteObject(targets.at(id));
   processPendingChanges();
   applyingSync_ = wasApplyingSync;
+  readAhead_.clear();  // what the merge changed, changed_ keeps
   return std::nullopt;
 }
 

@@ -140,7 +140,8 @@ class ObjectContext {
   // On failure nothing is written and every change stays in the context.
   std::optional<StoreError> save();
 
-  // Observers run on the context's queue. The ids are for removeObserver.
+  // Observers run on the context's queue and hear of the changes made after they were added
+  // (the main context's undo notes every change anyway). The ids are for removeObserver.
   int addChangeObserver(std::function<void(const ChangeNotification&)> observer);
   int addSaveObserver(std::function<void(const SaveNotification&)> observer);
   void removeObserver(int id);
@@ -152,6 +153,12 @@ class ObjectContext {
   // they register no undo action.
   void setApplyingSync(bool applying) { applyingSync_ = applying; }
   bool isApplyingSync() const { return applyingSync_; }
+
+  // On a child: its parent reads the stored records of `ids` on its own queue, while the child
+  // goes on, and holds them until it merges a save of the child. A child that will push updates
+  // of thousands of stored records (a sync run) has them read while it is still at work, not
+  // while it waits for the merge.
+  void readAheadInParent(std::vector<ObjectId> ids);
 
   // Set on a child: the records its saves update in the parent pass through the policy.
   // Without one the child's values replace the parent's.
@@ -185,6 +192,9 @@ class ObjectContext {
   // with the chain's unsaved changes laid over them.
   void readStoredValues(const Record& record) const;
   void scheduleProcessing();
+  // Whether changes are noted for a report: a context with nobody to tell and nothing to undo
+  // (a sync run's child applies thousands of records) keeps no report at all.
+  bool reportsChanges() const;
   // The pending report's records with their changed keys and previous values.
   void makeReport(ChangeNotification& notification) const;
   void registerUndo(const ChangeNotification& notification);
@@ -246,6 +256,7 @@ class ObjectContext {
   mutable std::unordered_map<ObjectId, std::weak_ptr<Record>> registered_;
   size_t sweepRegisteredAt_ = 1024;  // expired entries of registered_ are dropped past this size
   std::unordered_map<ObjectId, RecordPtr> changed_;  // keeps records with unsaved changes alive
+  std::vector<RecordPtr> readAhead_;  // for a child's coming save (readAheadInParent), until a merge
   std::vector<RecordPtr> reportInserted_;
   std::unordered_multiset<ObjectId> reportInsertedIds_;  // of reportInserted_, for setters to look up
   std::unordered_map<ObjectId, PendingReport> reportUpdated_;

@@ -12,17 +12,21 @@ namespace {
 // The second place of a term of one character: above every code point.
 constexpr char32_t kNoSecond = 0x110000;
 
-// "u" and the code point in lowercase hexadecimal.
-void appendCodePoint(QByteArray& term, char32_t codePoint) {
+// "u" and the code point in lowercase hexadecimal, written at `out`; the end of what it wrote.
+char* writeCodePoint(char* out, char32_t codePoint) {
   char digits[8];
   int count = 0;
   do {
     digits[count++] = "0123456789abcdef"[codePoint & 0xF];
     codePoint >>= 4;
   } while (codePoint != 0);
-  term += 'u';
-  while (count > 0) term += digits[--count];
+  *out++ = 'u';
+  while (count > 0) *out++ = digits[--count];
+  return out;
 }
+
+// The longest term with the blank before it: two code points of up to six digits each.
+constexpr qsizetype kLongestTerm = 1 + 2 * 7;
 
 QStringList searchableColumns(const EntityDescription& entity) {
   QStringList columns;
@@ -44,12 +48,14 @@ QString shortIndexTableSql(const EntityDescription& entity) {
 
 QByteArray shortIndexTerms(const QString& folded) {
   const QList<uint> codePoints = folded.toUcs4();
-  QByteArray terms;
-  terms.reserve(codePoints.size() * 3);
-  const auto append = [&terms](char32_t first, char32_t second) {
-    if (!terms.isEmpty()) terms += ' ';
-    appendCodePoint(terms, first);
-    if (second != kNoSecond) appendCodePoint(terms, second);
+  // Written into room for every term at once: a save indexes the texts of thousands of rows.
+  QByteArray terms(codePoints.size() * 2 * kLongestTerm, Qt::Uninitialized);
+  char* const start = terms.data();
+  char* end = start;
+  const auto append = [&](char32_t first, char32_t second) {
+    if (end != start) *end++ = ' ';
+    end = writeCodePoint(end, first);
+    if (second != kNoSecond) end = writeCodePoint(end, second);
   };
   // Texts are mostly ASCII: its characters and pairs are told apart by a table, the others
   // gathered, sorted and taken once each.
@@ -72,12 +78,16 @@ QByteArray shortIndexTerms(const QString& folded) {
   std::sort(others.begin(), others.end());
   others.erase(std::unique(others.begin(), others.end()), others.end());
   for (const auto& [first, second] : others) append(first, second);
+  terms.truncate(end - start);
   return terms;
 }
 
 QString shortIndexTerm(const QString& folded) {
-  QByteArray term;
-  for (uint codePoint : folded.toUcs4()) appendCodePoint(term, codePoint);
+  const QList<uint> codePoints = folded.toUcs4();
+  QByteArray term(codePoints.size() * kLongestTerm, Qt::Uninitialized);
+  char* end = term.data();
+  for (uint codePoint : codePoints) end = writeCodePoint(end, codePoint);
+  term.truncate(end - term.data());
   return QString::fromLatin1(term);
 }
 

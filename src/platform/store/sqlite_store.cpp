@@ -165,6 +165,15 @@ QString insertSql(const EntityDescription& entity, bool large) {
   throw CoreDataError(CoreDataError::Code::problemsWithStore, description);
 }
 
+// A write statement's shape: its kind, the entity and the attributes it sets.
+QByteArray shapeOf(char kind, int entity, const std::vector<int>& attributes) {
+  QByteArray shape;
+  shape.reserve(4 + 2 * attributes.size());
+  for (int number : {int(kind), entity}) shape.append(char(number & 0xFF)).append(char(number >> 8));
+  for (int attribute : attributes) shape.append(char(attribute & 0xFF)).append(char(attribute >> 8));
+  return shape;
+}
+
 // Finalises on scope exit; for statements that are not cached.
 struct StatementGuard {
   sqlite3_stmt* statement;
@@ -174,6 +183,11 @@ struct StatementGuard {
 }  // namespace
 
 std::shared_ptr<SqliteStore> SqliteStore::open(const QString& path, std::shared_ptr<const ObjectModel> model) {
+  // SQLite's allocation statistics take a process-wide mutex on every allocation, and a
+  // save makes hundreds of thousands; nothing here reads them. Settable only before SQLite's
+  // first use (it then refuses, and the statistics stay on).
+  static const int statistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)statistics;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -449,6 +463,18 @@ sqlite3_stmt* SqliteStore::prepare(const QString& sql, StoreError* error) {
     return nullptr;
   }
   statements_.insert(sql, statement);
+  return statement;
+}
+
+sqlite3_stmt* SqliteStore::prepareShaped(const QByteArray& shape, const std::function<QString()>& sql,
+                                         StoreError* error) {
+  if (auto it = shapedStatements_.constFind(shape); it != shapedStatements_.constEnd()) {
+    sqlite3_reset(*it);
+    sqlite3_clear_bindings(*it);
+    return *it;
+  }
+  sqlite3_stmt* statement = prepare(sql(), error);
+  if (statement) shapedStatements_.insert(shape, statement);
   return statement;
 }
 
@@ -776,20 +802,24 @@ SqliteStore::SearchEntry SqliteStore::searchEntry(const EntityDescription& entit
 
 // Stores `now`'s folded texts in the row, or changes those that differ from `before` in it
 // (its stored texts); the statement is the same for every row with the same texts changed.
-QString SqliteStore::foldedUpsertSql(const EntityDescription& entity, const SearchEntry& before,
-                                     const SearchEntry& now) const {
-  QStringList changed;
+sqlite3_stmt* SqliteStore::prepareFoldedUpsert(const EntityDescription& entity, const SearchEntry& before,
+                                               const SearchEntry& now, StoreError* error) {
+  std::vector<int> changed;
   int column = 1;
-  for (const auto& attribute : entity.attributes()) {
-    if (!attribute.searchable) continue;
-    if (before.bindings[column].bytes != now.bindings[column].bytes) {
-      const QString name = quotedIdentifier(foldedColumnName(attribute));
-      changed << name + " = excluded." + name;
-    }
+  for (int i = 0; i < entity.attributeCount(); ++i) {
+    if (!entity.attribute(i).searchable) continue;
+    if (before.bindings[column].bytes != now.bindings[column].bytes) changed.push_back(i);
     ++column;
   }
-  return foldedEntries_[entity.index()][0] + " ON CONFLICT (\"qd_row\") DO " +
-         (changed.isEmpty() ? QString("NOTHING") : "UPDATE SET " + changed.join(", "));
+  return prepareShaped(shapeOf('F', entity.index(), changed), [&] {
+    QStringList assignments;
+    for (int index : changed) {
+      const QString name = quotedIdentifier(foldedColumnName(entity.attribute(index)));
+      assignments << name + " = excluded." + name;
+    }
+    return foldedEntries_[entity.index()][0] + " ON CONFLICT (\"qd_row\") DO " +
+           (assignments.isEmpty() ? QString("NOTHING") : "UPDATE SET " + assignments.join(", "));
+  }, error);
 }
 
 bool SqliteStore::writeSearchEntries(std::vector<SearchEntry>& entries, StoreError* error) {
@@ -834,7 +864,7 @@ bool SqliteStore::writeSearchEntries(std::vector<SearchEntry>& entries, StoreErr
     // written, so the start indexes of the others stay as they are.
     if (entry.remove && k + 1 < entries.size() && !entries[k + 1].remove && entries[k + 1].id == entry.id) {
       const SearchEntry& replacement = entries[++k];
-      sqlite3_stmt* folded = prepare(foldedUpsertSql(entity, entry, replacement), error);
+      sqlite3_stmt* folded = prepareFoldedUpsert(entity, entry, replacement, error);
       if (!folded) return false;
       bindAll(folded, replacement.bindings);
       if (!step(folded, "cannot store the folded texts of ", replacement)) return false;
@@ -909,39 +939,44 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
   for (const auto& update : batch.updates) {
     const EntityDescription& entity = model_->entity(update.id.entity);
     bool touchesSearch = false;
-    QStringList assignments, largeAssignments;
+    std::vector<int> columns, largeColumns;
     std::vector<SqlValue> bindings, largeBindings{SqlValue::ofInteger(update.id.row)};
     for (const auto& [index, value] : update.changes) {
       const AttributeDescription& attribute = entity.attribute(index);
-      (attribute.large ? largeAssignments : assignments) << quotedColumns_[entity.index()][index];
+      (attribute.large ? largeColumns : columns).push_back(index);
       (attribute.large ? largeBindings : bindings).push_back(toSqlValue(attribute.type, value).value_or(SqlValue{}));
       touchesSearch = touchesSearch || attribute.searchable;
     }
+    const std::vector<QString>& quoted = quotedColumns_[entity.index()];
     std::optional<std::vector<Value>> indexed;
     if (touchesSearch && !unindex(update.id, &indexed)) return false;
-    if (!largeAssignments.isEmpty()) {
+    if (!largeColumns.empty()) {
       // The side row may be missing (a row written before its large value was set).
-      QStringList placeholders(largeAssignments.size(), "?");
-      QStringList upserts;
-      for (const QString& column : largeAssignments) upserts << column + " = excluded." + column;
-      sqlite3_stmt* statement = prepare(QString("INSERT INTO %1 (\"qd_row\", %2) VALUES (?, %3) "
-                                                "ON CONFLICT (\"qd_row\") DO UPDATE SET %4")
-                                            .arg(largeTableName(entity), largeAssignments.join(", "),
-                                                 placeholders.join(", "), upserts.join(", ")),
-                                        error);
+      sqlite3_stmt* statement = prepareShaped(shapeOf('L', entity.index(), largeColumns), [&] {
+        QStringList names, upserts;
+        for (int index : largeColumns) {
+          names << quoted[index];
+          upserts << quoted[index] + " = excluded." + quoted[index];
+        }
+        return QString("INSERT INTO %1 (\"qd_row\", %2) VALUES (?, %3) ON CONFLICT (\"qd_row\") DO UPDATE SET %4")
+            .arg(largeTableName(entity), names.join(", "), QStringList(names.size(), "?").join(", "),
+                 upserts.join(", "));
+      }, error);
       if (!statement) return false;
       bindAll(statement, largeBindings);
       int rc = sqlite3_step(statement);
       sqlite3_reset(statement);
       if (rc != SQLITE_DONE) return fail(QString("cannot update %1 row %2").arg(entity.name()).arg(update.id.row));
     }
-    for (QString& column : assignments) column += " = ?";
-    assignments << "\"qd_version\" = \"qd_version\" + 1";
     bindings.push_back(SqlValue::ofInteger(update.id.row));
     bindings.push_back(SqlValue::ofInteger(update.expectedVersion));
-    sqlite3_stmt* statement = prepare(QString("UPDATE %1 SET %2 WHERE \"qd_row\" = ? AND \"qd_version\" = ?")
-                                          .arg(quotedIdentifier(entity.name()), assignments.join(", ")),
-                                      error);
+    sqlite3_stmt* statement = prepareShaped(shapeOf('U', entity.index(), columns), [&] {
+      QStringList assignments;
+      for (int index : columns) assignments << quoted[index] + " = ?";
+      assignments << "\"qd_version\" = \"qd_version\" + 1";
+      return QString("UPDATE %1 SET %2 WHERE \"qd_row\" = ? AND \"qd_version\" = ?")
+          .arg(quotedIdentifier(entity.name()), assignments.join(", "));
+    }, error);
     if (!statement) return false;
     bindAll(statement, bindings);
     int rc = sqlite3_step(statement);

@@ -128,6 +128,9 @@ class SqliteStore {
   void registerFunctions();
   int64_t highestStoredRow();
   sqlite3_stmt* prepare(const QString& sql, StoreError* error);
+  // The statement of a shape (the entity and the columns a write sets): its text is made by
+  // `sql` the first time only, as a save writes thousands of rows in a few shapes.
+  sqlite3_stmt* prepareShaped(const QByteArray& shape, const std::function<QString()>& sql, StoreError* error);
   // "SELECT qd_row, <columns> ... WHERE <where>", bound.
   sqlite3_stmt* prepareRowSelect(const EntityDescription& entity, const SqlFragment& where,
                                  const std::vector<int>& columns, StoreError* error);
@@ -147,7 +150,8 @@ class SqliteStore {
   SearchEntry searchEntry(const EntityDescription& entity, int64_t row, const std::vector<Value>& values,
                           bool remove) const;
   bool writeSearchEntries(std::vector<SearchEntry>& entries, StoreError* error);
-  QString foldedUpsertSql(const EntityDescription& entity, const SearchEntry& before, const SearchEntry& now) const;
+  sqlite3_stmt* prepareFoldedUpsert(const EntityDescription& entity, const SearchEntry& before, const SearchEntry& now,
+                                    StoreError* error);
   // The stored texts of a row that its text index holds, at their attributes' places (the
   // other places unset); nullopt when there is no such row (error set only for a failure).
   std::optional<std::vector<Value>> indexedTexts(ObjectId id, StoreError* error);
@@ -185,6 +189,7 @@ class SqliteStore {
   std::mutex mutex_;
   std::atomic<int64_t> nextRow_{1};
   QHash<QString, sqlite3_stmt*> statements_;  // GUARDED_BY(mutex_)
+  QHash<QByteArray, sqlite3_stmt*> shapedStatements_;  // GUARDED_BY(mutex_), owned by statements_
   std::vector<std::array<QString, 2>> selectLists_;  // per entity: without, with large values
   std::vector<QString> rowQueries_;                  // per entity: one row by its row id
   std::vector<std::array<QString, 2>> searchEntries_;  // per entity: text index entry added, removed
