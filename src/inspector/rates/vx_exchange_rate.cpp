@@ -15,9 +15,11 @@
 #include "platform/kit/user_defaults.h"
 #include "platform/store/context_operations.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QUrlQuery>
+
+#include <utility>
 
 namespace qd {
 
@@ -213,13 +215,19 @@ void VXExchangeRate::applyOnMainContext(const Request& request, const std::optio
 
 void VXExchangeRate::finishRequest() {
   if (pending_ > 0) --pending_;
+  if (pending_ == 0 && waiting_) waiting_->quit();
 }
 
+// Sleeps in an event loop that the last answer or the bound ends: a loop of timed
+// processEvents calls would spin a core for as long as a request hangs.
 bool VXExchangeRate::waitForRequests(std::chrono::milliseconds bound) {
-  QElapsedTimer timer;
-  timer.start();
-  while (pending_ > 0 && timer.elapsed() < bound.count())
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  if (pending_ == 0) return true;
+  QEventLoop loop;
+  QTimer::singleShot(bound, &loop, &QEventLoop::quit);
+  QEventLoop* const outer = std::exchange(waiting_, &loop);
+  loop.exec();
+  waiting_ = outer;
+  if (pending_ == 0 && waiting_) waiting_->quit();
   return pending_ == 0;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/kit/decimal.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QSet>
 #include <QString>
 
@@ -75,6 +76,7 @@ class VXExchangeRate : public VXLedraUtil,
   void finishRequest();
 
   int pending_ = 0;  // requests not yet applied or dropped
+  QEventLoop* waiting_ = nullptr;  // the loop of waitForRequests, while it runs
   QSet<QString> failingPairs_;  // from and to codes of the pairs whose last fetch failed
 };
 
