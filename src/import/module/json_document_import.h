@@ -32,8 +32,10 @@ class VXLedraLibrary;
 class JSONDocumentImportOperation : public Operation {
  public:
   // Objects per operation: large enough that the fixed cost of a save and a change file
-  // vanishes, small enough that the list sees progress and a batch's memory stays small.
-  static constexpr size_t kBatchSize = 500;
+  // vanishes and that the batch's lookups of categories, contacts and tags (each title
+  // fetched once per batch, under the store's lock) are few per document; small enough that
+  // the list sees progress and a batch's memory stays small.
+  static constexpr size_t kBatchSize = 1000;
 
  protected:
   void main() override;
