@@ -16,6 +16,7 @@
 #define QUILLDESK_IMPORT_MODULE_JSON_DOCUMENT_IMPORT_H_
 
 #include "import/module/vx_import_session.h"
+#include "model/record_lookup.h"
 #include "platform/kit/operation.h"
 #include "platform/kit/value.h"
 
@@ -42,7 +43,8 @@ class JSONDocumentImportOperation : public Operation {
 
  private:
   friend class JSONDocumentBatcher;
-  JSONDocumentImportOperation(std::weak_ptr<VXLedraLibrary> library, VXImportSessionPtr session);
+  JSONDocumentImportOperation(std::weak_ptr<VXLedraLibrary> library, VXImportSessionPtr session,
+                              std::shared_ptr<KeptLookups> lookups);
 
   struct Object {
     qsizetype position;  // 1 for the import's first document object
@@ -51,6 +53,7 @@ class JSONDocumentImportOperation : public Operation {
 
   std::weak_ptr<VXLedraLibrary> library_;
   const VXImportSessionPtr session_;
+  const std::shared_ptr<KeptLookups> lookups_;  // the import's, shared by its batches
   std::vector<Object> objects_;
   QStringList repeatedIds_;  // of objects left out: an earlier object of the import has the id
 };
@@ -70,6 +73,9 @@ class JSONDocumentBatcher {
   std::weak_ptr<VXLedraLibrary> library_;
   const VXImportSessionPtr session_;
   std::shared_ptr<JSONDocumentImportOperation> batch_;
+  // Every batch names the same few categories, contacts and tags: each is looked up once
+  // for the import rather than once per batch.
+  const std::shared_ptr<KeptLookups> lookups_ = newKeptLookups();
   QSet<QString> seen_;
   qsizetype added_ = 0;
 };
