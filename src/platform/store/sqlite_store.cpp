@@ -236,14 +236,24 @@ SqliteStore::SqliteStore(QString path, std::shared_ptr<const ObjectModel> model,
                               QString("DELETE FROM %1 WHERE \"qd_row\" = ?").arg(quotedIdentifier(foldedTableName(*entity)))});
     shortEntries_.push_back({searchEntrySql(*entity, shortIndexTableName(*entity), false),
                              searchEntrySql(*entity, shortIndexTableName(*entity), true)});
-    QStringList searchable;
-    for (const auto& attribute : entity->attributes())
-      if (attribute.searchable) searchable << quotedIdentifier(attribute.name);
+    QStringList searchable, folded;
+    std::vector<int> places;
+    for (const auto& attribute : entity->attributes()) {
+      places.push_back(attribute.searchable ? int(searchable.size()) : -1);
+      if (!attribute.searchable) continue;
+      searchable << quotedIdentifier(attribute.name);
+      folded << quotedIdentifier(foldedColumnName(attribute));
+    }
+    searchPlaces_.push_back(std::move(places));
     const QString texts = searchable.join(", ");
     indexedTextQueries_.push_back(
         searchable.isEmpty()
             ? QString()
             : QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?").arg(texts, tableExpression(*entity, texts)));
+    foldedTextQueries_.push_back(searchable.isEmpty() ? QString()
+                                                      : QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?")
+                                                            .arg(folded.join(", "),
+                                                                 quotedIdentifier(foldedTableName(*entity))));
     insertQueries_.push_back({insertSql(*entity, false), insertSql(*entity, true)});
   }
 }
@@ -788,16 +798,41 @@ std::optional<std::vector<Value>> SqliteStore::groupedCounts(const EntityDescrip
   return rows;
 }
 
+void SqliteStore::SearchEntry::setText(size_t place, QByteArray folded) {
+  if (shortTerms.size() <= place) {
+    shortTerms.resize(place + 1);
+    bindings.resize(place + 2);
+  }
+  shortTerms[place] = SqlValue::ofText(shortIndexTerms(QString::fromUtf8(folded)));
+  bindings[place + 1] = SqlValue::ofText(std::move(folded));
+}
+
 SqliteStore::SearchEntry SqliteStore::searchEntry(const EntityDescription& entity, int64_t row,
                                                  const std::vector<Value>& values, bool remove) const {
   SearchEntry entry{ObjectId{entity.index(), row}, remove, {SqlValue::ofInteger(row)}, {}};
-  for (int i = 0; i < entity.attributeCount(); ++i) {
-    if (!entity.attribute(i).searchable) continue;
-    const QString folded = searchableText(values[i]);
-    entry.bindings.push_back(SqlValue::ofText(folded.toUtf8()));
-    entry.shortTerms.push_back(SqlValue::ofText(shortIndexTerms(folded)));
-  }
+  for (int i = 0; i < entity.attributeCount(); ++i)
+    if (const int place = searchPlaces_[entity.index()][i]; place >= 0)
+      entry.setText(size_t(place), searchableText(values[i]).toUtf8());
   return entry;
+}
+
+bool SqliteStore::storedSearchEntry(ObjectId id, std::optional<SearchEntry>& entry, StoreError* error) {
+  entry.reset();
+  const EntityDescription& entity = model_->entity(id.entity);
+  sqlite3_stmt* statement = prepare(foldedTextQueries_[entity.index()], error);
+  if (!statement) return false;
+  sqlite3_bind_int64(statement, 1, id.row);
+  const int rc = sqlite3_step(statement);
+  if (rc == SQLITE_ROW) {
+    entry.emplace(SearchEntry{id, true, {SqlValue::ofInteger(id.row)}, {}});
+    for (int i = 0; i < sqlite3_column_count(statement); ++i)
+      entry->setText(size_t(i), QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
+                                           sqlite3_column_bytes(statement, i)));
+  } else if (rc != SQLITE_DONE && error) {
+    *error = lastError("fetch of the folded texts of a " + entity.name() + " failed");
+  }
+  sqlite3_reset(statement);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
 // Stores `now`'s folded texts in the row, or changes those that differ from `before` in it
@@ -907,15 +942,21 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
   std::vector<SearchEntry> searchEntries;
   const std::optional<std::vector<TitleListChanges>> titleChanges = titleListChanges(batch, error);
   if (!titleChanges) return false;
-  // Rows about to change lose their old index entries; that needs their old texts, read
-  // before the row changes. The old texts are handed to `kept` when asked for.
-  auto unindex = [&](ObjectId id, std::optional<std::vector<Value>>* kept = nullptr) {
+  // Rows about to change lose their index entries, as the index holds them; the entry is
+  // handed to `kept` when asked for.
+  auto unindex = [&](ObjectId id, std::optional<SearchEntry>* kept = nullptr) {
     const EntityDescription& entity = model_->entity(id.entity);
     if (!entity.hasSearchableAttributes()) return true;
-    auto old = indexedTexts(id, error);
-    if (!old) return true;
-    searchEntries.push_back(searchEntry(entity, id.row, *old, true));
-    if (kept) *kept = std::move(old);
+    std::optional<SearchEntry> stored;
+    if (!storedSearchEntry(id, stored, error)) return false;
+    if (!stored) {
+      // Without folded texts (a store this code wrote always has them), the row's own texts.
+      const std::optional<std::vector<Value>> texts = indexedTexts(id, error);
+      if (!texts) return true;  // no such row: its write fails as a conflict
+      stored = searchEntry(entity, id.row, *texts, true);
+    }
+    searchEntries.push_back(*stored);
+    if (kept) *kept = std::move(stored);
     return true;
   };
   for (const auto& insert : batch.inserts) {
@@ -948,7 +989,7 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
       touchesSearch = touchesSearch || attribute.searchable;
     }
     const std::vector<QString>& quoted = quotedColumns_[entity.index()];
-    std::optional<std::vector<Value>> indexed;
+    std::optional<SearchEntry> indexed;
     if (touchesSearch && !unindex(update.id, &indexed)) return false;
     if (!largeColumns.empty()) {
       // The side row may be missing (a row written before its large value was set).
@@ -987,12 +1028,16 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
                       .arg(entity.name())
                       .arg(update.id.row));
     if (indexed) {
-      // The texts the row now holds, without reading it again: the old ones with the changed
+      // The texts the row now holds, without reading or folding the others again: the changed
       // ones as they come back from their UTF-8 form (non-texts are stored as NULL).
+      indexed->remove = false;
       for (const auto& [index, value] : update.changes)
-        if (entity.attribute(index).searchable)
-          (*indexed)[index] = value.isString() ? Value(QString::fromUtf8(value.toString().toUtf8())) : Value();
-      searchEntries.push_back(searchEntry(entity, update.id.row, *indexed, false));
+        if (const int place = searchPlaces_[entity.index()][index]; place >= 0)
+          indexed->setText(size_t(place),
+                           searchableText(value.isString() ? Value(QString::fromUtf8(value.toString().toUtf8()))
+                                                           : Value())
+                               .toUtf8());
+      searchEntries.push_back(std::move(*indexed));
     }
     versions.insert(update.id.row, update.expectedVersion + 1);
   }
