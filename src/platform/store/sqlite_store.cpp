@@ -174,6 +174,19 @@ QByteArray shapeOf(char kind, int entity, const std::vector<int>& attributes) {
   return shape;
 }
 
+// The rows of a batch in row order: neighbouring rows of a table and its indexes are written
+// one after the other instead of all over them, and new rows come at the table's end in turn.
+template <typename Row>
+std::vector<const Row*> inRowOrder(const std::vector<Row>& rows) {
+  std::vector<const Row*> ordered;
+  ordered.reserve(rows.size());
+  for (const Row& row : rows) ordered.push_back(&row);
+  std::sort(ordered.begin(), ordered.end(), [](const Row* a, const Row* b) {
+    return a->id.entity != b->id.entity ? a->id.entity < b->id.entity : a->id.row < b->id.row;
+  });
+  return ordered;
+}
+
 // Finalises on scope exit; for statements that are not cached.
 struct StatementGuard {
   sqlite3_stmt* statement;
@@ -959,30 +972,30 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
     if (kept) *kept = std::move(stored);
     return true;
   };
-  for (const auto& insert : batch.inserts) {
-    const EntityDescription& entity = model_->entity(insert.id.entity);
+  for (const WriteBatch::Insert* insert : inRowOrder(batch.inserts)) {
+    const EntityDescription& entity = model_->entity(insert->id.entity);
     for (bool large : {false, true}) {
       if (large && !hasLargeAttributes(entity)) continue;
-      std::vector<SqlValue> bindings{SqlValue::ofInteger(insert.id.row)};
+      std::vector<SqlValue> bindings{SqlValue::ofInteger(insert->id.row)};
       for (int i = 0; i < entity.attributeCount(); ++i)
         if (entity.attribute(i).large == large)
-          bindings.push_back(toSqlValue(entity.attribute(i).type, insert.values[i]).value_or(SqlValue{}));
+          bindings.push_back(toSqlValue(entity.attribute(i).type, insert->values[i]).value_or(SqlValue{}));
       sqlite3_stmt* statement = prepare(insertQueries_[entity.index()][large ? 1 : 0], error);
       if (!statement) return false;
       bindAll(statement, bindings);
       int rc = sqlite3_step(statement);
       sqlite3_reset(statement);
-      if (rc != SQLITE_DONE) return fail(QString("cannot insert %1 row %2").arg(entity.name()).arg(insert.id.row));
+      if (rc != SQLITE_DONE) return fail(QString("cannot insert %1 row %2").arg(entity.name()).arg(insert->id.row));
     }
-    if (entity.hasSearchableAttributes()) searchEntries.push_back(searchEntry(entity, insert.id.row, insert.values, false));
-    versions.insert(insert.id.row, 1);
+    if (entity.hasSearchableAttributes()) searchEntries.push_back(searchEntry(entity, insert->id.row, insert->values, false));
+    versions.insert(insert->id.row, 1);
   }
-  for (const auto& update : batch.updates) {
-    const EntityDescription& entity = model_->entity(update.id.entity);
+  for (const WriteBatch::Update* update : inRowOrder(batch.updates)) {
+    const EntityDescription& entity = model_->entity(update->id.entity);
     bool touchesSearch = false;
     std::vector<int> columns, largeColumns;
-    std::vector<SqlValue> bindings, largeBindings{SqlValue::ofInteger(update.id.row)};
-    for (const auto& [index, value] : update.changes) {
+    std::vector<SqlValue> bindings, largeBindings{SqlValue::ofInteger(update->id.row)};
+    for (const auto& [index, value] : update->changes) {
       const AttributeDescription& attribute = entity.attribute(index);
       (attribute.large ? largeColumns : columns).push_back(index);
       (attribute.large ? largeBindings : bindings).push_back(toSqlValue(attribute.type, value).value_or(SqlValue{}));
@@ -990,7 +1003,7 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
     }
     const std::vector<QString>& quoted = quotedColumns_[entity.index()];
     std::optional<SearchEntry> indexed;
-    if (touchesSearch && !unindex(update.id, &indexed)) return false;
+    if (touchesSearch && !unindex(update->id, &indexed)) return false;
     if (!largeColumns.empty()) {
       // The side row may be missing (a row written before its large value was set).
       sqlite3_stmt* statement = prepareShaped(shapeOf('L', entity.index(), largeColumns), [&] {
@@ -1007,10 +1020,10 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
       bindAll(statement, largeBindings);
       int rc = sqlite3_step(statement);
       sqlite3_reset(statement);
-      if (rc != SQLITE_DONE) return fail(QString("cannot update %1 row %2").arg(entity.name()).arg(update.id.row));
+      if (rc != SQLITE_DONE) return fail(QString("cannot update %1 row %2").arg(entity.name()).arg(update->id.row));
     }
-    bindings.push_back(SqlValue::ofInteger(update.id.row));
-    bindings.push_back(SqlValue::ofInteger(update.expectedVersion));
+    bindings.push_back(SqlValue::ofInteger(update->id.row));
+    bindings.push_back(SqlValue::ofInteger(update->expectedVersion));
     sqlite3_stmt* statement = prepareShaped(shapeOf('U', entity.index(), columns), [&] {
       QStringList assignments;
       for (int index : columns) assignments << quoted[index] + " = ?";
@@ -1022,16 +1035,16 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
     bindAll(statement, bindings);
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
-    if (rc != SQLITE_DONE) return fail(QString("cannot update %1 row %2").arg(entity.name()).arg(update.id.row));
+    if (rc != SQLITE_DONE) return fail(QString("cannot update %1 row %2").arg(entity.name()).arg(update->id.row));
     if (sqlite3_changes(db_) == 0)
       return fail(QString("conflict: %1 row %2 was changed or deleted by another writer since it was read")
                       .arg(entity.name())
-                      .arg(update.id.row));
+                      .arg(update->id.row));
     if (indexed) {
       // The texts the row now holds, without reading or folding the others again: the changed
       // ones as they come back from their UTF-8 form (non-texts are stored as NULL).
       indexed->remove = false;
-      for (const auto& [index, value] : update.changes)
+      for (const auto& [index, value] : update->changes)
         if (const int place = searchPlaces_[entity.index()][index]; place >= 0)
           indexed->setText(size_t(place),
                            searchableText(value.isString() ? Value(QString::fromUtf8(value.toString().toUtf8()))
@@ -1039,32 +1052,32 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
                                .toUtf8());
       searchEntries.push_back(std::move(*indexed));
     }
-    versions.insert(update.id.row, update.expectedVersion + 1);
+    versions.insert(update->id.row, update->expectedVersion + 1);
   }
-  for (const auto& deletion : batch.deletes) {
-    const EntityDescription& entity = model_->entity(deletion.id.entity);
-    if (!unindex(deletion.id)) return false;
+  for (const WriteBatch::Delete* deletion : inRowOrder(batch.deletes)) {
+    const EntityDescription& entity = model_->entity(deletion->id.entity);
+    if (!unindex(deletion->id)) return false;
     sqlite3_stmt* statement = prepare(QString("DELETE FROM %1 WHERE \"qd_row\" = ? AND \"qd_version\" = ?")
                                           .arg(quotedIdentifier(entity.name())),
                                       error);
     if (!statement) return false;
-    sqlite3_bind_int64(statement, 1, deletion.id.row);
-    sqlite3_bind_int64(statement, 2, deletion.expectedVersion);
+    sqlite3_bind_int64(statement, 1, deletion->id.row);
+    sqlite3_bind_int64(statement, 2, deletion->expectedVersion);
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
-    if (rc != SQLITE_DONE) return fail(QString("cannot delete %1 row %2").arg(entity.name()).arg(deletion.id.row));
+    if (rc != SQLITE_DONE) return fail(QString("cannot delete %1 row %2").arg(entity.name()).arg(deletion->id.row));
     if (sqlite3_changes(db_) == 0)
       return fail(QString("conflict: %1 row %2 was changed or deleted by another writer since it was read")
                       .arg(entity.name())
-                      .arg(deletion.id.row));
+                      .arg(deletion->id.row));
     if (hasLargeAttributes(entity)) {
       sqlite3_stmt* side =
           prepare(QString("DELETE FROM %1 WHERE \"qd_row\" = ?").arg(largeTableName(entity)), error);
       if (!side) return false;
-      sqlite3_bind_int64(side, 1, deletion.id.row);
+      sqlite3_bind_int64(side, 1, deletion->id.row);
       rc = sqlite3_step(side);
       sqlite3_reset(side);
-      if (rc != SQLITE_DONE) return fail(QString("cannot delete %1 row %2").arg(entity.name()).arg(deletion.id.row));
+      if (rc != SQLITE_DONE) return fail(QString("cannot delete %1 row %2").arg(entity.name()).arg(deletion->id.row));
     }
   }
   if (!writeSearchEntries(searchEntries, error) || !writeTitleLists(*titleChanges, error)) return false;
