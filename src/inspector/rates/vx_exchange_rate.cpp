@@ -89,12 +89,18 @@ void VXExchangeRate::removeObservers() {
   if (owner && owner->exchangeModule().get() == static_cast<ExchangeRateService*>(this)) owner->setExchangeModule(nullptr);
 }
 
+// The document's day is found once for the cache and the request: each local-time
+// conversion asks the system for the time zone again, and an import asks for every document.
 void VXExchangeRate::updateExchangeRateForDocument(DocumentSchema& document) {
-  if (!updateExchangeRateFromCache(document)) asyncUpdateExchangeRateForDocument(&document);
+  const QDateTime day = documentDay(document);
+  if (!applyCachedRate(document, day)) requestRate(document, day);
 }
 
 bool VXExchangeRate::updateExchangeRateFromCache(DocumentSchema& document) {
-  const QDateTime day = documentDay(document);
+  return applyCachedRate(document, documentDay(document));
+}
+
+bool VXExchangeRate::applyCachedRate(DocumentSchema& document, const QDateTime& day) {
   const std::optional<QString> text = RateCache::shared().rates(rateDayText(day));
   if (!text) return false;
   bool applied = false;
@@ -108,8 +114,11 @@ bool VXExchangeRate::updateExchangeRateFromCache(DocumentSchema& document) {
 }
 
 void VXExchangeRate::asyncUpdateExchangeRateForDocument(DocumentSchema* document) {
-  if (!document) return;
-  Request request{document->uid(), documentDay(*document), {}, codeOrNone(document->qyCurrencyCode()),
+  if (document) requestRate(*document, documentDay(*document));
+}
+
+void VXExchangeRate::requestRate(DocumentSchema& document, const QDateTime& day) {
+  Request request{document.uid(), day, {}, codeOrNone(document.qyCurrencyCode()),
                   codeOrNone(DocumentSchema::defaultCurrencyCode())};
   if (request.from == request.to || fetchingIsOff()) return;
   request.dayText = rateDayText(request.day);

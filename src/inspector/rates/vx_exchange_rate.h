@@ -66,6 +66,8 @@ class VXExchangeRate : public VXLedraUtil,
 
  private:
   struct Request;
+  bool applyCachedRate(DocumentSchema& document, const QDateTime& day);
+  void requestRate(DocumentSchema& document, const QDateTime& day);
   void startRequest(const Request& request);
   // A warning for the first failed fetch of a currency pair, the log only for the next ones
   // until a fetch for the pair succeeds: without network, an import of many documents in a
