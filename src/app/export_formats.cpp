@@ -38,7 +38,8 @@ int reportPdf(const PdfExportResult& result, const QString& path, QTextStream& o
     return 1;
   }
   out << result.pages << (result.pages == 1 ? " page" : " pages") << " written to " << path << '\n';
-  return 0;
+  // A stored PDF that could not be read is missing from the file: the export is not whole.
+  return exitCodeOf(result.pages, result.skipped);
 }
 
 int exportFile(const ExportCommand& command, VXLedraLibrary& library, const ExportDocuments& documents,

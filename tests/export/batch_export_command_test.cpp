@@ -125,14 +125,15 @@ TEST_F(BatchExportCommandRun, AZipHoldsTheFilesOfTheFolderExportAndTheCsvFormatI
   EXPECT_EQ(readWholeFile(path("C.csv")), readWholeFile(path("F/Ledra.csv")));
 }
 
-TEST_F(BatchExportCommandRun, AFailedRunExitsWithOneAndNamesTheSkippedDocuments) {
+// Ledra.csv is written, DATEV.zip is not: some of the export failed.
+TEST_F(BatchExportCommandRun, ARunWithAFailedOutputExitsWithThreeAndNamesTheSkippedDocuments) {
   ASSERT_EQ(quilldesk({"import", "--type", "json", R"([{"title":"No amount"}])"}).status, 0);
   QProcess process;
   process.setProcessEnvironment(environment_);
   process.start(QStringLiteral(QUILLDESK_PROGRAM), {"export", "--library", path("Books.quilldesk"), "--format", "folder",
                                                     "--out", path("F"), "--outputs", "csv,datev"});
   ASSERT_TRUE(process.waitForFinished(60000));
-  EXPECT_EQ(process.exitCode(), 1);
+  EXPECT_EQ(process.exitCode(), 3);
   const QString err = QString::fromUtf8(process.readAllStandardError());
   EXPECT_TRUE(err.contains("Skipped ")) << err.toStdString();
   EXPECT_TRUE(err.contains("DATEV.zip could not be written")) << err.toStdString();

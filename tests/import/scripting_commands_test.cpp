@@ -191,7 +191,7 @@ TEST_F(ScriptingCommandsTest, FailuresEndNonZeroWithTheirLines) {
     const ProgramRun run = quilldesk(QStringList{"import", "--library", library()} + c.files);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.files.join(' ').toStdString();
     EXPECT_EQ(run.out, c.out);
-    EXPECT_TRUE(run.err.contains(c.line)) << run.err.toStdString();
+    EXPECT_EQ(run.err, c.line + QLatin1Char('\n')) << "one line per refused file, the rest in the log file";
   }
 }
 

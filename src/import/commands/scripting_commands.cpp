@@ -94,7 +94,8 @@ const char kExportUsage[] =
     "  --verbose      shows the whole log on standard error.\n"
     "  --help         shows this help.\n"
     "\n"
-    "Exit codes: 0 done, 1 failed (said on standard error), 2 a bad command line.\n"
+    "Exit codes: 0 done, 1 failed (said on standard error), 2 a bad command line, 3 written without\n"
+    "some of it (pdf, folder, zip: a stored PDF or an output that failed, each said on standard error).\n"
     "\n"
     "Examples:\n"
     "  quilldesk export --format json --paid --from 2024-01-01 --to 2024-12-31\n"
@@ -319,18 +320,25 @@ std::unique_ptr<QIODevice> jsonInput(const QString& value, QTextStream& err) {
   return file;
 }
 
-// Says what an import did: the count stored on out, each refused item with its reason on err,
-// and how many documents came in without some of their values (named in the warnings).
-// The exit code.
-int reportImport(int64_t imported, const QStringList& refusals, QTextStream& out, QTextStream& err,
-                 int64_t withValuesLeftOut = 0) {
+QStringList sessionRefusals(const VXImportSession& session) {
+  return session.errorMessages() + session.duplicateMessages();
+}
+
+// Says what an import did: the count stored on out, the session's warnings and each refused
+// item with its reason on err, and how many documents came in without some of their values
+// (named in the warnings). Without a session nothing was imported. The exit code.
+int reportImport(const VXImportSession* session, QStringList refusals, QTextStream& out, QTextStream& err) {
+  const int64_t imported = session ? session->importCount() : 0;
+  const int64_t withValuesLeftOut = session ? session->documentsWithValuesLeftOut() : 0;
+  if (session) refusals += sessionRefusals(*session);
   out << imported << (imported == 1 ? " document" : " documents") << " imported";
   if (!refusals.isEmpty()) out << ", " << refusals.size() << " refused";
   if (withValuesLeftOut > 0) out << ", " << withValuesLeftOut << " without some of their values";
   out << '\n';
+  if (session)
+    for (const QString& line : session->warningMessages()) err << line << '\n';
   for (const QString& line : refusals) err << line << '\n';
-  if (refusals.isEmpty()) return kExitDone;
-  return imported > 0 ? kExitSomeFailed : kExitFailed;
+  return exitCodeOf(imported, refusals.size());
 }
 
 // On a terminal, an import of many files shows how far it got on one line of stderr,
@@ -345,10 +353,6 @@ std::unique_ptr<QTimer> progressLine(const VXImportSession& session, size_t tota
   });
   timer->start(kIntervalMs);
   return timer;
-}
-
-QStringList sessionRefusals(const VXImportSession& session) {
-  return session.errorMessages() + session.duplicateMessages();
 }
 
 // Queues the session's imports, lets them run and says what they did. The exit code.
@@ -372,9 +376,7 @@ int runSessionImports(const QString& libraryPath, const std::function<void(VXImp
   import->importQueue().addOperation(completion);
   import->importQueue().addOperation(finished);
   loop.exec();
-  return opened->finish(reportImport(session->importCount(), refusals + sessionRefusals(*session), out, err,
-                                     session->documentsWithValuesLeftOut()),
-                        err);
+  return opened->finish(reportImport(session.get(), refusals, out, err), err);
 }
 
 // Every value is read through before the library opens, so a text that is no JSON stores
@@ -404,7 +406,7 @@ int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& e
     refusals += layout->refusals;
     inputs.push_back({std::move(device), std::move(*layout)});
   }
-  if (documents == 0) return reportImport(0, refusals, out, err);
+  if (documents == 0) return reportImport(nullptr, refusals, out, err);
   return runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
     import.addImportWithJSONStream([&inputs, &command, session](const std::function<bool(Value)>& take) {
       for (size_t i = 0; i < inputs.size(); ++i)
@@ -523,7 +525,7 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
   if (!done) loop.exec();
   import->importQueue().waitUntilAllOperationsAreFinished();
   if (progress) err << "\r\033[K" << Qt::flush;  // the result line follows on a clean line
-  return opened->finish(reportImport(session->importCount(), sessionRefusals(*session), out, err), err);
+  return opened->finish(reportImport(session.get(), {}, out, err), err);
 }
 
 // What an export of the records says they are; empty for documents.
@@ -644,6 +646,23 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
 }
 
 }  // namespace
+
+ImportTally tellSessions(const std::vector<VXImportSessionPtr>& sessions, QTextStream& err) {
+  ImportTally tally;
+  for (const VXImportSessionPtr& session : sessions) {
+    tally.imported += session->importCount();
+    for (const QString& line : session->warningMessages()) err << line << '\n';
+    const QStringList failures = session->errorMessages();
+    tally.failed += failures.size();
+    for (const QString& line : failures) err << line << '\n';
+  }
+  return tally;
+}
+
+int exitCodeOf(int64_t done, int64_t failed) {
+  if (failed == 0) return kExitDone;
+  return done > 0 ? kExitSomeFailed : kExitFailed;
+}
 
 QString importProgressText(const VXImportSession& session, size_t total) {
   constexpr qsizetype kNameWidth = 32;

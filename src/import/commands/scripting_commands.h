@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,7 +87,11 @@ using ScriptingCommand = std::variant<ImportCommand, ExportCommand, CommandLineE
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;      // nothing done, said on err
 inline constexpr int kExitUsage = 2;       // a bad command line
-inline constexpr int kExitSomeFailed = 3;  // an import that stored some of its items and refused others
+inline constexpr int kExitSomeFailed = 3;  // some of the items done, others failed (each said on err)
+
+// The one rule of every command that works through items (files, pages, outputs): all done
+// (or nothing asked) 0, some done and some failed 3, failures and nothing done 1.
+int exitCodeOf(int64_t done, int64_t failed);
 
 class VXLedraLibrary;
 class DocumentSchema;
@@ -105,6 +110,14 @@ int runDocumentFileCommand(const ExportCommand& command, const DocumentFileExpor
                            QTextStream& err);
 
 class VXImportSession;
+using VXImportSessionPtr = std::shared_ptr<VXImportSession>;
+// What the import sessions of a command did: each warning and each failure a line on err.
+struct ImportTally {
+  int64_t imported = 0;
+  int64_t failed = 0;
+};
+ImportTally tellSessions(const std::vector<VXImportSessionPtr>& sessions, QTextStream& err);
+
 // The progress line of a file import on a terminal: how many of the total are done, and the
 // name of the file begun last, cut so that the line stays one line of a terminal.
 QString importProgressText(const VXImportSession& session, size_t total);

@@ -197,7 +197,9 @@ QString VXImportOperation::itemTitle(const Run& run) const {
 }
 
 void VXImportOperation::finishFailed(Run& run, const QString& message) {
-  LumoLogger::log().warn(QStringLiteral("Error during import: %1").arg(message));
+  // The session's line is the one its user sees (a command's stderr, the window's alert);
+  // the log file keeps the failure in any case.
+  LumoLogger::log().log(QStringLiteral("Error during import: %1").arg(message), session_ ? kLogInfo : kLogWarning);
   if (session_) session_->addErrorMessage(QStringLiteral("%1: %2").arg(itemTitle(run), message));
   undoRecord(run);
 }
@@ -261,7 +263,7 @@ std::optional<QString> VXImportOperation::resolveItem(Run& run) {
   // The kind shows in the first bytes: a large file of another kind is never read whole.
   const QByteArray head = readFile(path, kContentTypeBytes).value_or(QByteArray());
   if (!conformsToTypes(importTypeOf(head, path), supportedFileTypes())) {
-    LumoLogger::log().warn(QStringLiteral("File type not supported of %1").arg(path));
+    LumoLogger::log().info(QStringLiteral("File type not supported of %1").arg(path));  // finishFailed says it
     return localize(kUnsupported);
   }
   run.assetOriginal = path;
