@@ -312,12 +312,7 @@ std::unique_ptr<QIODevice> jsonInput(const QString& value, QTextStream& err) {
     text->open(QIODevice::ReadOnly);
     return text;
   }
-  auto file = std::make_unique<QFile>(path);
-  if (!file->open(QIODevice::ReadOnly)) {
-    err << "The file " << value << " could not be read: " << file->errorString() << '\n';
-    return nullptr;
-  }
-  return file;
+  return openNamedFile(value, err);
 }
 
 QStringList sessionRefusals(const VXImportSession& session) {
@@ -422,13 +417,11 @@ int runDataImport(const ImportCommand& command, QTextStream& out, QTextStream& e
   const QString type = command.type == QLatin1String("mail") ? QStringLiteral("message/rfc822") : QStringLiteral("text/html");
   std::vector<QByteArray> items;
   for (const QString& value : command.values) {
-    if (value != QLatin1String("-") && QFileInfo(value).isFile()) {
-      QFile file(value);
-      if (!file.open(QIODevice::ReadOnly)) {
-        err << "The file " << value << " could not be read: " << file.errorString() << '\n';
-        return kExitFailed;
-      }
-      items.push_back(file.readAll());
+    // A folder is no text either: it is refused as the file it cannot be.
+    if (value != QLatin1String("-") && QFileInfo::exists(value)) {
+      const std::unique_ptr<QFile> file = openNamedFile(value, err);
+      if (!file) return kExitFailed;
+      items.push_back(file->readAll());
       continue;
     }
     if (value != QLatin1String("-")) {
@@ -474,37 +467,10 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
   if (command.type != QLatin1String("mail") && command.type != QLatin1String("html"))
     if (std::optional<int> code = runGrandTotalImport(command, out, err)) return *code;
   if (command.type == QLatin1String("mail") || command.type == QLatin1String("html")) return runDataImport(command, out, err);
-  std::vector<ImportItem> items;
-  for (const QString& value : command.values) {
-    const QUrl url(value);
-    const bool isWebAddress = command.type == QLatin1String("url") && url.isValid() && !url.scheme().isEmpty() &&
-                              url.scheme().size() > 1 && !url.isLocalFile();
-    if (isWebAddress) {
-      items.emplace_back(url);
-      continue;
-    }
-    const QString path = url.isLocalFile() ? url.toLocalFile() : QFileInfo(value).absoluteFilePath();
-    if (value == QLatin1String("-") && !QFileInfo::exists(path)) {
-      err << "\"-\" (standard input) is read with --type json, mail or html\n";
-      return kExitUsage;
-    }
-    if (!QFileInfo::exists(path)) {
-      err << "No file at " << value << '\n';
-      return kExitFailed;
-    }
-    if (isLibraryPackage(path)) {
-      err << value << " is a library, not a document: quilldesk --open " << value << " opens it\n";
-      return kExitFailed;
-    }
-    items.emplace_back(path);
-  }
-  // The same expansion as the import's own: a folder outside the home folder gives nothing.
-  const size_t candidates = importCandidates(items).items.size();
-  if (candidates == 0) {
-    err << (anyFolderOutsideHome(items) ? "Nothing to import (folders are imported from inside the home folder only)\n"
-                                        : "Nothing to import: the folders given hold no files\n");
-    return kExitFailed;
-  }
+  const std::variant<FileImportItems, int> checked = fileImportItems(command, err);
+  if (const int* code = std::get_if<int>(&checked)) return *code;
+  const std::vector<ImportItem>& items = std::get<FileImportItems>(checked).items;
+  const size_t candidates = std::get<FileImportItems>(checked).candidates;
   std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, HeadlessLibrary::Missing::create, err);
   if (!opened) return kExitFailed;
   std::shared_ptr<VXImport> import = opened->importModule(err);
@@ -657,6 +623,48 @@ ImportTally tellSessions(const std::vector<VXImportSessionPtr>& sessions, QTextS
     for (const QString& line : failures) err << line << '\n';
   }
   return tally;
+}
+
+std::unique_ptr<QFile> openNamedFile(const QString& value, QTextStream& err) {
+  auto file = std::make_unique<QFile>(QFileInfo(value).absoluteFilePath());
+  if (file->open(QIODevice::ReadOnly)) return file;
+  err << "The file " << value << " could not be read: " << file->errorString() << '\n';
+  return nullptr;
+}
+
+std::variant<FileImportItems, int> fileImportItems(const ImportCommand& command, QTextStream& err) {
+  FileImportItems checked;
+  for (const QString& value : command.values) {
+    const QUrl url(value);
+    const bool isWebAddress = command.type == QLatin1String("url") && url.isValid() && !url.scheme().isEmpty() &&
+                              url.scheme().size() > 1 && !url.isLocalFile();
+    if (isWebAddress) {
+      checked.items.emplace_back(url);
+      continue;
+    }
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QFileInfo(value).absoluteFilePath();
+    if (value == QLatin1String("-") && !QFileInfo::exists(path)) {
+      err << "\"-\" (standard input) is read with --type json, mail or html\n";
+      return kExitUsage;
+    }
+    if (!QFileInfo::exists(path)) {
+      err << "No file at " << value << '\n';
+      return kExitFailed;
+    }
+    if (isLibraryPackage(path)) {
+      err << value << " is a library, not a document: quilldesk --open " << value << " opens it\n";
+      return kExitFailed;
+    }
+    checked.items.emplace_back(path);
+  }
+  // The same expansion as the import's own: a folder outside the home folder gives nothing.
+  checked.candidates = importCandidates(checked.items).items.size();
+  if (checked.candidates == 0) {
+    err << (anyFolderOutsideHome(checked.items) ? "Nothing to import (folders are imported from inside the home folder only)\n"
+                                                : "Nothing to import: the folders given hold no files\n");
+    return kExitFailed;
+  }
+  return checked;
 }
 
 int exitCodeOf(int64_t done, int64_t failed) {

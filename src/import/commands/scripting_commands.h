@@ -24,7 +24,10 @@
 #ifndef QUILLDESK_IMPORT_COMMANDS_SCRIPTING_COMMANDS_H_
 #define QUILLDESK_IMPORT_COMMANDS_SCRIPTING_COMMANDS_H_
 
+#include "import/module/import_candidates.h"
+
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -125,6 +128,19 @@ QString importProgressText(const VXImportSession& session, size_t total);
 // The arguments with each "--name=value" written as "--name" "value", the two forms a shell
 // user writes; every command reads its options from this.
 QStringList withOptionValuesApart(const QStringList& arguments);
+
+// The files, folders and web addresses of an import of type url or path, with the number of
+// files the folders give; an exit code, said on err, for a value that names nothing to import
+// (checked before any library opens).
+struct FileImportItems {
+  std::vector<ImportItem> items;
+  size_t candidates = 0;
+};
+std::variant<FileImportItems, int> fileImportItems(const ImportCommand& command, QTextStream& err);
+
+// The file a value of type json, mail or html names, open for reading; null, said on err as
+// the import says it, when it cannot be read (a folder, a file without the right to read it).
+std::unique_ptr<QFile> openNamedFile(const QString& value, QTextStream& err);
 
 // Nothing when the arguments (without the program name) name no scripting command.
 std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments);
