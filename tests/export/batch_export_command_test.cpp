@@ -140,6 +140,22 @@ TEST_F(BatchExportCommandRun, ARunWithAFailedOutputExitsWithThreeAndNamesTheSkip
   EXPECT_EQ(filesBelow(path("F")), QStringList{"Ledra.csv"});
 }
 
+// The archive's folder is missing: the reason is said, once, and no log line repeats it.
+TEST_F(BatchExportCommandRun, AnArchiveThatCannotBeWrittenSaysWhyOnce) {
+  ASSERT_EQ(quilldesk({"import", "--type", "json", R"([{"title":"Paper"}])"}).status, 0);
+  QProcess process;
+  process.setProcessEnvironment(environment_);
+  process.start(QStringLiteral(QUILLDESK_PROGRAM), {"export", "--library", path("Books.quilldesk"), "--format", "zip",
+                                                    "--out", path("missing/E.zip"), "--outputs", "csv"});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), 1);
+  EXPECT_EQ(process.readAllStandardOutput(), QByteArray());
+  const QStringList lines = QString::fromUtf8(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[0], "Sorry, something went wrong creating the ZIP file");
+  EXPECT_TRUE(lines[1].startsWith("The archive could not be written: ")) << lines[1].toStdString();
+}
+
 TEST_F(BatchExportCommandRun, ARunThatWritesNothingSaysNothingOnStandardOutput) {
   ASSERT_EQ(quilldesk({"import", "--type", "json", R"([{"title":"Paper"}])"}).status, 0);
   QFile blocker(path("file.txt"));  // a file where the export's folder would have to be
