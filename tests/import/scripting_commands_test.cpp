@@ -195,6 +195,16 @@ TEST_F(ScriptingCommandsTest, FailuresEndNonZeroWithTheirLines) {
   }
 }
 
+// A PDF that does not open is kept as the document's file: imported, and named on stderr.
+TEST_F(ScriptingCommandsTest, APdfKeptWithoutItsTextIsNamedOnStderr) {
+  const QString broken = write(QStringLiteral("broken.pdf"), "%PDF-1.4\nnot a PDF at all\n");
+  const QString invoice = write(QStringLiteral("invoice.pdf"), test::invoicePdf());
+  const ProgramRun run = quilldesk({"import", "--library", library(), invoice, broken});
+  EXPECT_EQ(run.exitCode, kExitDone) << run.err.toStdString();
+  EXPECT_EQ(run.out, QStringLiteral("2 documents imported\n"));
+  EXPECT_EQ(run.err, QStringLiteral("broken.pdf: PDF cannot be opened; it is kept as it is, without recognised text\n"));
+}
+
 TEST_F(ScriptingCommandsTest, JsonImportCountsWhatItStoredAndRefused) {
   struct Case {
     QString json;

@@ -331,9 +331,15 @@ std::optional<QString> VXImportOperation::convertImageToPDF(Run& run) {
   if (run.data.isEmpty()) return QStringLiteral("Data missing");
   if (run.uti.isEmpty()) return QStringLiteral("UTI missing");
   // Bytes that do not convert leave no content, and the import fails for that.
-  QString refused;
-  run.data = convertToPDF(run.data, run.uti, nullptr, &refused).value_or(QByteArray());
+  QString refused, notice;
+  run.data = convertToPDF(run.data, run.uti, nullptr, &refused, &notice).value_or(QByteArray());
   if (!refused.isEmpty()) return refused;
+  // Imported all the same: the session tells its user which item went without its text.
+  if (!notice.isEmpty()) {
+    const QString line = QStringLiteral("%1: %2").arg(itemTitle(run), notice);
+    if (session_) session_->addWarningMessage(line);
+    else LumoLogger::log().warn(line);
+  }
   if (!run.data.isEmpty()) run.uti = kPdfType;
   inContext(run, [&] { run.doc->setValue(QStringLiteral("ocr"), true); });
   return std::nullopt;
