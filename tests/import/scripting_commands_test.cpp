@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace qd {
 namespace {
 
@@ -203,6 +205,44 @@ TEST_F(ScriptingCommandsTest, APdfKeptWithoutItsTextIsNamedOnStderr) {
   EXPECT_EQ(run.exitCode, kExitDone) << run.err.toStdString();
   EXPECT_EQ(run.out, QStringLiteral("2 documents imported\n"));
   EXPECT_EQ(run.err, QStringLiteral("broken.pdf: PDF cannot be opened; it is kept as it is, without recognised text\n"));
+}
+
+// A file the user may not read is refused for that, not as a file without content. Root
+// reads every file, so as root the program runs as nobody.
+TEST_F(ScriptingCommandsTest, AFileThatCannotBeReadIsRefusedForThat) {
+  QTemporaryDir shared;
+  ASSERT_TRUE(shared.isValid());
+  const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(shared.path(), everyone));
+  for (const char* folder : {"config", "data", "runtime"}) ASSERT_TRUE(QDir(shared.path()).mkdir(QString::fromLatin1(folder)));
+  const QString secret = shared.filePath(QStringLiteral("secret.pdf"));
+  QFile file(secret);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(test::invoicePdf());
+  file.close();
+  ASSERT_TRUE(QFile::setPermissions(secret, {}));
+  QStringList command{QStringLiteral(QUILLDESK_PROGRAM), "import", "--library", shared.filePath("L.quilldesk"), secret};
+  if (::geteuid() == 0) {
+    for (const char* folder : {"config", "data", "runtime"})
+      ASSERT_EQ(::chown(QFile::encodeName(shared.filePath(QString::fromLatin1(folder))).constData(), 65534, 65534), 0);
+    command = QStringList{"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups"} + command;
+  }
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("HOME"), shared.path());
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), shared.filePath(QStringLiteral("config")));
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), shared.filePath(QStringLiteral("data")));
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), shared.filePath(QStringLiteral("runtime")));
+  environment.insert(QStringLiteral("XDG_CACHE_HOME"), shared.filePath(QStringLiteral("data/cache")));
+  environment.insert(QStringLiteral("QUILLDESK_DEFAULTS_FILE"), shared.filePath(QStringLiteral("config/defaults.ini")));
+  process.setProcessEnvironment(environment);
+  process.start(command.first(), command.mid(1));
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), kExitFailed);
+  EXPECT_EQ(process.readAllStandardOutput(), "0 documents imported, 1 refused\n");
+  const QString err = QString::fromUtf8(process.readAllStandardError());
+  EXPECT_EQ(err, QStringLiteral("secret.pdf: The file could not be read: Permission denied\n")) << err.toStdString();
 }
 
 TEST_F(ScriptingCommandsTest, JsonImportCountsWhatItStoredAndRefused) {

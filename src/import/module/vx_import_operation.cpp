@@ -260,6 +260,9 @@ std::optional<QString> VXImportOperation::resolveItem(Run& run) {
     return std::nullopt;
   }
   const QString path = qyFileURL(url_.toLocalFile()).toLocalFile();
+  // A file that cannot be opened would otherwise read as one without content.
+  if (QFile file(path); !file.open(QIODevice::ReadOnly))
+    return QStringLiteral("The file could not be read: %1").arg(file.errorString());
   // The kind shows in the first bytes: a large file of another kind is never read whole.
   const QByteArray head = readFile(path, kContentTypeBytes).value_or(QByteArray());
   if (!conformsToTypes(importTypeOf(head, path), supportedFileTypes())) {
