@@ -328,6 +328,14 @@ TEST_F(ScriptingCommandsTest, OnlyImportMakesALibrary) {
   EXPECT_EQ(opened.exitCode, 1);
   EXPECT_TRUE(opened.err.contains(QStringLiteral("no library at ") + mistyped)) << opened.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("no"))));
+  // A folder that holds no library is said to be none, and nothing is written there.
+  const QString plain = dir_.filePath(QStringLiteral("plain"));
+  ASSERT_TRUE(QDir().mkpath(plain));
+  const ProgramRun intoFolder = quilldesk({"export", "--library", plain});
+  EXPECT_EQ(intoFolder.exitCode, kExitFailed);
+  EXPECT_EQ(intoFolder.err, QStringLiteral("The library %1 could not be opened: no library there (its info file is "
+                                           "missing or not a library's) (invalidFormat)\n").arg(plain));
+  EXPECT_TRUE(QDir(plain).isEmpty());
 }
 
 TEST_F(ScriptingCommandsTest, AnOptionTheFormatHasNoUseForWritesNothing) {
