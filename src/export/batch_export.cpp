@@ -103,9 +103,9 @@ class Run {
     if (!options_.pdfFormatted)
       for (const auto& document : documents_)
         if (!document->qyAssetFileUrl()) skip(*document, QStringLiteral("no stored PDF for Ledra.pdf"));
-    if (written.skipped > 0)
+    if (!written.skipped.isEmpty())
       result_.errors.append(QStringLiteral("%1 stored PDF(s) could not be read and are missing from Ledra.pdf")
-                                .arg(written.skipped));
+                                .arg(written.skipped.size()));
     noteFile(QStringLiteral("Ledra.pdf"), written.error);
   }
 

@@ -172,6 +172,23 @@ TEST_F(ScriptingCommandsTest, NothingToImportSaysWhy) {
     EXPECT_EQ(run.out, QString());
     EXPECT_FALSE(QFileInfo::exists(library()));
   }
+  // A mail or HTML text that is empty, from standard input, a file or the command line.
+  const QString empty = write(QStringLiteral("empty.eml"), QByteArray());
+  const struct {
+    QStringList arguments;
+    QString message;
+  } texts[] = {
+      {{"--type", "mail", "-"}, "Nothing to import: standard input is empty\n"},
+      {{"--type", "mail", empty}, QStringLiteral("Nothing to import: %1 is empty\n").arg(empty)},
+      {{"--type", "html", "<p>A</p>", ""}, "Nothing to import: value 2 is empty\n"},
+  };
+  for (const auto& c : texts) {
+    const ProgramRun run = quilldesk(QStringList{"import", "--library", library()} + c.arguments);
+    EXPECT_EQ(run.exitCode, kExitFailed) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(run.err, c.message) << run.err.toStdString();
+    EXPECT_EQ(run.out, QString());
+    EXPECT_FALSE(QFileInfo::exists(library()));
+  }
 }
 
 TEST_F(ScriptingCommandsTest, FailuresEndNonZeroWithTheirLines) {

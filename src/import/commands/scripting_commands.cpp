@@ -432,6 +432,16 @@ int runDataImport(const ImportCommand& command, QTextStream& out, QTextStream& e
     if (!input) return kExitFailed;
     items.push_back(std::move(*input));
   }
+  // Refused before a library opens (or is made): an empty message is no document.
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].isEmpty()) continue;
+    const QString& value = command.values[qsizetype(i)];
+    err << "Nothing to import: "
+        << (value == QLatin1String("-") ? QStringLiteral("standard input")
+                                        : value.isEmpty() ? QStringLiteral("value %1").arg(i + 1) : value)
+        << " is empty\n";
+    return kExitFailed;
+  }
   return runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
     for (const QByteArray& data : items) import.addImportWithData(data, type, session);
   }, {}, out, err);
