@@ -173,7 +173,7 @@ std::optional<int> runReportCommandLine(const QStringList& given) {
     }
   }
   const qsizetype outAt = rest.indexOf(QStringLiteral("--out"));
-  if (outAt < 0 || outAt + 1 >= rest.size() || rest[outAt + 1].isEmpty()) {
+  if (outAt < 0 || outAt + 1 >= rest.size() || rest[outAt + 1].isEmpty() || rest[outAt + 1] == QLatin1String("-")) {
     err << "The report needs --out FILE.pdf\n" << kReportUsage;
     return 2;
   }

@@ -128,6 +128,7 @@ TEST_F(ReportCommandRun, AMistakeIsNamedAndWritesNothing) {
   } cases[] = {
       {{"report"}, "The report needs --out FILE.pdf\n"},
       {{"report", "--out="}, "The report needs --out FILE.pdf\n"},
+      {{"report", "--out", "-"}, "The report needs --out FILE.pdf\n"},
       {{"report", "--title", "Q1"}, "The report needs --out FILE.pdf\n"},
       {{"report", "--out", path("r.pdf"), "--entity", "TagSchema"}, "Unknown option --entity of the report\n"},
       {{"report", "--out", path("r.pdf"), "--outputs", "csv"}, "Unknown option --outputs of the report\n"},

@@ -503,6 +503,8 @@ TEST(ScriptingCommandLineTest, BadArgumentsAreRefusedClearly) {
       {{"export", "--format", "pdf", "--out", "a.pdf", "--columns", "c.json"}, "--format pdf takes no --columns"},
       {{"export", "--format", "datev", "--out", "d.zip", "--sign"}, "--format datev takes no --sign"},
       {{"export", "--format", "csv", "--out", "a.csv", "--paper", "A4"}, "--format csv takes no --paper"},
+      {{"export", "--format", "csv", "--out", "-"}, "--format csv writes a file: give --out PATH (json and plist go to"},
+      {{"export", "--format=zip", "--out=-"}, "--format zip writes a file: give --out PATH"},
       {{"export", "--format", "xlsx", "--out", "a.xlsx", "--outputs", "csv"}, "--format xlsx takes no --outputs"},
       {{"export", "--format", "json", "--pdf-mode", "single"}, "--format json takes no --pdf-mode"},
       {{"export", "--entity", "TagSchema", "--paid"}, "--paid selects documents; --entity TagSchema exports all"},

@@ -254,6 +254,11 @@ ScriptingCommand parseExport(const QStringList& args, bool checkOptions) {
     return CommandLineError{QStringLiteral("--format %1 exports documents only").arg(command.fileFormat)};
   if (!command.fileFormat.isEmpty() && command.out.isEmpty())
     return CommandLineError{QStringLiteral("--format %1 needs --out PATH").arg(command.fileFormat)};
+  // Not a file named "-" beside the user's others: standard output is the JSON's and the list's.
+  if (!command.fileFormat.isEmpty() && command.out == QLatin1String("-"))
+    return CommandLineError{QStringLiteral("--format %1 writes a file: give --out PATH (json and plist go to standard "
+                                           "output)")
+                                .arg(command.fileFormat)};
   if (checkOptions)
     if (std::optional<CommandLineError> unused = unusedOption(format, command.entity, given)) return *unused;
   return command;
