@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qd {
@@ -164,7 +165,9 @@ TEST_F(ScriptingCommandsTest, NothingToImportSaysWhy) {
       {dir_.filePath(QStringLiteral("outside")), kExitFailed, "folders are imported from inside the home folder only"},
       {dir_.filePath(QStringLiteral("missing.pdf")), kExitFailed, "No file at "},
       {dir_.filePath(QStringLiteral("home/Other.quilldesk")), kExitFailed, "Other.quilldesk is a library, not a document"},
+      {dir_.filePath(QStringLiteral("pipe.pdf")), kExitFailed, "pipe.pdf is neither a file nor a folder"},
   };
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir_.filePath(QStringLiteral("pipe.pdf"))).constData(), 0600), 0);
   for (const Case& c : cases) {
     const ProgramRun run = quilldesk({"import", "--library", library(), c.value});
     EXPECT_EQ(run.exitCode, c.exitCode) << c.value.toStdString();

@@ -670,6 +670,11 @@ std::variant<FileImportItems, int> fileImportItems(const ImportCommand& command,
       err << value << " is a library, not a document: quilldesk --open " << value << " opens it\n";
       return kExitFailed;
     }
+    // A pipe, socket or device would be left out of the import without a word.
+    if (!QFileInfo(path).isFile() && !QFileInfo(path).isDir()) {
+      err << value << " is neither a file nor a folder\n";
+      return kExitFailed;
+    }
     checked.items.emplace_back(path);
   }
   // The same expansion as the import's own: a folder outside the home folder gives nothing.
