@@ -99,6 +99,126 @@ TEST_F(SyncOperationTest, StoreRefusingTheSaveRecordsNothingAsApplied) {
   EXPECT_EQ(b_->document(uid)->title(), QStringLiteral("Rent April"));
 }
 
+// Every stored document's values by uid.
+std::map<QString, std::vector<Value>> storedDocuments(Device& device) {
+  EXPECT_FALSE(device.moc->hasChanges());
+  std::map<QString, std::vector<Value>> documents;
+  for (const RecordPtr& record :
+       qyFetchReadingAll(*device.moc, DocumentSchema::kEntityName, std::nullopt).value_or(std::vector<RecordPtr>{})) {
+    std::vector<Value>& values = documents[record->primitiveValue(QStringLiteral("uid")).toString()];
+    for (const AttributeDescription& attribute : record->entity().attributes())
+      values.push_back(record->primitiveValue(attribute.name));
+  }
+  return documents;
+}
+
+void expectSameStores(Device& device, Device& reference) {
+  const auto documents = storedDocuments(device);
+  const auto expected = storedDocuments(reference);
+  ASSERT_EQ(documents.size(), expected.size());
+  const EntityDescription& entity = *device.moc->model().entity(QString(DocumentSchema::kEntityName));
+  for (const auto& [uid, values] : expected) {
+    ASSERT_TRUE(documents.count(uid)) << uid.toStdString();
+    for (int i = 0; i < entity.attributeCount(); ++i)
+      EXPECT_TRUE(documents.at(uid)[size_t(i)] == values[size_t(i)])
+          << uid.toStdString() << " " << entity.attribute(i).name.toStdString();
+  }
+}
+
+// Four files of another device, the later ones changing the records of the earlier ones: a
+// file applied twice or left out shows in the store.
+void writeFilesChangingEachOther(const QUrl& packageUrl) {
+  const std::vector<QStringList> files = {
+      {R"({"_id":"d1","_type":"doc","_v":1,"title":"one"})"},
+      {R"({"_id":"d2","_type":"doc","_v":1,"title":"two"})", R"({"_id":"d1","_type":"doc","_v":2,"archived":true})"},
+      {R"({"_id":"d3","_type":"doc","_v":1,"title":"three"})", R"({"_id":"d1","_type":"doc","_v":3,"title":"one, renamed"})"},
+      {R"({"_id":"d2","_type":"doc","_v":2,"archived":true})", R"({"_id":"d3","_type":"doc","_v":2,"_deleted":true})"},
+  };
+  for (size_t i = 0; i < files.size(); ++i)
+    testing::writeChangesOf(packageUrl, kOtherClient, int64_t(i), files[i], 1780000000 + int64_t(i) * 100);
+}
+
+// Each file a window of its own.
+constexpr WindowSizes kFileByFile{1, 1};
+
+// A long run saves window by window: a save the store refuses ends the run, the status counts
+// only the windows saved before it, and the next run applies the rest once, ending where a run
+// that saved everything at once ends.
+TEST_F(SyncOperationTest, StoreRefusingALaterWindowLeavesItAndTheLaterOnesToTheNextRun) {
+  writeFilesChangingEachOther(packageUrl_);
+  std::optional<testing::StoreWriteLock> lock;
+  const int observerId = b_->moc->addSaveObserver([&](const SaveNotification&) {
+    if (!lock) lock.emplace(b_->storePath);  // after the first window's save
+  });
+  const auto refused = b_->sync({}, kFileByFile);
+  b_->moc->removeObserver(observerId);
+  ASSERT_TRUE(lock && lock->held());
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(b_->observer->changeLog().status().remoteClientIndex.at(kOtherClient), 1);
+  EXPECT_EQ(readSyncStatus(b_->statusUrl)->remoteClientIndex.at(kOtherClient), 1);
+  EXPECT_TRUE(b_->moc->hasChanges());  // the refused window stays in the main context
+  EXPECT_EQ(b_->observer->completeRounds(), 0);
+
+  lock.reset();
+  const auto next = b_->sync({}, kFileByFile);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->filesApplied, 3);
+  EXPECT_EQ(readSyncStatus(b_->statusUrl)->remoteClientIndex.at(kOtherClient), 4);
+  Device reference(dir_.path(), QStringLiteral("c"), packageUrl_);
+  ASSERT_EQ(reference.sync()->filesApplied, 4);
+  expectSameStores(*b_, reference);
+  EXPECT_EQ(b_->document(QStringLiteral("d1"))->title(), QStringLiteral("one, renamed"));
+}
+
+// Each window is a store save of its own and a report of its own to the main context's
+// observers; the run ends where a run that saved everything at once ends.
+TEST_F(SyncOperationTest, EachWindowIsSavedAndReportedOnItsOwn) {
+  writeFilesChangingEachOther(packageUrl_);
+  std::vector<std::pair<size_t, size_t>> saves;  // inserted and updated records
+  int reports = 0;
+  const int saveObserver = b_->moc->addSaveObserver(
+      [&](const SaveNotification& saved) { saves.emplace_back(saved.inserted.size(), saved.updated.size()); });
+  const int changeObserver = b_->moc->addChangeObserver([&](const ChangeNotification& notification) {
+    if (notification.fromSync) ++reports;
+  });
+  const auto outcome = b_->sync({}, kFileByFile);
+  b_->moc->removeObserver(saveObserver);
+  b_->moc->removeObserver(changeObserver);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->filesApplied, 4);
+  const std::vector<std::pair<size_t, size_t>> expected{{1, 0}, {1, 1}, {1, 1}, {0, 2}};
+  EXPECT_EQ(saves, expected);
+  EXPECT_EQ(reports, 4);
+  EXPECT_EQ(readSyncStatus(b_->statusUrl)->remoteClientIndex.at(kOtherClient), 4);
+  EXPECT_EQ(b_->observer->completeRounds(), 1);
+  Device reference(dir_.path(), QStringLiteral("c"), packageUrl_);
+  ASSERT_EQ(reference.sync()->filesApplied, 4);
+  expectSameStores(*b_, reference);
+}
+
+// A library closing while a run is between windows: the run reads no further file and ends
+// with all it applied saved and counted; the next opening applies the rest.
+TEST_F(SyncOperationTest, LibraryClosingBetweenWindowsKeepsWhatTheRunApplied) {
+  writeFilesChangingEachOther(packageUrl_);
+  int saves = 0;
+  const auto outcome = b_->sync(
+      [&] {
+        if (++saves == 2) runOnMainAndWait([&] { b_->observer->removeObservers(); });
+      },
+      kFileByFile);
+  ASSERT_TRUE(outcome);
+  ASSERT_GE(outcome->filesApplied, 2);
+  ASSERT_LT(outcome->filesApplied, 4);
+  EXPECT_FALSE(b_->moc->hasChanges());
+  EXPECT_EQ(readSyncStatus(b_->statusUrl)->remoteClientIndex.at(kOtherClient), outcome->filesApplied);
+
+  b_ = std::make_unique<Device>(dir_.path(), QStringLiteral("b"), packageUrl_);
+  EXPECT_EQ(b_->sync({}, kFileByFile)->filesApplied, 4 - outcome->filesApplied);
+  Device reference(dir_.path(), QStringLiteral("c"), packageUrl_);
+  ASSERT_EQ(reference.sync()->filesApplied, 4);
+  expectSameStores(*b_, reference);
+}
+
 TEST_F(SyncOperationTest, DeviceStartedAgainAfterARefusedSaveReadsTheFilesAgain) {
   const QString uid = documentOfA(QStringLiteral("Rent May"));
   {

@@ -39,25 +39,48 @@ bool qySaveAndHandleError(ObjectContext& context) {
 }
 
 bool qySaveToParent(ObjectContext& child) {
+  bool saved = false;
+  // The parent's save too runs inside the barrier: one child save with its parent's at a time.
+  SafeDatabase::sync([&] { saved = qyPushToParent(child).wait(); });
+  return saved;
+}
+
+PendingParentSave qyPushToParent(ObjectContext& child) {
+  PendingParentSave pending;
   if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
     // The save waits for the main thread; on it, it would wait for itself.
     log(kLogError, __func__, __LINE__, "qySaveToParent called on the main thread; the changes stay in the child");
-    return false;
+    return pending;
   }
   ObjectContext* parent = child.parent();
   if (!parent) {
     log(kLogWarning, __func__, __LINE__, "qySaveToParent on a context without parent");
-    return false;
+    return pending;
   }
-  bool saved = false;
   SafeDatabase::sync([&] {
     child.processPendingChanges();
-    const bool childSaved = qySaveAndHandleError(child);
-    bool parentSaved = false;
-    parent->performAndWait([&] { parentSaved = qySaveAndHandleError(*parent); });
-    saved = childSaved && parentSaved;
+    pending.childSaved_ = qySaveAndHandleError(child);
+    // A failed child save does not stop the parent's: what it holds is saved all the same.
+    auto parentSaved = std::make_shared<std::promise<bool>>();
+    pending.parentSaved_ = parentSaved->get_future().share();
+    auto save = [parent, parentSaved] {
+      try {
+        parentSaved->set_value(qySaveAndHandleError(*parent));
+      } catch (...) {
+        parentSaved->set_exception(std::current_exception());  // for wait() to throw
+      }
+    };
+    if (parent->isOnContextQueue()) parent->performAndWait(save);
+    else parent->perform(std::move(save));
   });
-  return saved;
+  return pending;
+}
+
+bool PendingParentSave::wait() {
+  if (!parentSaved_.valid()) return false;
+  const bool parentSaved = parentSaved_.get();
+  parentSaved_ = {};
+  return childSaved_ && parentSaved;
 }
 
 void vxHandleError(const std::optional<StoreError>& error) {
