@@ -389,9 +389,10 @@ std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& obser
   // Without windows, files are still read a window of records ahead and the records they
   // name fetched together, while the context holds few unsaved rows (a fetch passes them all).
   const WindowSizes sizes = windows ? windows->sizes : WindowSizes{kPrefetchWindow, kPrefetchWindow};
+  size_t records = sizes.first;
   bool unsaved = false;  // files applied since the context's changes were last handed on
-  for (std::vector<RemoteFile> window = readWindow(folders, sizes.first); !window.empty();
-       window = readWindow(folders, sizes.later)) {
+  for (std::vector<RemoteFile> window = readWindow(folders, records); !window.empty();
+       window = readWindow(folders, records = std::min(2 * records, sizes.largest))) {
     // The window's records are fetched while no save of this run holds the store, and the
     // changes before them handed on after that: their save runs while this window is applied.
     if (windows && !windows->settle()) break;

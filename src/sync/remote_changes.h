@@ -44,11 +44,12 @@ struct RemoteApplyOutcome {
 // while the run reads and applies the next. Both are called on the run's queue, between files;
 // what the run applied after the last save is left to the caller.
 // A window ends with the file that brings it to this many records: the first is small, so
-// that the store starts writing early, the later ones large, since each save costs a fixed
-// part of its own (its commit) and the store's writes are the slower half.
+// that the store starts writing early, and each next one twice the one before, up to `largest`:
+// each save costs a fixed part of its own (its commit), and the store's writes are the slower
+// half of the work.
 struct WindowSizes {
-  size_t first = 3000;
-  size_t later = 10000;
+  size_t first = 1500;
+  size_t largest = 10000;
 };
 
 struct ApplyWindows {

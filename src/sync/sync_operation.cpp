@@ -17,7 +17,14 @@ class WindowSaves {
  public:
   WindowSaves(SyncDataObserverCRDT& observer, ObjectContext& child, const std::function<void()>& beforeSave)
       : observer_(observer), child_(child), beforeSave_(beforeSave) {}
-  ~WindowSaves() { settle(); }  // the main context outlives no save of this run
+  // Only a run ended by an exception leaves a save under way; the main context must not go
+  // before it, and the exception under way is the one to report.
+  ~WindowSaves() {
+    try {
+      settle();
+    } catch (...) {
+    }
+  }
   WindowSaves(const WindowSaves&) = delete;
   WindowSaves& operator=(const WindowSaves&) = delete;
 
@@ -29,10 +36,10 @@ class WindowSaves {
     return !failed_;
   }
 
-  // Hands the child's changes to the main context, whose store save runs on.
+  // Hands the child's changes to the main context, whose store save runs on; nothing after a
+  // failed save.
   void save(const std::map<QString, int64_t>& appliedUpTo) {
-    if (failed_) return;
-    settle();
+    if (!settle()) return;
     if (beforeSave_) beforeSave_();
     // The report that carries these changes into the main context says they came from sync.
     child_.setApplyingSync(true);

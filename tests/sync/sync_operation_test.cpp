@@ -99,9 +99,8 @@ TEST_F(SyncOperationTest, StoreRefusingTheSaveRecordsNothingAsApplied) {
   EXPECT_EQ(b_->document(uid)->title(), QStringLiteral("Rent April"));
 }
 
-// Every stored document's values by uid.
-std::map<QString, std::vector<Value>> storedDocuments(Device& device) {
-  EXPECT_FALSE(device.moc->hasChanges());
+// Every document's values by uid, as the main context shows them (unsaved changes included).
+std::map<QString, std::vector<Value>> documentsOf(Device& device) {
   std::map<QString, std::vector<Value>> documents;
   for (const RecordPtr& record :
        qyFetchReadingAll(*device.moc, DocumentSchema::kEntityName, std::nullopt).value_or(std::vector<RecordPtr>{})) {
@@ -112,9 +111,9 @@ std::map<QString, std::vector<Value>> storedDocuments(Device& device) {
   return documents;
 }
 
-void expectSameStores(Device& device, Device& reference) {
-  const auto documents = storedDocuments(device);
-  const auto expected = storedDocuments(reference);
+void expectSameDocuments(Device& device, Device& reference) {
+  const auto documents = documentsOf(device);
+  const auto expected = documentsOf(reference);
   ASSERT_EQ(documents.size(), expected.size());
   const EntityDescription& entity = *device.moc->model().entity(QString(DocumentSchema::kEntityName));
   for (const auto& [uid, values] : expected) {
@@ -126,48 +125,61 @@ void expectSameStores(Device& device, Device& reference) {
 }
 
 // Four files of another device, the later ones changing the records of the earlier ones: a
-// file applied twice or left out shows in the store.
-void writeFilesChangingEachOther(const QUrl& packageUrl) {
+// file applied twice or left out shows in the documents. Files [first, last) are written.
+constexpr int64_t kFilesChangingEachOther = 4;
+void writeFilesChangingEachOther(const QUrl& packageUrl, int64_t first = 0, int64_t last = kFilesChangingEachOther) {
   const std::vector<QStringList> files = {
       {R"({"_id":"d1","_type":"doc","_v":1,"title":"one"})"},
       {R"({"_id":"d2","_type":"doc","_v":1,"title":"two"})", R"({"_id":"d1","_type":"doc","_v":2,"archived":true})"},
       {R"({"_id":"d3","_type":"doc","_v":1,"title":"three"})", R"({"_id":"d1","_type":"doc","_v":3,"title":"one, renamed"})"},
       {R"({"_id":"d2","_type":"doc","_v":2,"archived":true})", R"({"_id":"d3","_type":"doc","_v":2,"_deleted":true})"},
   };
-  for (size_t i = 0; i < files.size(); ++i)
-    testing::writeChangesOf(packageUrl, kOtherClient, int64_t(i), files[i], 1780000000 + int64_t(i) * 100);
+  for (int64_t i = first; i < last; ++i)
+    testing::writeChangesOf(packageUrl, kOtherClient, i, files[size_t(i)], 1780000000 + i * 100);
 }
 
 // Each file a window of its own.
 constexpr WindowSizes kFileByFile{1, 1};
 
 // A long run saves window by window: a save the store refuses ends the run, the status counts
-// only the windows saved before it, and the next run applies the rest once, ending where a run
-// that saved everything at once ends.
+// only the windows saved before it, nothing of the later windows reaches the main context, and
+// the next run applies the rest once, ending where a run that saved everything at once ends.
 TEST_F(SyncOperationTest, StoreRefusingALaterWindowLeavesItAndTheLaterOnesToTheNextRun) {
-  writeFilesChangingEachOther(packageUrl_);
-  std::optional<testing::StoreWriteLock> lock;
-  const int observerId = b_->moc->addSaveObserver([&](const SaveNotification&) {
-    if (!lock) lock.emplace(b_->storePath);  // after the first window's save
-  });
-  const auto refused = b_->sync({}, kFileByFile);
-  b_->moc->removeObserver(observerId);
-  ASSERT_TRUE(lock && lock->held());
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(b_->observer->changeLog().status().remoteClientIndex.at(kOtherClient), 1);
-  EXPECT_EQ(readSyncStatus(b_->statusUrl)->remoteClientIndex.at(kOtherClient), 1);
-  EXPECT_TRUE(b_->moc->hasChanges());  // the refused window stays in the main context
-  EXPECT_EQ(b_->observer->completeRounds(), 0);
+  for (int64_t refused = 1; refused < kFilesChangingEachOther; ++refused) {  // the file of the refused window
+    SCOPED_TRACE(refused);
+    const QString root = dir_.filePath(QStringLiteral("case") + QString::number(refused));
+    const QUrl package = QUrl::fromLocalFile(root + QStringLiteral("/Books.ledra/"));
+    writeFilesChangingEachOther(package, 0, refused + 1);
+    Device upToRefused(root, QStringLiteral("prefix"), package);
+    ASSERT_EQ(upToRefused.sync()->filesApplied, refused + 1);
+    writeFilesChangingEachOther(package, refused + 1);
 
-  lock.reset();
-  const auto next = b_->sync({}, kFileByFile);
-  ASSERT_TRUE(next);
-  EXPECT_EQ(next->filesApplied, 3);
-  EXPECT_EQ(readSyncStatus(b_->statusUrl)->remoteClientIndex.at(kOtherClient), 4);
-  Device reference(dir_.path(), QStringLiteral("c"), packageUrl_);
-  ASSERT_EQ(reference.sync()->filesApplied, 4);
-  expectSameStores(*b_, reference);
-  EXPECT_EQ(b_->document(QStringLiteral("d1"))->title(), QStringLiteral("one, renamed"));
+    Device device(root, QStringLiteral("b"), package);
+    std::optional<testing::StoreWriteLock> lock;
+    int saves = 0;
+    const int observerId = device.moc->addSaveObserver([&](const SaveNotification&) {
+      if (++saves == refused) lock.emplace(device.storePath);  // after the last window before the refused one
+    });
+    ASSERT_TRUE(device.sync({}, kFileByFile));
+    device.moc->removeObserver(observerId);
+    ASSERT_TRUE(lock && lock->held());
+    EXPECT_EQ(device.observer->changeLog().status().remoteClientIndex.at(kOtherClient), refused);
+    EXPECT_EQ(readSyncStatus(device.statusUrl)->remoteClientIndex.at(kOtherClient), refused);
+    EXPECT_EQ(device.observer->completeRounds(), 0);
+    // The refused window stays in the main context, unsaved, and no later one joins it.
+    EXPECT_TRUE(device.moc->hasChanges());
+    expectSameDocuments(device, upToRefused);
+
+    lock.reset();
+    const auto next = device.sync({}, kFileByFile);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->filesApplied, kFilesChangingEachOther - refused);
+    EXPECT_EQ(readSyncStatus(device.statusUrl)->remoteClientIndex.at(kOtherClient), kFilesChangingEachOther);
+    EXPECT_FALSE(device.moc->hasChanges());
+    Device reference(root, QStringLiteral("c"), package);
+    ASSERT_EQ(reference.sync()->filesApplied, kFilesChangingEachOther);
+    expectSameDocuments(device, reference);
+  }
 }
 
 // Each window is a store save of its own and a report of its own to the main context's
@@ -191,9 +203,10 @@ TEST_F(SyncOperationTest, EachWindowIsSavedAndReportedOnItsOwn) {
   EXPECT_EQ(reports, 4);
   EXPECT_EQ(readSyncStatus(b_->statusUrl)->remoteClientIndex.at(kOtherClient), 4);
   EXPECT_EQ(b_->observer->completeRounds(), 1);
+  EXPECT_FALSE(b_->moc->hasChanges());
   Device reference(dir_.path(), QStringLiteral("c"), packageUrl_);
   ASSERT_EQ(reference.sync()->filesApplied, 4);
-  expectSameStores(*b_, reference);
+  expectSameDocuments(*b_, reference);
 }
 
 // A library closing while a run is between windows: the run reads no further file and ends
@@ -216,7 +229,7 @@ TEST_F(SyncOperationTest, LibraryClosingBetweenWindowsKeepsWhatTheRunApplied) {
   EXPECT_EQ(b_->sync({}, kFileByFile)->filesApplied, 4 - outcome->filesApplied);
   Device reference(dir_.path(), QStringLiteral("c"), packageUrl_);
   ASSERT_EQ(reference.sync()->filesApplied, 4);
-  expectSameStores(*b_, reference);
+  expectSameDocuments(*b_, reference);
 }
 
 TEST_F(SyncOperationTest, DeviceStartedAgainAfterARefusedSaveReadsTheFilesAgain) {
