@@ -5,6 +5,7 @@
 #include "model/document_tags.h"
 #include "model/schema_classes.h"
 #include "model/tax_details.h"
+#include "platform/kit/serial_queue.h"
 #include "platform/store/context_operations.h"
 #include "platform/store/sql_predicate.h"
 #include "foundation/json.h"
@@ -14,6 +15,7 @@
 #include "sync_test_support.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -209,20 +211,42 @@ TEST_F(SyncOperationTest, EachWindowIsSavedAndReportedOnItsOwn) {
   expectSameDocuments(*b_, reference);
 }
 
-// A library closing while a run is between windows: the run reads no further file and ends
-// with all it applied saved and counted; the next opening applies the rest.
+// A library closing while a run is between windows, as the window closes it: the main thread
+// stops observing and waits for the run, serving only what the run hands it. The run reads no
+// further file and ends with all it applied saved and counted; the next opening applies the rest.
 TEST_F(SyncOperationTest, LibraryClosingBetweenWindowsKeepsWhatTheRunApplied) {
   writeFilesChangingEachOther(packageUrl_);
-  int saves = 0;
-  const auto outcome = b_->sync(
-      [&] {
-        if (++saves == 2) runOnMainAndWait([&] { b_->observer->removeObservers(); });
-      },
-      kFileByFile);
+  SyncDataObserverCRDT& observer = *b_->observer;
+  std::atomic<int> saves = 0;
+  std::atomic<bool> done = false;
+  std::promise<void> closed;
+  const std::shared_future<void> closing = closed.get_future().share();
+  std::optional<RemoteApplyOutcome> outcome;
+  observer.syncQueue().async([&] {
+    // The second window waits to be handed on until the library is closing.
+    outcome = performSyncRun(
+        observer, nullptr, {}, [&] { if (++saves == 2) closing.wait(); }, kFileByFile);
+    done = true;
+  });
+  bool released = false;
+  // Also when an assertion ends the test early: the run ends before what it uses goes.
+  const auto finishRun = qScopeGuard([&] {
+    if (!released) closed.set_value();
+    serveMainUntil(done);
+  });
+  const QDeadlineTimer patience(kPatienceMs);
+  waitOnMainServing([&] { return saves >= 2 || patience.hasExpired(); });
+  ASSERT_GE(saves, 2);  // the first window's save has been served
+  observer.removeObservers();
+  closed.set_value();
+  released = true;
+  waitOnMainServing([&] { return done || patience.hasExpired(); });
+  ASSERT_TRUE(done);
   ASSERT_TRUE(outcome);
   ASSERT_GE(outcome->filesApplied, 2);
   ASSERT_LT(outcome->filesApplied, 4);
   EXPECT_FALSE(b_->moc->hasChanges());
+  b_->observer->changeLog().drain();
   EXPECT_EQ(readSyncStatus(b_->statusUrl)->remoteClientIndex.at(kOtherClient), outcome->filesApplied);
 
   b_ = std::make_unique<Device>(dir_.path(), QStringLiteral("b"), packageUrl_);

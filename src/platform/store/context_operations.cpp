@@ -61,17 +61,20 @@ PendingParentSave qyPushToParent(ObjectContext& child) {
     child.processPendingChanges();
     pending.childSaved_ = qySaveAndHandleError(child);
     // A failed child save does not stop the parent's: what it holds is saved all the same.
-    auto parentSaved = std::make_shared<std::promise<bool>>();
-    pending.parentSaved_ = parentSaved->get_future().share();
-    auto save = [parent, parentSaved] {
-      try {
-        parentSaved->set_value(qySaveAndHandleError(*parent));
-      } catch (...) {
-        parentSaved->set_exception(std::current_exception());  // for wait() to throw
-      }
-    };
-    if (parent->isOnContextQueue()) parent->performAndWait(save);
-    else parent->perform(std::move(save));
+    if (parent->isOnContextQueue()) {
+      std::promise<bool> parentSaved;
+      parentSaved.set_value(qySaveAndHandleError(*parent));
+      pending.parentSaved_ = parentSaved.get_future().share();
+      return;
+    }
+    // Handed over as performAndWait does, from a thread of its own: a main thread that waits
+    // for this caller (a closing library waits for its sync run) serves such work, and no
+    // posted work.
+    pending.parentSaved_ = std::async(std::launch::async, [parent] {
+                             bool saved = false;
+                             parent->performAndWait([&] { saved = qySaveAndHandleError(*parent); });
+                             return saved;
+                           }).share();
   });
   return pending;
 }
