@@ -45,11 +45,11 @@ struct RemoteApplyOutcome {
 // what the run applied after the last save is left to the caller.
 // A window ends with the file that brings it to this many records: the first is small, so
 // that the store starts writing early, and each next one twice the one before, up to `largest`:
-// each save costs a fixed part of its own (its commit), and the last window's save is waited
-// for with nothing left to overlap it.
+// each save costs a fixed part of its own (its commit), and the store's writes are the slower
+// half of the work.
 struct WindowSizes {
-  size_t first = 2000;
-  size_t largest = 4000;
+  size_t first = 1500;
+  size_t largest = 10000;
 };
 
 struct ApplyWindows {
