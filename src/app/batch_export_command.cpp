@@ -68,7 +68,7 @@ int runBatchExportFormat(const ExportCommand& command, VXLedraLibrary& library, 
   // A run that wrote nothing and failed has no result to tell, only its errors.
   if (result.ok() || !result.files.isEmpty())
     out << result.files.size() << (result.files.size() == 1 ? " file" : " files") << " written to " << path << '\n';
-  return result.ok() ? 0 : 1;
+  return exitCodeOf(result.files.size(), result.errors.size());
 }
 
 }  // namespace qd

@@ -118,8 +118,8 @@ int runCommandLine(QCoreApplication& app) {
   std::shared_ptr<VXLedraLibrary> library = VXLedraLibrary::create();
   if (std::optional<DocumentReadError> error =
           library->read(QUrl::fromLocalFile(packagePath + QLatin1Char('/')))) {
-    err << "Cannot open " << packagePath << ": " << documentReadErrorName(*error) << " (code "
-        << errorCode(*error) << ")\n";
+    err << "Cannot open " << packagePath << ": " << documentReadErrorReason(*error) << " ("
+        << documentReadErrorName(*error) << ", code " << errorCode(*error) << ")\n";
     return 1;
   }
   // Every dump shows the library as its window would after loading: synced, with the library's

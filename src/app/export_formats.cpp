@@ -32,13 +32,14 @@ std::optional<QSizeF> runPaper(const ExportCommand& command, QTextStream& err) {
 namespace {
 
 int reportPdf(const PdfExportResult& result, const QString& path, QTextStream& out, QTextStream& err) {
-  if (result.skipped > 0) err << "Skipped " << result.skipped << " unreadable PDF" << (result.skipped == 1 ? "" : "s") << '\n';
+  for (const QString& skipped : result.skipped) err << "Skipped " << skipped << '\n';
   if (result.error) {
     err << *result.error << '\n';
     return 1;
   }
   out << result.pages << (result.pages == 1 ? " page" : " pages") << " written to " << path << '\n';
-  return 0;
+  // A stored PDF that could not be read is missing from the file: the export is not whole.
+  return exitCodeOf(result.pages, result.skipped.size());
 }
 
 int exportFile(const ExportCommand& command, VXLedraLibrary& library, const ExportDocuments& documents,

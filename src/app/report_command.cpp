@@ -163,17 +163,24 @@ std::optional<int> runReportCommandLine(const QStringList& given) {
       options.sign = arg == QLatin1String("--sign");
     } else if (arg == QLatin1String("--landscape") || arg == QLatin1String("--portrait")) {
       options.landscape = arg == QLatin1String("--landscape");
-    } else if (QStringList{"--format", "--file", "--grouped", "--stamped", "--duplex"}.contains(arg)) {
+    } else if (QStringList{"--format", "--file", "--grouped", "--stamped", "--duplex", "--entity", "--outputs",
+                           "--pdf-mode"}
+                   .contains(arg)) {
       err << "Unknown option " << arg << " of the report\n" << kReportUsage;
       return 2;
     } else {
       rest << arg;
     }
   }
+  const qsizetype outAt = rest.indexOf(QStringLiteral("--out"));
+  if (outAt < 0 || outAt + 1 >= rest.size() || rest[outAt + 1].isEmpty() || rest[outAt + 1] == QLatin1String("-")) {
+    err << "The report needs --out FILE.pdf\n" << kReportUsage;
+    return 2;
+  }
   rest << QStringLiteral("--format") << QStringLiteral("pdf");
   const ScriptingCommand parsed = parseExportSelection(rest);
   if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
-    err << QString(error->message).replace(QStringLiteral("--format pdf "), QString()) << '\n' << kReportUsage;
+    err << error->message << '\n' << kReportUsage;
     return 2;
   }
   return runDocumentFileCommand(

@@ -103,9 +103,9 @@ class Run {
     if (!options_.pdfFormatted)
       for (const auto& document : documents_)
         if (!document->qyAssetFileUrl()) skip(*document, QStringLiteral("no stored PDF for Ledra.pdf"));
-    if (written.skipped > 0)
+    if (!written.skipped.isEmpty())
       result_.errors.append(QStringLiteral("%1 stored PDF(s) could not be read and are missing from Ledra.pdf")
-                                .arg(written.skipped));
+                                .arg(written.skipped.size()));
     noteFile(QStringLiteral("Ledra.pdf"), written.error);
   }
 
@@ -203,7 +203,7 @@ BatchExportResult BatchExport::run(const ExportDocuments& documents, const QStri
   if (QFileInfo(chosen).exists() || QFileInfo(chosen).isSymLink()) {
     QString error;
     if (!moveItemToTrash(chosen, nullptr, &error)) {
-      LumoLogger::log().error(QStringLiteral("#export ") + error);
+      LumoLogger::log().info(QStringLiteral("#export ") + error);
       return failed(error);
     }
   }
@@ -220,12 +220,12 @@ BatchExportResult BatchExport::run(const ExportDocuments& documents, const QStri
   BatchExportResult result = std::move(run.result());
   if (zip) {
     if (std::optional<QString> failure = writeFolderZipArchive(folder, chosen)) {
-      LumoLogger::log().error(QStringLiteral("#export ZIP: ") + *failure);
-      result.errors.append(QStringLiteral("Sorry, something went wrong creating the ZIP file"));
+      result.errors << QStringLiteral("Sorry, something went wrong creating the ZIP file") << *failure;
       result.files.clear();
     }
   }
-  for (const QString& error : result.errors) LumoLogger::log().error(QStringLiteral("#export ") + error);
+  // The caller tells the errors (the window's alert, the command's stderr); the log keeps them.
+  for (const QString& error : result.errors) LumoLogger::log().info(QStringLiteral("#export ") + error);
   return result;
 }
 

@@ -23,7 +23,7 @@ namespace qd {
 
 struct PdfExportResult {
   int pages = 0;
-  int skipped = 0;               // sources that could not be opened
+  QStringList skipped;           // "source: why" of each source that could not be opened
   std::optional<QString> error;  // nothing was written when set
 };
 

@@ -15,8 +15,9 @@ PdfExportResult writeJoinedPDF(const QString& target, const QStringList& sources
     PdfError error;
     std::shared_ptr<PdfDocument> document = PdfDocument::openFile(source, &error);
     if (!document) {
-      LumoLogger::log().warn(QStringLiteral("Skipping %1 in the joined PDF: %2").arg(source, error.message));
-      ++result.skipped;
+      // The caller tells the skipped sources; the log keeps them.
+      LumoLogger::log().info(QStringLiteral("Skipping %1 in the joined PDF: %2").arg(source, error.message));
+      result.skipped << QStringLiteral("%1: %2").arg(source, error.message);
       continue;
     }
     ++opened;

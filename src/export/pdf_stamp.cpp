@@ -38,17 +38,20 @@ void addPage(QPDF& out, const QSizeF& paper, const std::vector<std::pair<std::st
   QPDFPageDocumentHelper(out).addPage(helper, false);
 }
 
-std::unique_ptr<QPDF> openSource(const QString& path) {
+// Null, with why, for a file that does not open as a PDF with pages.
+std::unique_ptr<QPDF> openSource(const QString& path, QString* why) {
   auto pdf = std::make_unique<QPDF>();
   pdf->setSuppressWarnings(true);
   try {
     pdf->processFile(QFile::encodeName(path).constData());
-    if (QPDFPageDocumentHelper(*pdf).getAllPages().empty()) return nullptr;
-    return pdf;
+    if (!QPDFPageDocumentHelper(*pdf).getAllPages().empty()) return pdf;
+    *why = QStringLiteral("it has no pages");
   } catch (const std::exception& e) {
-    LumoLogger::log().warn(QStringLiteral("Skipping %1 in the stamped PDF: %2").arg(path, QString::fromUtf8(e.what())));
-    return nullptr;
+    *why = QString::fromUtf8(e.what());
   }
+  // The caller tells the skipped sources; the log keeps them.
+  LumoLogger::log().info(QStringLiteral("Skipping %1 in the stamped PDF: %2").arg(path, *why));
+  return nullptr;
 }
 
 // An empty page of the paper stands in for a document without stored file.
@@ -94,9 +97,10 @@ PdfExportResult writeStampedPdf(const QString& target, const std::vector<StampSo
     int readable = 0;
     for (size_t index = 0; index < sources.size(); ++index) {
       const StampSource& source = sources[index];
-      std::unique_ptr<QPDF> pdf = source.pdfPath ? openSource(*source.pdfPath) : blankSource(options.paper);
+      QString why;
+      std::unique_ptr<QPDF> pdf = source.pdfPath ? openSource(*source.pdfPath, &why) : blankSource(options.paper);
       if (!pdf) {
-        ++result.skipped;
+        result.skipped << QStringLiteral("%1: %2").arg(*source.pdfPath, why);
         continue;
       }
       ++readable;

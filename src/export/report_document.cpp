@@ -132,8 +132,8 @@ std::optional<QString> joinReportAttachments(const QString& reportFile, const QS
   const PdfExportResult joined = writeJoinedPDF(target, sources, false);
   if (!stampedFile.isEmpty()) QFile::remove(stampedFile);
   if (joined.error) return joined.error;
-  if (joined.skipped > 0)
-    return QStringLiteral("%1 of the documents' PDFs could not be read").arg(joined.skipped);
+  if (!joined.skipped.isEmpty())
+    return QStringLiteral("%1 of the documents' PDFs could not be read").arg(joined.skipped.size());
   return std::nullopt;
 }
 

@@ -18,6 +18,8 @@ enum class DocumentReadError {
 
 inline int errorCode(DocumentReadError error) { return static_cast<int>(error); }
 QString documentReadErrorName(DocumentReadError error);
+// What the error means to the user of a command, in a few words ("no library there ...").
+QString documentReadErrorReason(DocumentReadError error);
 
 }  // namespace qd
 

@@ -8,6 +8,8 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QDBusPendingCall>
+#include <QDir>
+#include <QRegularExpression>
 
 #include "app/delegate/bus_names.h"
 #include "app/delegate/scripting_client.h"
@@ -69,6 +71,22 @@ class ScriptingService_ : public DelegateTest {
     EXPECT_TRUE(waitUntil([&] { return pending.isFinished(); }, 60000));
     return pending.reply();
   }
+  // The program itself, started from the test's folder, as a shell starts it.
+  struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+  };
+  Run runProgram(const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess program;
+    program.setWorkingDirectory(folder_.path());
+    program.start(QStringLiteral(QUILLDESK_PROGRAM), arguments);
+    program.write(input);
+    program.closeWriteChannel();
+    EXPECT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }, 60000));
+    return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
+            QString::fromUtf8(program.readAllStandardError())};
+  }
   QDBusConnection bus = QDBusConnection::sessionBus();
   QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("scripting client"));
   std::shared_ptr<VXLedraLibrary> library;
@@ -127,29 +145,65 @@ TEST_F(ScriptingService_, AnExportToAFileWritesItAndRepliesTheSameText) {
 // The program's own commands, run while this process owns the name with its library open.
 TEST_F(ScriptingService_, TheCommandLineHandsImportAndExportToTheRunningInstance) {
   ASSERT_EQ(claimApplicationName(bus), InstanceRole::owner);
-  auto run = [this](const QStringList& arguments, const QByteArray& input = {}) {
-    auto program = std::make_shared<QProcess>();
-    program->start(QStringLiteral(QUILLDESK_PROGRAM), arguments);
-    program->write(input);
-    program->closeWriteChannel();
-    EXPECT_TRUE(waitUntil([&] { return program->state() == QProcess::NotRunning; }, 60000));
-    return program;
-  };
   const QString pdf = writeFile(QStringLiteral("cli.pdf"), qd::test::textPdf({QStringLiteral("From the shell")}));
-  auto imported = run({QStringLiteral("import"), QStringLiteral("--type"), QStringLiteral("path"), pdf});
-  EXPECT_EQ(imported->exitCode(), 0) << imported->readAllStandardError().toStdString();
-  EXPECT_EQ(imported->readAllStandardOutput(), "1 document imported\n");
-  auto piped = run({QStringLiteral("import"), QStringLiteral("--type"), QStringLiteral("json"), QStringLiteral("-")},
-                   R"({"title": "Rent"})");
-  EXPECT_EQ(piped->exitCode(), 0) << piped->readAllStandardError().toStdString();
-  auto exported = run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json")});
-  EXPECT_EQ(exported->exitCode(), 0);
-  const QByteArray json = exported->readAllStandardOutput();
-  EXPECT_TRUE(json.contains("\"cli.pdf\"") && json.contains("\"Rent\"")) << json.toStdString();
+  const Run imported = runProgram({QStringLiteral("import"), QStringLiteral("--type"), QStringLiteral("path"), pdf});
+  EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+  EXPECT_EQ(imported.out, QStringLiteral("1 document imported\n"));
+  const Run piped = runProgram({QStringLiteral("import"), QStringLiteral("--type"), QStringLiteral("json"), QStringLiteral("-")},
+                               R"({"title": "Rent"})");
+  EXPECT_EQ(piped.exitCode, 0) << piped.err.toStdString();
+  const Run exported = runProgram({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json")});
+  EXPECT_EQ(exported.exitCode, 0);
+  EXPECT_TRUE(exported.out.contains(QStringLiteral("\"cli.pdf\"")) && exported.out.contains(QStringLiteral("\"Rent\"")))
+      << exported.out.toStdString();
   // Another library is not the open one: the command runs by itself and finds none there.
-  auto elsewhere = run({QStringLiteral("export"), QStringLiteral("--library"), folder_.filePath(QStringLiteral("Else.quilldesk"))});
-  EXPECT_EQ(elsewhere->exitCode(), 1);
-  EXPECT_TRUE(elsewhere->readAllStandardError().contains("no library at"));
+  const Run elsewhere =
+      runProgram({QStringLiteral("export"), QStringLiteral("--library"), folder_.filePath(QStringLiteral("Else.quilldesk"))});
+  EXPECT_EQ(elsewhere.exitCode, 1);
+  EXPECT_TRUE(elsewhere.err.contains(QStringLiteral("no library at")));
+  bus.interface()->unregisterService(kApplicationId);
+}
+
+// Each command handed to the window prints what it prints run by itself on another library:
+// the same standard output, the same lines on standard error, the same exit code.
+TEST_F(ScriptingService_, AHandedOnCommandPrintsWhatItPrintsWithoutAWindow) {
+  ASSERT_EQ(claimApplicationName(bus), InstanceRole::owner);
+  writeFile(QStringLiteral("notes.xyz"), "plain words");
+  writeFile(QStringLiteral("a.pdf"), qd::test::textPdf({QStringLiteral("Invoice from the shell")}));
+  writeFile(QStringLiteral("page.html"), "<html><body><p>Receipt from a file</p></body></html>");
+  QDir(folder_.path()).mkpath(QStringLiteral("folder"));
+  const struct {
+    QStringList arguments;
+    int exitCode;
+    QString out;
+    QString err;  // a regular expression
+  } cases[] = {
+      {{"--type", "json", R"([{"id": "0000000000000000000000000a", "amountsOriginal": {"gross": "12,50"}}, {"title": "Fine"}])"},
+       0, "2 documents imported, 1 without some of their values\n",
+       R"(^Document 1 of the import \(uid 0000000000000000000000000a\) came in without its "amountsOriginal.gross": [^\n]+\n$)"},
+      {{"notes.xyz"}, 1, "0 documents imported, 1 refused\n", "^notes.xyz: Unsupported file type\n$"},
+      {{"notes.xyz", "a.pdf"}, 3, "1 document imported, 1 refused\n", "^notes.xyz: Unsupported file type\n$"},
+      {{"missing.pdf"}, 1, "", "^No file at missing.pdf\n$"},
+      {{"--type", "json", "[1, {}]"}, 3, "1 document imported, 1 refused\n", "^value 1 item 1: not a document object\n$"},
+      {{"--type", "html", "page.html"}, 0, "1 document imported\n", "^$"},
+      {{"--type", "html", "folder"}, 1, "", "^The file folder could not be read: "},
+  };
+  int other = 0;
+  for (const auto& c : cases) {
+    const QString name = c.arguments.join(' ');
+    const Run handedOn = runProgram(QStringList{"import"} + c.arguments);
+    EXPECT_EQ(handedOn.exitCode, c.exitCode) << name.toStdString() << ": " << handedOn.err.toStdString();
+    EXPECT_EQ(handedOn.out, c.out) << name.toStdString();
+    EXPECT_TRUE(QRegularExpression(c.err).match(handedOn.err).hasMatch()) << name.toStdString() << ": " << handedOn.err.toStdString();
+    const QString library = folder_.filePath(QStringLiteral("Other%1.quilldesk").arg(++other));
+    const Run alone = runProgram(QStringList{"import", "--library", library} + c.arguments);
+    EXPECT_EQ(alone.exitCode, handedOn.exitCode) << name.toStdString();
+    EXPECT_EQ(alone.out, handedOn.out) << name.toStdString();
+    EXPECT_EQ(alone.err, handedOn.err) << name.toStdString();
+  }
+  // The window's library took what was handed on.
+  const QStringList titles = documentTitles(*library);
+  EXPECT_TRUE(titles.contains(QStringLiteral("Fine")) && titles.contains(QStringLiteral("a.pdf"))) << titles.join(' ').toStdString();
   bus.interface()->unregisterService(kApplicationId);
 }
 

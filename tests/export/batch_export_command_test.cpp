@@ -125,18 +125,35 @@ TEST_F(BatchExportCommandRun, AZipHoldsTheFilesOfTheFolderExportAndTheCsvFormatI
   EXPECT_EQ(readWholeFile(path("C.csv")), readWholeFile(path("F/Ledra.csv")));
 }
 
-TEST_F(BatchExportCommandRun, AFailedRunExitsWithOneAndNamesTheSkippedDocuments) {
+// Ledra.csv is written, DATEV.zip is not: some of the export failed.
+TEST_F(BatchExportCommandRun, ARunWithAFailedOutputExitsWithThreeAndNamesTheSkippedDocuments) {
   ASSERT_EQ(quilldesk({"import", "--type", "json", R"([{"title":"No amount"}])"}).status, 0);
   QProcess process;
   process.setProcessEnvironment(environment_);
   process.start(QStringLiteral(QUILLDESK_PROGRAM), {"export", "--library", path("Books.quilldesk"), "--format", "folder",
                                                     "--out", path("F"), "--outputs", "csv,datev"});
   ASSERT_TRUE(process.waitForFinished(60000));
-  EXPECT_EQ(process.exitCode(), 1);
+  EXPECT_EQ(process.exitCode(), 3);
   const QString err = QString::fromUtf8(process.readAllStandardError());
   EXPECT_TRUE(err.contains("Skipped ")) << err.toStdString();
   EXPECT_TRUE(err.contains("DATEV.zip could not be written")) << err.toStdString();
   EXPECT_EQ(filesBelow(path("F")), QStringList{"Ledra.csv"});
+}
+
+// The archive's folder is missing: the reason is said, once, and no log line repeats it.
+TEST_F(BatchExportCommandRun, AnArchiveThatCannotBeWrittenSaysWhyOnce) {
+  ASSERT_EQ(quilldesk({"import", "--type", "json", R"([{"title":"Paper"}])"}).status, 0);
+  QProcess process;
+  process.setProcessEnvironment(environment_);
+  process.start(QStringLiteral(QUILLDESK_PROGRAM), {"export", "--library", path("Books.quilldesk"), "--format", "zip",
+                                                    "--out", path("missing/E.zip"), "--outputs", "csv"});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), 1);
+  EXPECT_EQ(process.readAllStandardOutput(), QByteArray());
+  const QStringList lines = QString::fromUtf8(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[0], "Sorry, something went wrong creating the ZIP file");
+  EXPECT_TRUE(lines[1].startsWith("The archive could not be written: ")) << lines[1].toStdString();
 }
 
 TEST_F(BatchExportCommandRun, ARunThatWritesNothingSaysNothingOnStandardOutput) {

@@ -215,7 +215,9 @@ TEST_F(BatchExportTest, AZipFailureIsAnErrorAndLeavesNoTemporaryFiles) {
   const QString target = outPath("missing/Export.zip");
 
   const BatchExportResult result = BatchExport::run(documents, target, true, all);
-  EXPECT_EQ(result.errors, QStringList{"Sorry, something went wrong creating the ZIP file"});
+  ASSERT_EQ(result.errors.size(), 2) << result.errors.join('\n').toStdString();
+  EXPECT_EQ(result.errors[0], "Sorry, something went wrong creating the ZIP file");
+  EXPECT_TRUE(result.errors[1].startsWith("The archive could not be written: ")) << "and why";
   EXPECT_TRUE(result.files.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(outPath("missing")));
   EXPECT_EQ(filesBelow(temp.path()), QStringList{});

@@ -99,5 +99,28 @@ TEST_F(ExportCommandRun, WritesWorkbookPdfsAndDatevPackageOfAnImportedLibrary) {
   EXPECT_FALSE(QFileInfo::exists(path("None.zip")));
 }
 
+// A stored PDF that does not open is left out of the file and named, once, with why: the
+// export is not whole, so it ends with 3.
+TEST_F(ExportCommandRun, AStoredPdfThatDoesNotOpenIsNamedAndTheExportIsNotWhole) {
+  const QString good = writeLibraryAsset(dir_.path(), QStringLiteral("good.pdf"), makePdf({"goodpage"}));
+  const QString broken = writeLibraryAsset(dir_.path(), QStringLiteral("broken.pdf"), "%PDF-1.4 this is no PDF");
+  const ToolRun imported = quilldesk(
+      {"import", "--type", "json",
+       QStringLiteral(R"([{"title":"Good","asset":{"url":"%1","uti":"com.adobe.pdf"}},)"
+                      R"({"title":"Broken","asset":{"url":"%2","uti":"com.adobe.pdf"}}])")
+           .arg(QUrl::fromLocalFile(good).toString(), QUrl::fromLocalFile(broken).toString())});
+  ASSERT_EQ(imported.status, 0) << imported.out.toStdString();
+  for (const QStringList& options : {QStringList{}, QStringList{"--stamped"}}) {
+    const QString out = path("J.pdf");
+    const ToolRun run = quilldesk(QStringList{"export", "--format", "pdf", "--out", out} + options);
+    EXPECT_EQ(run.status, 3) << options.join(' ').toStdString() << run.out.toStdString();
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);  // standard output, then error
+    ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("1 page written to %1").arg(out));
+    EXPECT_TRUE(lines[1].startsWith("Skipped /") && lines[1].contains(": ")) << lines[1].toStdString();
+    EXPECT_EQ(readPdf(out).size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace qd::testing

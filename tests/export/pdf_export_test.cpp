@@ -66,7 +66,9 @@ TEST_F(PdfExport, JoiningSkipsUnreadableSourcesAndWritesNothingWithoutOne) {
   const QString path = outPath("joined.pdf");
   const PdfExportResult result = writeJoinedPDF(path, {broken, source("a", 2), outPath("nowhere.pdf")}, false);
   EXPECT_EQ(result.pages, 2);
-  EXPECT_EQ(result.skipped, 2);
+  ASSERT_EQ(result.skipped.size(), 2) << "each named, with why";
+  EXPECT_TRUE(result.skipped[0].startsWith(broken + ": ")) << result.skipped[0].toStdString();
+  EXPECT_TRUE(result.skipped[1].startsWith(outPath("nowhere.pdf") + ": ")) << result.skipped[1].toStdString();
   const QString none = outPath("none.pdf");
   const PdfExportResult nothing = writeJoinedPDF(none, {broken}, true);
   EXPECT_TRUE(nothing.error);
@@ -190,7 +192,8 @@ TEST_F(PdfExport, StampedSkipsUnreadableDocumentsAndShowsABlankForMissingFiles) 
   const PdfExportResult result = writeStampedPdf(
       path, {StampSource{broken, {"X", "", "", ""}}, StampSource{std::nullopt, {"Blank", "", "", ""}}}, a4(true));
   ASSERT_FALSE(result.error);
-  EXPECT_EQ(result.skipped, 1);
+  ASSERT_EQ(result.skipped.size(), 1);
+  EXPECT_TRUE(result.skipped[0].startsWith(broken + ": ")) << result.skipped[0].toStdString();
   const std::vector<PdfPageFacts> pages = readPdf(path);
   ASSERT_EQ(pages.size(), 2u);  // the blank stand-in and its duplex page
   EXPECT_TRUE(findWord(pages[0], "Blank"));

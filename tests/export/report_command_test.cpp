@@ -119,5 +119,29 @@ TEST_F(ReportCommandRun, LandscapeStoredAttachmentsAndFailures) {
   EXPECT_EQ(quilldesk({"report"}).status, 2);
 }
 
+// Each mistake is named as the report's own, and no option of another command is dropped
+// without a word.
+TEST_F(ReportCommandRun, AMistakeIsNamedAndWritesNothing) {
+  const struct {
+    QStringList arguments;
+    const char* message;
+  } cases[] = {
+      {{"report"}, "The report needs --out FILE.pdf\n"},
+      {{"report", "--out="}, "The report needs --out FILE.pdf\n"},
+      {{"report", "--out", "-"}, "The report needs --out FILE.pdf\n"},
+      {{"report", "--title", "Q1"}, "The report needs --out FILE.pdf\n"},
+      {{"report", "--out", path("r.pdf"), "--entity", "TagSchema"}, "Unknown option --entity of the report\n"},
+      {{"report", "--out", path("r.pdf"), "--outputs", "csv"}, "Unknown option --outputs of the report\n"},
+      {{"report", "--out", path("r.pdf"), "--pdf-mode=single"}, "Unknown option --pdf-mode of the report\n"},
+      {{"report", "--out", path("r.pdf"), "--from", "March"}, "--from needs a date like 2024-03-15, not March\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = quilldesk(c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments.join(' ').toStdString();
+    EXPECT_TRUE(run.out.startsWith(QString::fromLatin1(c.message) + "Usage: quilldesk report")) << run.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("r.pdf")));
+  }
+}
+
 }  // namespace
 }  // namespace qd::testing

@@ -99,13 +99,15 @@ TEST_F(JSONImportCommandTest, ValuesOfTheWrongFormAreNamedOnStderrAndCounted) {
                                     {"title": "C", "amountsOriginal": {"gross": "12.50"}}])");
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(run.out, QStringLiteral("3 documents imported, 2 without some of their values\n"));
-  EXPECT_TRUE(run.err.contains(QRegularExpression(
-      QStringLiteral("Document 1 of the import \\(uid \\w+\\) came in without its \"amountsOriginal.gross\""))))
+  // One plain line each, as the command's own lines are, not a log line with its time stamp.
+  const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2) << run.err.toStdString();
+  EXPECT_TRUE(lines[0].contains(QRegularExpression(
+      QStringLiteral("^Document 1 of the import \\(uid \\w+\\) came in without its \"amountsOriginal.gross\": "))))
       << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains(
-      QStringLiteral("Document 2 of the import (uid 0000000000000000000000000b) came in without its \"dateAdded\"")))
+  EXPECT_TRUE(lines[1].startsWith(
+      QStringLiteral("Document 2 of the import (uid 0000000000000000000000000b) came in without its \"dateAdded\": ")))
       << run.err.toStdString();
-  EXPECT_FALSE(run.err.contains(QStringLiteral("Document 3")));
   EXPECT_FALSE(run.err.contains(QStringLiteral("12,50")) || run.err.contains(QStringLiteral("yesterday")))
       << "no value of a document reaches the log";
 

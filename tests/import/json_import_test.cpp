@@ -207,11 +207,11 @@ TEST_F(JSONImportTest, ValuesOfTheWrongFormAreWarnedByDocumentAndKeyAndCounted) 
     objects.push_back(std::move(object));
   }
   QMutex mutex;
-  QStringList warnings;
-  QStringList others;
+  QStringList logWarnings;
+  QStringList logged;
   const int handler = LumoLog::shared().addHandler([&](const LogLine& line) {
     QMutexLocker lock(&mutex);
-    (line.level == kLogWarning ? warnings : others) << line.message;
+    (line.level <= kLogWarning ? logWarnings : logged) << line.message;
   });
   auto session = std::make_shared<VXImportSession>();
   const bool imported = importAndWait({write(QStringLiteral("wrong.json"), stableJSONBytes(Value(objects)))}, session);
@@ -221,15 +221,19 @@ TEST_F(JSONImportTest, ValuesOfTheWrongFormAreWarnedByDocumentAndKeyAndCounted) 
   EXPECT_EQ(session->documentsWithValuesLeftOut(), kWrong);
   EXPECT_TRUE(session->errorMessages().isEmpty());
 
-  QMutexLocker lock(&mutex);
+  // The session tells its user; the log file keeps every line, none of them as a warning of
+  // its own (a command would say each twice on stderr).
+  const QStringList warnings = session->warningMessages();
   const QString first = QStringLiteral("Document 2 of the import (uid 00000000000000000000000000) came in without its ");
   EXPECT_EQ(warnings.filter(first + QStringLiteral("\"amountsOriginal.gross\"")).size(), 1) << warnings.join('\n').toStdString();
   EXPECT_EQ(warnings.filter(first + QStringLiteral("\"date\"")).size(), 1);
   EXPECT_EQ(warnings.filter(QStringLiteral("Document 1 of")).size(), 0);
   EXPECT_EQ(warnings.filter(QStringLiteral("came in without its")).size(), 21) << "twenty documents, one with two";
   EXPECT_EQ(warnings.filter(QStringLiteral("More documents of the import came in without")).size(), 1);
-  EXPECT_EQ(others.filter(QStringLiteral("came in without its \"amountsOriginal.gross\"")).size(), 2);
-  for (const QString& line : warnings + others) {
+  QMutexLocker lock(&mutex);
+  EXPECT_EQ(logWarnings.filter(QStringLiteral("came in without")), QStringList());
+  EXPECT_EQ(logged.filter(QStringLiteral("came in without its")).size(), kWrong + 1) << "all of them, one with two";
+  for (const QString& line : warnings + logged) {
     EXPECT_FALSE(line.contains(QStringLiteral("12,50"))) << line.toStdString();
     EXPECT_FALSE(line.contains(QStringLiteral("15.03.2024"))) << line.toStdString();
   }

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qd {
 namespace {
 
@@ -162,11 +165,30 @@ TEST_F(ScriptingCommandsTest, NothingToImportSaysWhy) {
       {dir_.filePath(QStringLiteral("outside")), kExitFailed, "folders are imported from inside the home folder only"},
       {dir_.filePath(QStringLiteral("missing.pdf")), kExitFailed, "No file at "},
       {dir_.filePath(QStringLiteral("home/Other.quilldesk")), kExitFailed, "Other.quilldesk is a library, not a document"},
+      {dir_.filePath(QStringLiteral("pipe.pdf")), kExitFailed, "pipe.pdf is neither a file nor a folder"},
   };
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir_.filePath(QStringLiteral("pipe.pdf"))).constData(), 0600), 0);
   for (const Case& c : cases) {
     const ProgramRun run = quilldesk({"import", "--library", library(), c.value});
     EXPECT_EQ(run.exitCode, c.exitCode) << c.value.toStdString();
     EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    EXPECT_EQ(run.out, QString());
+    EXPECT_FALSE(QFileInfo::exists(library()));
+  }
+  // A mail or HTML text that is empty, from standard input, a file or the command line.
+  const QString empty = write(QStringLiteral("empty.eml"), QByteArray());
+  const struct {
+    QStringList arguments;
+    QString message;
+  } texts[] = {
+      {{"--type", "mail", "-"}, "Nothing to import: standard input is empty\n"},
+      {{"--type", "mail", empty}, QStringLiteral("Nothing to import: %1 is empty\n").arg(empty)},
+      {{"--type", "html", "<p>A</p>", ""}, "Nothing to import: value 2 is empty\n"},
+  };
+  for (const auto& c : texts) {
+    const ProgramRun run = quilldesk(QStringList{"import", "--library", library()} + c.arguments);
+    EXPECT_EQ(run.exitCode, kExitFailed) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(run.err, c.message) << run.err.toStdString();
     EXPECT_EQ(run.out, QString());
     EXPECT_FALSE(QFileInfo::exists(library()));
   }
@@ -191,8 +213,56 @@ TEST_F(ScriptingCommandsTest, FailuresEndNonZeroWithTheirLines) {
     const ProgramRun run = quilldesk(QStringList{"import", "--library", library()} + c.files);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.files.join(' ').toStdString();
     EXPECT_EQ(run.out, c.out);
-    EXPECT_TRUE(run.err.contains(c.line)) << run.err.toStdString();
+    EXPECT_EQ(run.err, c.line + QLatin1Char('\n')) << "one line per refused file, the rest in the log file";
   }
+}
+
+// A PDF that does not open is kept as the document's file: imported, and named on stderr.
+TEST_F(ScriptingCommandsTest, APdfKeptWithoutItsTextIsNamedOnStderr) {
+  const QString broken = write(QStringLiteral("broken.pdf"), "%PDF-1.4\nnot a PDF at all\n");
+  const QString invoice = write(QStringLiteral("invoice.pdf"), test::invoicePdf());
+  const ProgramRun run = quilldesk({"import", "--library", library(), invoice, broken});
+  EXPECT_EQ(run.exitCode, kExitDone) << run.err.toStdString();
+  EXPECT_EQ(run.out, QStringLiteral("2 documents imported\n"));
+  EXPECT_EQ(run.err, QStringLiteral("broken.pdf: PDF cannot be opened; it is kept as it is, without recognised text\n"));
+}
+
+// A file the user may not read is refused for that, not as a file without content. Root
+// reads every file, so as root the program runs as nobody.
+TEST_F(ScriptingCommandsTest, AFileThatCannotBeReadIsRefusedForThat) {
+  QTemporaryDir shared;
+  ASSERT_TRUE(shared.isValid());
+  const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(shared.path(), everyone));
+  for (const char* folder : {"config", "data", "runtime"}) ASSERT_TRUE(QDir(shared.path()).mkdir(QString::fromLatin1(folder)));
+  const QString secret = shared.filePath(QStringLiteral("secret.pdf"));
+  QFile file(secret);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(test::invoicePdf());
+  file.close();
+  ASSERT_TRUE(QFile::setPermissions(secret, {}));
+  QStringList command{QStringLiteral(QUILLDESK_PROGRAM), "import", "--library", shared.filePath("L.quilldesk"), secret};
+  if (::geteuid() == 0) {
+    for (const char* folder : {"config", "data", "runtime"})
+      ASSERT_EQ(::chown(QFile::encodeName(shared.filePath(QString::fromLatin1(folder))).constData(), 65534, 65534), 0);
+    command = QStringList{"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups"} + command;
+  }
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("HOME"), shared.path());
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), shared.filePath(QStringLiteral("config")));
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), shared.filePath(QStringLiteral("data")));
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), shared.filePath(QStringLiteral("runtime")));
+  environment.insert(QStringLiteral("XDG_CACHE_HOME"), shared.filePath(QStringLiteral("data/cache")));
+  environment.insert(QStringLiteral("QUILLDESK_DEFAULTS_FILE"), shared.filePath(QStringLiteral("config/defaults.ini")));
+  process.setProcessEnvironment(environment);
+  process.start(command.first(), command.mid(1));
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), kExitFailed);
+  EXPECT_EQ(process.readAllStandardOutput(), "0 documents imported, 1 refused\n");
+  const QString err = QString::fromUtf8(process.readAllStandardError());
+  EXPECT_EQ(err, QStringLiteral("secret.pdf: The file could not be read: Permission denied\n")) << err.toStdString();
 }
 
 TEST_F(ScriptingCommandsTest, JsonImportCountsWhatItStoredAndRefused) {
@@ -278,6 +348,14 @@ TEST_F(ScriptingCommandsTest, OnlyImportMakesALibrary) {
   EXPECT_EQ(opened.exitCode, 1);
   EXPECT_TRUE(opened.err.contains(QStringLiteral("no library at ") + mistyped)) << opened.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("no"))));
+  // A folder that holds no library is said to be none, and nothing is written there.
+  const QString plain = dir_.filePath(QStringLiteral("plain"));
+  ASSERT_TRUE(QDir().mkpath(plain));
+  const ProgramRun intoFolder = quilldesk({"export", "--library", plain});
+  EXPECT_EQ(intoFolder.exitCode, kExitFailed);
+  EXPECT_EQ(intoFolder.err, QStringLiteral("The library %1 could not be opened: no library there (its info file is "
+                                           "missing or not a library's) (invalidFormat)\n").arg(plain));
+  EXPECT_TRUE(QDir(plain).isEmpty());
 }
 
 TEST_F(ScriptingCommandsTest, AnOptionTheFormatHasNoUseForWritesNothing) {
@@ -428,6 +506,8 @@ TEST(ScriptingCommandLineTest, BadArgumentsAreRefusedClearly) {
       {{"export", "--format", "pdf", "--out", "a.pdf", "--columns", "c.json"}, "--format pdf takes no --columns"},
       {{"export", "--format", "datev", "--out", "d.zip", "--sign"}, "--format datev takes no --sign"},
       {{"export", "--format", "csv", "--out", "a.csv", "--paper", "A4"}, "--format csv takes no --paper"},
+      {{"export", "--format", "csv", "--out", "-"}, "--format csv writes a file: give --out PATH (json and plist go to"},
+      {{"export", "--format=zip", "--out=-"}, "--format zip writes a file: give --out PATH"},
       {{"export", "--format", "xlsx", "--out", "a.xlsx", "--outputs", "csv"}, "--format xlsx takes no --outputs"},
       {{"export", "--format", "json", "--pdf-mode", "single"}, "--format json takes no --pdf-mode"},
       {{"export", "--entity", "TagSchema", "--paid"}, "--paid selects documents; --entity TagSchema exports all"},

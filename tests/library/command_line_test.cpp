@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -71,7 +72,9 @@ TEST(CommandLineTest, APackageThatIsNoLibraryFailsWithItsCode) {
   const ProgramRun run = runProgram(
       {QStringLiteral("--open"), package.path(), QStringLiteral("--dump-state"), QStringLiteral("--quit")});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.err.contains(QStringLiteral("invalidFormat (code 1)"))) << run.err.toStdString();
+  EXPECT_EQ(run.err, QStringLiteral("Cannot open %1: no library there (its info file is missing or not a library's) "
+                                    "(invalidFormat, code 1)\n")
+                        .arg(QFileInfo(package.path()).absoluteFilePath()));
   EXPECT_TRUE(run.out.isEmpty());
 }
 

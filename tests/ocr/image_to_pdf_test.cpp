@@ -211,6 +211,12 @@ TEST(ImageToPDF, PdfThatCannotBeOpenedKeepsItsBytes) {
     EXPECT_EQ(convertToPDF(bytes, QStringLiteral("application/pdf")), bytes);
     EXPECT_TRUE(log.contains(kLogWarning, "kept as it is"));
   }
+  // A caller that names the item says it instead: the log keeps the line below warnings.
+  test::LogCapture log;
+  QString notice;
+  EXPECT_EQ(convertToPDF(broken, QStringLiteral("application/pdf"), nullptr, nullptr, &notice), broken);
+  EXPECT_EQ(notice, QStringLiteral("PDF cannot be opened; it is kept as it is, without recognised text"));
+  EXPECT_FALSE(log.contains(kLogWarning, "kept as it is"));
 }
 
 TEST(ImageToPDF, WhatIsNoImageOrPdfGivesNothing) {

@@ -6,6 +6,8 @@
 #include "model/document_schema.h"
 #include "platform/store/context_operations.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -43,6 +45,28 @@ class ScanCommandTest : public ::testing::Test {
   QString out_;
   QString err_;
 };
+
+// Without a scanner the program ends as it says, through the end of every backend SANE loaded
+// (the genesys backend's end ran after its statics had gone, and the program crashed).
+TEST_F(ScanCommandTest, WithoutAScannerTheProgramEndsSayingSo) {
+  QTemporaryDir config;
+  ASSERT_TRUE(QFile::copy(QStringLiteral("/etc/sane.d/genesys.conf"), config.filePath(QStringLiteral("genesys.conf"))));
+  QFile list(config.filePath(QStringLiteral("dll.conf")));
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("genesys\n");
+  list.close();
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("SANE_CONFIG_DIR"), config.path());
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(QUILLDESK_PROGRAM), {"scan", "--library", package()});
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 1);
+  EXPECT_EQ(program.readAllStandardOutput(), QByteArray());
+  EXPECT_EQ(program.readAllStandardError(), QByteArray("No scanner found\n"));
+  EXPECT_FALSE(QFileInfo::exists(package())) << "nothing scanned makes no library";
+}
 
 TEST_F(ScanCommandTest, TheFeederGivesTenDocumentsOfPngOriginalsAt300Dpi) {
   ASSERT_EQ(scan({"--device", "test:0", "--source", "adf", "--resolution", "300"}), 0) << err_.toStdString();

@@ -261,14 +261,7 @@ TEST_P(DerivedSearchTablesTest, AreMadeAtOpeningWhenMissing) {
   const auto found = [&](const char* format, const char* needle) {
     return uids(fetchAll("DocumentSchema", Predicate::format(format, {QString::fromUtf8(needle)})));
   };
-  context_.reset();
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
-    for (const char* statement : GetParam()) EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-  }
-  reopen();
+  changeStoreFile({GetParam().begin(), GetParam().end()});
   EXPECT_EQ(found("title CONTAINS[cd] %@", "ü"), (std::set<QString>{"A", "B", "C"}));
   EXPECT_EQ(found("title BEGINSWITH[cd] %@", "MÜ"), (std::set<QString>{"A", "B", "C"}));
   EXPECT_EQ(found("title ==[cd] %@", "Muller"), (std::set<QString>{"B"}));
@@ -452,6 +445,52 @@ TEST_F(PredicateTest, TheTextIndexFollowsSuccessiveChangesOfOneRecord) {
   EXPECT_EQ(begins("content", "neue"), std::set<QString>{});
   EXPECT_EQ(begins("content", "text of a"), std::set<QString>{});
   EXPECT_EQ(begins("title", "muller gm"), (std::set<QString>{"A"}));
+}
+
+// A contentless index forgets a row only when told the texts it was given, which the folded
+// texts beside it keep: a change takes those out even where the row's stored texts no longer
+// fold to them (texts folded by an earlier folding), and the unchanged texts stay as indexed.
+TEST_F(PredicateTest, AChangeTakesOutTheTextsTheIndexWasGiven) {
+  auto find = [&](const char* key, const char* needle) {
+    return uids(fetchAll("DocumentSchema", Predicate::format(QString("%1 CONTAINS[cd] %@").arg(key), {needle})));
+  };
+  changeStoreFile({"UPDATE DocumentSchema SET title = 'Zulu Werke' WHERE uid = 'A'",
+                   "UPDATE DocumentSchema_large SET content = 'Quartz' WHERE qd_row = "
+                   "(SELECT qd_row FROM DocumentSchema WHERE uid = 'A')"});
+  for (const auto& r : fetchAll("DocumentSchema"))
+    if (r->primitiveValue("uid").toString() == "A") r->setKVOPrimitiveValue("title", QString("Bravo Bau"));
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  reopen();
+  const std::set<QString> none, onlyA{"A"};
+  const struct {
+    const char* key;
+    const char* needle;
+    std::set<QString> expected;
+  } cases[] = {
+      {"title", "gmbh", none},     {"title", "gm", none},       {"title", "zulu", none},
+      {"title", "bravo", onlyA},   {"title", "ob", none},       {"title", "vo", onlyA},
+      {"content", "quartz", none}, {"content", "tz", none},     {"content", "of a w", onlyA},
+  };
+  for (const auto& c : cases) EXPECT_EQ(find(c.key, c.needle), c.expected) << c.key << " " << c.needle;
+  EXPECT_EQ(uids(fetchAll("DocumentSchema", Predicate::format("content BEGINSWITH[cd] %@", {"text of a"}))), onlyA);
+}
+
+// Without its folded texts a row's index entry is taken out by its own texts, and the change
+// stores the folded texts whole again.
+TEST_F(PredicateTest, AChangeOfARowWithoutFoldedTextsIndexesItWhole) {
+  changeStoreFile({"DELETE FROM DocumentSchema_folded WHERE qd_row = (SELECT qd_row FROM DocumentSchema WHERE uid = 'B')"});
+  for (const auto& r : fetchAll("DocumentSchema"))
+    if (r->primitiveValue("uid").toString() == "B") r->setKVOPrimitiveValue("title", QString("Delta Bank"));
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  reopen();
+  auto found = [&](const char* format, const char* needle) {
+    return uids(fetchAll("DocumentSchema", Predicate::format(format, {needle})));
+  };
+  EXPECT_EQ(found("title CONTAINS[cd] %@", "muller"), (std::set<QString>{"A", "C"}));
+  EXPECT_EQ(found("title CONTAINS[cd] %@", "delta"), (std::set<QString>{"B"}));
+  EXPECT_EQ(found("title BEGINSWITH[cd] %@", "delta b"), (std::set<QString>{"B"}));
+  EXPECT_EQ(found("content CONTAINS[cd] %@", "of b"), (std::set<QString>{"B"}));
+  EXPECT_EQ(found("content BEGINSWITH[cd] %@", "text of b"), (std::set<QString>{"B"}));
 }
 
 TEST_F(PredicateTest, GroupedCountsComeFromTheStore) {

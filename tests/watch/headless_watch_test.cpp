@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +54,48 @@ TEST_F(HeadlessWatchTest, WatchAddsListsAndRemovesAFolderOfThisDevice) {
   EXPECT_EQ(quilldesk({"watch", "--library", library(), "--remove", in()}).exitCode, 0);
   EXPECT_EQ(quilldesk({"watch", "--library", library(), "--list"}).out, QString());
   EXPECT_EQ(quilldesk({"watch", "--library", library(), "--remove", in()}).exitCode, 1);
+}
+
+// The import's rule: 0 all imported, 3 some imported and some refused, 1 nothing imported.
+TEST_F(HeadlessWatchTest, TheExitCodeSaysWhetherAllSomeOrNoneOfTheFilesCameIn) {
+  struct Case {
+    QString folder;
+    QStringList files;  // .pdf an invoice of its own, anything else a file of no supported type
+    int exitCode;
+    QString imported;
+  };
+  const Case cases[] = {
+      {"All", {"a.pdf", "b.pdf"}, 0, "2 documents imported"},
+      {"Some", {"c.pdf", "notes.xyz"}, 3, "1 document imported"},
+      {"None", {"notes.xyz"}, 1, "0 documents imported"},
+      {"Empty", {}, 0, "0 documents imported"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    const QString folder = home_.filePath(c.folder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& name : c.files) {
+      QFile file(folder + QLatin1Char('/') + name);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(name.endsWith(QLatin1String(".pdf")) ? invoicePdf(QStringLiteral("Sender"), ++number) : "plain words");
+    }
+    const ProgramRun run = quilldesk({"watch", "--library", library(), folder});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.folder.toStdString() << ": " << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("Watching %1; %2\n").arg(folder, c.imported)) << c.folder.toStdString();
+    const bool refuses = c.files.contains(QStringLiteral("notes.xyz"));
+    EXPECT_EQ(run.err, refuses ? QStringLiteral("notes.xyz: Unsupported file type\n") : QString()) << c.folder.toStdString();
+  }
+}
+
+// Listing or removing folders imports nothing, so a mistyped library is refused, not made.
+TEST_F(HeadlessWatchTest, ListingOrRemovingFoldersOfAMissingLibraryMakesNone) {
+  const QString mistyped = home_.filePath(QStringLiteral("no/L.quilldesk"));
+  for (const QStringList& action : {QStringList{"--list"}, QStringList{"--remove", in()}}) {
+    const ProgramRun run = quilldesk(QStringList{"watch", "--library", mistyped} + action);
+    EXPECT_EQ(run.exitCode, 1) << action.join(' ').toStdString();
+    EXPECT_EQ(run.err, QStringLiteral("no library at %1\n").arg(mistyped));
+    EXPECT_FALSE(QFileInfo::exists(home_.filePath(QStringLiteral("no"))));
+  }
 }
 
 TEST_F(HeadlessWatchTest, AnOpenLibraryImportsWhatArrivesAndClosesCleanlyOnSigterm) {

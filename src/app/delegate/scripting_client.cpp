@@ -44,23 +44,28 @@ std::optional<QString> standardInput(QTextStream& err) {
 }
 
 // The values as the service reads them: file paths absolute, "-" replaced by standard input.
-std::optional<QStringList> importValues(const ImportCommand& command, QTextStream& err) {
+// Files and folders are checked here, as the command checks them before it opens a library,
+// so that a mistake is named as the caller gave it. The exit code when the import cannot run.
+std::variant<QStringList, int> importValues(const ImportCommand& command, QTextStream& err) {
   QStringList values;
-  const bool texts = command.type == QLatin1String("json") || command.type == QLatin1String("mail") ||
-                     command.type == QLatin1String("html");
+  if (command.type == QLatin1String("url") || command.type == QLatin1String("path")) {
+    const std::variant<FileImportItems, int> checked = fileImportItems(command, err);
+    if (const int* code = std::get_if<int>(&checked)) return *code;
+    for (const ImportItem& item : std::get<FileImportItems>(checked).items)
+      values << (std::holds_alternative<QUrl>(item) ? std::get<QUrl>(item).toString() : std::get<QString>(item));
+    return values;
+  }
   for (const QString& value : command.values) {
-    if (texts && value == QLatin1String("-")) {
+    if (value == QLatin1String("-")) {
       std::optional<QString> input = standardInput(err);
-      if (!input) return std::nullopt;
+      if (!input) return kExitFailed;
       values << *input;
-    } else if (command.type == QLatin1String("json")) {
-      values << (QFileInfo(value).isFile() ? absolute(value) : value);
-    } else if (texts) {
-      values << value;
+    } else if (QFileInfo::exists(value)) {
+      // A JSON, mail or HTML value that names a file is read from it, in the service's folder.
+      if (!openNamedFile(value, err)) return kExitFailed;
+      values << absolute(value);
     } else {
-      const QUrl url(value);
-      const bool link = url.isValid() && url.scheme().size() > 1 && !url.isLocalFile();
-      values << (link ? value : url.isLocalFile() ? url.toLocalFile() : absolute(value));
+      values << value;
     }
   }
   return values;
@@ -90,16 +95,17 @@ QVariantMap exportArguments(const ExportCommand& command) {
   return arguments;
 }
 
-int exitCodeOf(const QDBusMessage& reply, QTextStream& out, QTextStream& err) {
+// Prints what the command printed in the service: its standard output and its standard
+// error, from a reply or from an error (message, then the output). The command's exit code.
+int printedReply(const QDBusMessage& reply, QTextStream& out, QTextStream& err) {
   if (reply.type() == QDBusMessage::ReplyMessage) {
     out << reply.arguments().value(0).toString();
+    err << reply.arguments().value(1).toString();
     return kExitDone;
   }
-  if (reply.errorName() == kScriptingSomeRefusedError) {
-    out << reply.errorMessage();
-    return kExitSomeFailed;
-  }
-  err << reply.errorMessage() << '\n';
+  out << reply.arguments().value(1).toString();
+  if (const QString message = reply.errorMessage(); !message.isEmpty()) err << message << '\n';
+  if (reply.errorName() == kScriptingSomeRefusedError) return kExitSomeFailed;
   return reply.errorName() == kScriptingUsageError ? kExitUsage : kExitFailed;
 }
 
@@ -115,15 +121,15 @@ std::optional<int> forwardScriptingCommand(QDBusConnection bus, const QStringLis
   if (!namesOpenLibrary(import ? import->library : exporting->library, openLibraryOf(bus))) return std::nullopt;
   QDBusMessage call;
   if (import) {
-    std::optional<QStringList> values = importValues(*import, err);
-    if (!values) return kExitFailed;
+    const std::variant<QStringList, int> values = importValues(*import, err);
+    if (const int* code = std::get_if<int>(&values)) return *code;
     call = QDBusMessage::createMethodCall(kApplicationId, kScriptingPath, kScriptingInterface, QStringLiteral("Import"));
-    call << import->type << *values;
+    call << import->type << std::get<QStringList>(values);
   } else {
     call = QDBusMessage::createMethodCall(kApplicationId, kScriptingPath, kScriptingInterface, QStringLiteral("Export"));
     call << exportArguments(*exporting);
   }
-  return exitCodeOf(bus.call(call, QDBus::Block, kNoTimeout), out, err);
+  return printedReply(bus.call(call, QDBus::Block, kNoTimeout), out, err);
 }
 
 }  // namespace qd

@@ -82,7 +82,7 @@ QString ScriptingService::library() const {
   return open ? QFileInfo(open->fileURL().toLocalFile()).canonicalFilePath() : QString();
 }
 
-QString ScriptingService::Export(const QVariantMap& arguments) {
+QString ScriptingService::Export(const QVariantMap& arguments, QString&) {
   LumoLogger::log().trace(QStringLiteral("Export Command called from %1")
                               .arg(callerProcessName(connection(), message().service())));
   QString refusal;
@@ -95,7 +95,7 @@ QString ScriptingService::Export(const QVariantMap& arguments) {
   return {};
 }
 
-QString ScriptingService::Import(const QString& type, const QStringList& values) {
+QString ScriptingService::Import(const QString& type, const QStringList& values, QString&) {
   LumoLogger::log().trace(QStringLiteral("Import Command called from %1")
                               .arg(callerProcessName(connection(), message().service())));
   qsizetype bytes = 0;
@@ -131,18 +131,20 @@ void ScriptingService::runLater(const QStringList& commandLine) {
     const int code = command ? runScriptingCommand(*command, out, err) : kExitUsage;
     out.flush();
     err.flush();
-    if (code == kExitDone && outText.size() * 2 > kMaximumScriptingBytes) {
+    if ((outText.size() + errText.size()) * 2 > kMaximumScriptingBytes) {
       bus.send(call.createErrorReply(kScriptingFailedError, QStringLiteral("The result exceeds 64 MiB: write it with file")));
       return;
     }
     if (code == kExitDone) {
-      bus.send(call.createReply(outText));
+      bus.send(call.createReply(QVariantList{outText, errText}));
       return;
     }
     const QString name = code == kExitUsage       ? kScriptingUsageError
                          : code == kExitSomeFailed ? kScriptingSomeRefusedError
                                                    : kScriptingFailedError;
-    bus.send(call.createErrorReply(name, code == kExitSomeFailed ? outText + errText : errText.trimmed()));
+    QDBusMessage error = call.createErrorReply(name, errText.trimmed());
+    error << outText;
+    bus.send(error);
   });
 }
 

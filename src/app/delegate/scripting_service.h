@@ -1,18 +1,20 @@
 // The scripting commands over the session bus, org.quilldesk.Quilldesk.Scripting at
 // /org/quilldesk/Quilldesk/Scripting, served by the window process on its open library:
 //
-//   Export(a{sv} arguments) -> s   the export command's options by name ("entity", "paid",
-//                                  "confirmed", "mark", "dateType", "from", "to", "format",
-//                                  "file", "out", ...); the reply is what the command prints
-//   Import(s type, as values) -> s the import command's type and values; the reply, once the
-//                                  import has finished, is its count line
+//   Export(a{sv} arguments) -> (s out, s err)  the export command's options by name ("entity",
+//                                  "paid", "confirmed", "mark", "dateType", "from", "to",
+//                                  "format", "file", "out", ...)
+//   Import(s type, as values) -> (s out, s err)  the import command's type and values; the
+//                                  reply comes once the import has finished
 //   Library (property, s)          the path of the open library; empty while none is open
 //
-// The arguments go through the command line's own checks. A refusal or failure is a bus
-// error whose message is the command's error text: org.quilldesk.Quilldesk.Error.Usage (a
-// bad command line), .Failed, .SomeRefused (an import that stored some of its items). Values
-// and replies are capped at 64 MiB; paths must be absolute, since the service runs in
-// another working folder.
+// The reply is what the command prints: its standard output and its standard error (the
+// warnings of a command that did all it was asked). The arguments go through the command
+// line's own checks. A refusal or failure is a bus error whose message is the command's
+// standard error text and whose second argument, when the command ran, its standard output:
+// org.quilldesk.Quilldesk.Error.Usage (a bad command line), .Failed, .SomeRefused (some of the
+// items done and others failed). Values and replies are capped at 64 MiB; paths must be
+// absolute, since the service runs in another working folder.
 //
 // Main thread only.
 
@@ -55,8 +57,9 @@ class ScriptingService : public QObject, protected QDBusContext {
   QString library() const;
 
  public Q_SLOTS:
-  Q_SCRIPTABLE QString Export(const QVariantMap& arguments);
-  Q_SCRIPTABLE QString Import(const QString& type, const QStringList& values);
+  // The replies are delayed: errors is only there to give the reply its second text.
+  Q_SCRIPTABLE QString Export(const QVariantMap& arguments, QString& errors);
+  Q_SCRIPTABLE QString Import(const QString& type, const QStringList& values, QString& errors);
 
  private:
   // Runs the command after this call has returned, and replies when it is done.

@@ -47,9 +47,8 @@ std::unique_ptr<HeadlessLibrary> HeadlessLibrary::open(const QString& given, Mis
   VXImport::registerWithLibraries();
   auto opened = std::unique_ptr<HeadlessLibrary>(new HeadlessLibrary(VXLedraLibrary::create(), false));
   if (std::optional<DocumentReadError> failure = opened->library_->read(url)) {
-    err << "The library " << path << " could not be opened (" << documentReadErrorName(*failure) << ")";
-    if (*failure == DocumentReadError::internalDatabase) err << "; is it open in another Quilldesk?";
-    err << '\n';
+    err << "The library " << path << " could not be opened: " << documentReadErrorReason(*failure) << " ("
+        << documentReadErrorName(*failure) << ")\n";
     opened->library_->close();
     opened->library_.reset();
     return nullptr;

@@ -31,8 +31,10 @@ const char kScanUsage[] =
     "  --verbose            shows the whole log on standard error.\n"
     "  --help               shows this help.\n"
     "\n"
-    "Prints \"N pages scanned, M documents imported\" on standard output. Exit codes: 0 done, 1 the\n"
-    "scan failed (said on standard error; pages scanned before stay imported), 2 a bad command line.\n"
+    "Prints \"N pages scanned, M documents imported\" on standard output, the scan's failure and one\n"
+    "line per page that could not be imported on standard error. Exit codes: 0 done, 1 failed with\n"
+    "nothing imported, 2 a bad command line, 3 some pages imported before the scan or an import\n"
+    "failed (those pages stay imported).\n"
     "\n"
     "Examples:\n"
     "  quilldesk scan --source adf --resolution 300\n"
@@ -141,20 +143,11 @@ int runScanCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
   poll.start(100);
   loop.exec();
   worker.join();
-  int64_t imported = 0;
-  QStringList failures;
-  for (const VXImportSessionPtr& session : sessions) {
-    imported += session->importCount();
-    failures += session->errorMessages();
-  }
-  for (const QString& line : failures) err << line << '\n';
-  out << sessions.size() << (sessions.size() == 1 ? " page" : " pages") << " scanned, " << imported
-      << (imported == 1 ? " document" : " documents") << " imported\n";
-  if (failure) {
-    err << failure->message << '\n';
-    return 1;
-  }
-  return failures.isEmpty() ? 0 : 1;
+  const ImportTally tally = tellSessions(sessions, err);
+  out << sessions.size() << (sessions.size() == 1 ? " page" : " pages") << " scanned, " << tally.imported
+      << (tally.imported == 1 ? " document" : " documents") << " imported\n";
+  if (failure) err << failure->message << '\n';
+  return opened->finish(exitCodeOf(tally.imported, tally.failed + (failure ? 1 : 0)), err);
 }
 
 std::optional<int> runScanCommandLine(const QStringList& arguments) {

@@ -94,7 +94,8 @@ const char kExportUsage[] =
     "  --verbose      shows the whole log on standard error.\n"
     "  --help         shows this help.\n"
     "\n"
-    "Exit codes: 0 done, 1 failed (said on standard error), 2 a bad command line.\n"
+    "Exit codes: 0 done, 1 failed (said on standard error), 2 a bad command line, 3 written without\n"
+    "some of it (pdf, folder, zip: a stored PDF or an output that failed, each said on standard error).\n"
     "\n"
     "Examples:\n"
     "  quilldesk export --format json --paid --from 2024-01-01 --to 2024-12-31\n"
@@ -253,6 +254,11 @@ ScriptingCommand parseExport(const QStringList& args, bool checkOptions) {
     return CommandLineError{QStringLiteral("--format %1 exports documents only").arg(command.fileFormat)};
   if (!command.fileFormat.isEmpty() && command.out.isEmpty())
     return CommandLineError{QStringLiteral("--format %1 needs --out PATH").arg(command.fileFormat)};
+  // Not a file named "-" beside the user's others: standard output is the JSON's and the list's.
+  if (!command.fileFormat.isEmpty() && command.out == QLatin1String("-"))
+    return CommandLineError{QStringLiteral("--format %1 writes a file: give --out PATH (json and plist go to standard "
+                                           "output)")
+                                .arg(command.fileFormat)};
   if (checkOptions)
     if (std::optional<CommandLineError> unused = unusedOption(format, command.entity, given)) return *unused;
   return command;
@@ -311,26 +317,28 @@ std::unique_ptr<QIODevice> jsonInput(const QString& value, QTextStream& err) {
     text->open(QIODevice::ReadOnly);
     return text;
   }
-  auto file = std::make_unique<QFile>(path);
-  if (!file->open(QIODevice::ReadOnly)) {
-    err << "The file " << value << " could not be read: " << file->errorString() << '\n';
-    return nullptr;
-  }
-  return file;
+  return openNamedFile(value, err);
 }
 
-// Says what an import did: the count stored on out, each refused item with its reason on err,
-// and how many documents came in without some of their values (named in the warnings).
-// The exit code.
-int reportImport(int64_t imported, const QStringList& refusals, QTextStream& out, QTextStream& err,
-                 int64_t withValuesLeftOut = 0) {
+QStringList sessionRefusals(const VXImportSession& session) {
+  return session.errorMessages() + session.duplicateMessages();
+}
+
+// Says what an import did: the count stored on out, the session's warnings and each refused
+// item with its reason on err, and how many documents came in without some of their values
+// (named in the warnings). Without a session nothing was imported. The exit code.
+int reportImport(const VXImportSession* session, QStringList refusals, QTextStream& out, QTextStream& err) {
+  const int64_t imported = session ? session->importCount() : 0;
+  const int64_t withValuesLeftOut = session ? session->documentsWithValuesLeftOut() : 0;
+  if (session) refusals += sessionRefusals(*session);
   out << imported << (imported == 1 ? " document" : " documents") << " imported";
   if (!refusals.isEmpty()) out << ", " << refusals.size() << " refused";
   if (withValuesLeftOut > 0) out << ", " << withValuesLeftOut << " without some of their values";
   out << '\n';
+  if (session)
+    for (const QString& line : session->warningMessages()) err << line << '\n';
   for (const QString& line : refusals) err << line << '\n';
-  if (refusals.isEmpty()) return kExitDone;
-  return imported > 0 ? kExitSomeFailed : kExitFailed;
+  return exitCodeOf(imported, refusals.size());
 }
 
 // On a terminal, an import of many files shows how far it got on one line of stderr,
@@ -345,10 +353,6 @@ std::unique_ptr<QTimer> progressLine(const VXImportSession& session, size_t tota
   });
   timer->start(kIntervalMs);
   return timer;
-}
-
-QStringList sessionRefusals(const VXImportSession& session) {
-  return session.errorMessages() + session.duplicateMessages();
 }
 
 // Queues the session's imports, lets them run and says what they did. The exit code.
@@ -372,9 +376,7 @@ int runSessionImports(const QString& libraryPath, const std::function<void(VXImp
   import->importQueue().addOperation(completion);
   import->importQueue().addOperation(finished);
   loop.exec();
-  return opened->finish(reportImport(session->importCount(), refusals + sessionRefusals(*session), out, err,
-                                     session->documentsWithValuesLeftOut()),
-                        err);
+  return opened->finish(reportImport(session.get(), refusals, out, err), err);
 }
 
 // Every value is read through before the library opens, so a text that is no JSON stores
@@ -404,7 +406,7 @@ int runJSONImport(const ImportCommand& command, QTextStream& out, QTextStream& e
     refusals += layout->refusals;
     inputs.push_back({std::move(device), std::move(*layout)});
   }
-  if (documents == 0) return reportImport(0, refusals, out, err);
+  if (documents == 0) return reportImport(nullptr, refusals, out, err);
   return runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
     import.addImportWithJSONStream([&inputs, &command, session](const std::function<bool(Value)>& take) {
       for (size_t i = 0; i < inputs.size(); ++i)
@@ -420,13 +422,11 @@ int runDataImport(const ImportCommand& command, QTextStream& out, QTextStream& e
   const QString type = command.type == QLatin1String("mail") ? QStringLiteral("message/rfc822") : QStringLiteral("text/html");
   std::vector<QByteArray> items;
   for (const QString& value : command.values) {
-    if (value != QLatin1String("-") && QFileInfo(value).isFile()) {
-      QFile file(value);
-      if (!file.open(QIODevice::ReadOnly)) {
-        err << "The file " << value << " could not be read: " << file.errorString() << '\n';
-        return kExitFailed;
-      }
-      items.push_back(file.readAll());
+    // A folder is no text either: it is refused as the file it cannot be.
+    if (value != QLatin1String("-") && QFileInfo::exists(value)) {
+      const std::unique_ptr<QFile> file = openNamedFile(value, err);
+      if (!file) return kExitFailed;
+      items.push_back(file->readAll());
       continue;
     }
     if (value != QLatin1String("-")) {
@@ -436,6 +436,16 @@ int runDataImport(const ImportCommand& command, QTextStream& out, QTextStream& e
     std::optional<QByteArray> input = standardInput(err);
     if (!input) return kExitFailed;
     items.push_back(std::move(*input));
+  }
+  // Refused before a library opens (or is made): an empty message is no document.
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].isEmpty()) continue;
+    const QString& value = command.values[qsizetype(i)];
+    err << "Nothing to import: "
+        << (value == QLatin1String("-") ? QStringLiteral("standard input")
+                                        : value.isEmpty() ? QStringLiteral("value %1").arg(i + 1) : value)
+        << " is empty\n";
+    return kExitFailed;
   }
   return runSessionImports(command.library, [&](VXImport& import, const VXImportSessionPtr& session) {
     for (const QByteArray& data : items) import.addImportWithData(data, type, session);
@@ -472,37 +482,10 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
   if (command.type != QLatin1String("mail") && command.type != QLatin1String("html"))
     if (std::optional<int> code = runGrandTotalImport(command, out, err)) return *code;
   if (command.type == QLatin1String("mail") || command.type == QLatin1String("html")) return runDataImport(command, out, err);
-  std::vector<ImportItem> items;
-  for (const QString& value : command.values) {
-    const QUrl url(value);
-    const bool isWebAddress = command.type == QLatin1String("url") && url.isValid() && !url.scheme().isEmpty() &&
-                              url.scheme().size() > 1 && !url.isLocalFile();
-    if (isWebAddress) {
-      items.emplace_back(url);
-      continue;
-    }
-    const QString path = url.isLocalFile() ? url.toLocalFile() : QFileInfo(value).absoluteFilePath();
-    if (value == QLatin1String("-") && !QFileInfo::exists(path)) {
-      err << "\"-\" (standard input) is read with --type json, mail or html\n";
-      return kExitUsage;
-    }
-    if (!QFileInfo::exists(path)) {
-      err << "No file at " << value << '\n';
-      return kExitFailed;
-    }
-    if (isLibraryPackage(path)) {
-      err << value << " is a library, not a document: quilldesk --open " << value << " opens it\n";
-      return kExitFailed;
-    }
-    items.emplace_back(path);
-  }
-  // The same expansion as the import's own: a folder outside the home folder gives nothing.
-  const size_t candidates = importCandidates(items).items.size();
-  if (candidates == 0) {
-    err << (anyFolderOutsideHome(items) ? "Nothing to import (folders are imported from inside the home folder only)\n"
-                                        : "Nothing to import: the folders given hold no files\n");
-    return kExitFailed;
-  }
+  const std::variant<FileImportItems, int> checked = fileImportItems(command, err);
+  if (const int* code = std::get_if<int>(&checked)) return *code;
+  const std::vector<ImportItem>& items = std::get<FileImportItems>(checked).items;
+  const size_t candidates = std::get<FileImportItems>(checked).candidates;
   std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command.library, HeadlessLibrary::Missing::create, err);
   if (!opened) return kExitFailed;
   std::shared_ptr<VXImport> import = opened->importModule(err);
@@ -523,7 +506,7 @@ int runImport(const ImportCommand& command, QTextStream& out, QTextStream& err) 
   if (!done) loop.exec();
   import->importQueue().waitUntilAllOperationsAreFinished();
   if (progress) err << "\r\033[K" << Qt::flush;  // the result line follows on a clean line
-  return opened->finish(reportImport(session->importCount(), sessionRefusals(*session), out, err), err);
+  return opened->finish(reportImport(session.get(), {}, out, err), err);
 }
 
 // What an export of the records says they are; empty for documents.
@@ -644,6 +627,70 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err,
 }
 
 }  // namespace
+
+ImportTally tellSessions(const std::vector<VXImportSessionPtr>& sessions, QTextStream& err) {
+  ImportTally tally;
+  for (const VXImportSessionPtr& session : sessions) {
+    tally.imported += session->importCount();
+    for (const QString& line : session->warningMessages()) err << line << '\n';
+    const QStringList failures = session->errorMessages();
+    tally.failed += failures.size();
+    for (const QString& line : failures) err << line << '\n';
+  }
+  return tally;
+}
+
+std::unique_ptr<QFile> openNamedFile(const QString& value, QTextStream& err) {
+  auto file = std::make_unique<QFile>(QFileInfo(value).absoluteFilePath());
+  if (file->open(QIODevice::ReadOnly)) return file;
+  err << "The file " << value << " could not be read: " << file->errorString() << '\n';
+  return nullptr;
+}
+
+std::variant<FileImportItems, int> fileImportItems(const ImportCommand& command, QTextStream& err) {
+  FileImportItems checked;
+  for (const QString& value : command.values) {
+    const QUrl url(value);
+    const bool isWebAddress = command.type == QLatin1String("url") && url.isValid() && !url.scheme().isEmpty() &&
+                              url.scheme().size() > 1 && !url.isLocalFile();
+    if (isWebAddress) {
+      checked.items.emplace_back(url);
+      continue;
+    }
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QFileInfo(value).absoluteFilePath();
+    if (value == QLatin1String("-") && !QFileInfo::exists(path)) {
+      err << "\"-\" (standard input) is read with --type json, mail or html\n";
+      return kExitUsage;
+    }
+    if (!QFileInfo::exists(path)) {
+      err << "No file at " << value << '\n';
+      return kExitFailed;
+    }
+    if (isLibraryPackage(path)) {
+      err << value << " is a library, not a document: quilldesk --open " << value << " opens it\n";
+      return kExitFailed;
+    }
+    // A pipe, socket or device would be left out of the import without a word.
+    if (!QFileInfo(path).isFile() && !QFileInfo(path).isDir()) {
+      err << value << " is neither a file nor a folder\n";
+      return kExitFailed;
+    }
+    checked.items.emplace_back(path);
+  }
+  // The same expansion as the import's own: a folder outside the home folder gives nothing.
+  checked.candidates = importCandidates(checked.items).items.size();
+  if (checked.candidates == 0) {
+    err << (anyFolderOutsideHome(checked.items) ? "Nothing to import (folders are imported from inside the home folder only)\n"
+                                                : "Nothing to import: the folders given hold no files\n");
+    return kExitFailed;
+  }
+  return checked;
+}
+
+int exitCodeOf(int64_t done, int64_t failed) {
+  if (failed == 0) return kExitDone;
+  return done > 0 ? kExitSomeFailed : kExitFailed;
+}
 
 QString importProgressText(const VXImportSession& session, size_t total) {
   constexpr qsizetype kNameWidth = 32;

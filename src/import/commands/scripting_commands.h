@@ -24,11 +24,15 @@
 #ifndef QUILLDESK_IMPORT_COMMANDS_SCRIPTING_COMMANDS_H_
 #define QUILLDESK_IMPORT_COMMANDS_SCRIPTING_COMMANDS_H_
 
+#include "import/module/import_candidates.h"
+
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,7 +90,11 @@ using ScriptingCommand = std::variant<ImportCommand, ExportCommand, CommandLineE
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;      // nothing done, said on err
 inline constexpr int kExitUsage = 2;       // a bad command line
-inline constexpr int kExitSomeFailed = 3;  // an import that stored some of its items and refused others
+inline constexpr int kExitSomeFailed = 3;  // some of the items done, others failed (each said on err)
+
+// The one rule of every command that works through items (files, pages, outputs): all done
+// (or nothing asked) 0, some done and some failed 3, failures and nothing done 1.
+int exitCodeOf(int64_t done, int64_t failed);
 
 class VXLedraLibrary;
 class DocumentSchema;
@@ -105,6 +113,14 @@ int runDocumentFileCommand(const ExportCommand& command, const DocumentFileExpor
                            QTextStream& err);
 
 class VXImportSession;
+using VXImportSessionPtr = std::shared_ptr<VXImportSession>;
+// What the import sessions of a command did: each warning and each failure a line on err.
+struct ImportTally {
+  int64_t imported = 0;
+  int64_t failed = 0;
+};
+ImportTally tellSessions(const std::vector<VXImportSessionPtr>& sessions, QTextStream& err);
+
 // The progress line of a file import on a terminal: how many of the total are done, and the
 // name of the file begun last, cut so that the line stays one line of a terminal.
 QString importProgressText(const VXImportSession& session, size_t total);
@@ -112,6 +128,19 @@ QString importProgressText(const VXImportSession& session, size_t total);
 // The arguments with each "--name=value" written as "--name" "value", the two forms a shell
 // user writes; every command reads its options from this.
 QStringList withOptionValuesApart(const QStringList& arguments);
+
+// The files, folders and web addresses of an import of type url or path, with the number of
+// files the folders give; an exit code, said on err, for a value that names nothing to import
+// (checked before any library opens).
+struct FileImportItems {
+  std::vector<ImportItem> items;
+  size_t candidates = 0;
+};
+std::variant<FileImportItems, int> fileImportItems(const ImportCommand& command, QTextStream& err);
+
+// The file a value of type json, mail or html names, open for reading; null, said on err as
+// the import says it, when it cannot be read (a folder, a file without the right to read it).
+std::unique_ptr<QFile> openNamedFile(const QString& value, QTextStream& err);
 
 // Nothing when the arguments (without the program name) name no scripting command.
 std::optional<ScriptingCommand> parseScriptingCommand(const QStringList& arguments);

@@ -26,14 +26,16 @@ const char kWatchUsage[] =
     "\n"
     "Options:\n"
     "  --library PKG          the library; without it the library used last. A path where no\n"
-    "                         library exists yet gets a new one.\n"
+    "                         library exists yet gets a new one when a FOLDER is added.\n"
     "  --delete-after-import  the folder's files go once they are imported.\n"
     "  --list                 prints the watched folders, one a line.\n"
     "  --remove FOLDER        stops watching FOLDER.\n"
     "  --verbose              shows the whole log on standard error.\n"
     "  --help                 shows this help.\n"
     "\n"
-    "Exit codes: 0 done, 1 failed (said on standard error), 2 a bad command line.\n"
+    "Prints \"Watching FOLDER; N documents imported\" on standard output, one line per refused file\n"
+    "with its reason on standard error. Exit codes: 0 done, 1 failed (said on standard error) or\n"
+    "every file refused, 2 a bad command line, 3 some files imported and some refused.\n"
     "\n"
     "Examples:\n"
     "  quilldesk watch ~/Scans\n"
@@ -111,10 +113,11 @@ int addFolder(HeadlessLibrary& opened, const WatchCommand& command, QTextStream&
   std::shared_ptr<VXImport> import = opened.importModule(err);
   std::shared_ptr<VXSources> sources = VXSources::of(opened.library());
   if (!import || !sources) return 1;
+  // Opening the library passes over all of its watched folders; the command tells of this one.
   std::vector<VXImportSessionPtr> sessions;
   sources->setPassListener(
-      [&sessions](const SourceSchema&, const QStringList&, const VXImportSessionPtr& session) {
-        sessions.push_back(session);
+      [&sessions, path](const SourceSchema& source, const QStringList&, const VXImportSessionPtr& session) {
+        if (source.text(QStringLiteral("folderPath")) == path) sessions.push_back(session);
       });
   if (liveSourceAt(opened.library(), path)) {
     out << "Already watched: " << path << '\n';
@@ -125,15 +128,10 @@ int addFolder(HeadlessLibrary& opened, const WatchCommand& command, QTextStream&
   import->configure();
   import->kickOffImports();
   waitUntilSettled(*sources, *import);
-  int64_t imported = 0;
-  QStringList failures;
-  for (const VXImportSessionPtr& session : sessions) {
-    imported += session->importCount();
-    failures += session->errorMessages();
-  }
-  for (const QString& failure : failures) err << failure << '\n';
-  out << "Watching " << path << "; " << imported << (imported == 1 ? " document" : " documents") << " imported\n";
-  return failures.isEmpty() ? 0 : 1;
+  const ImportTally tally = tellSessions(sessions, err);
+  out << "Watching " << path << "; " << tally.imported << (tally.imported == 1 ? " document" : " documents")
+      << " imported\n";
+  return exitCodeOf(tally.imported, tally.failed);
 }
 
 int removeFolder(HeadlessLibrary& opened, const WatchCommand& command, QTextStream& out, QTextStream& err) {
@@ -170,14 +168,17 @@ int runWatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     out << kWatchUsage;
     return 0;
   }
-  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(command->library, HeadlessLibrary::Missing::create, err);
+  // Only adding a folder imports, and only an import makes a library.
+  const bool adds = !command->list && !command->remove;
+  std::unique_ptr<HeadlessLibrary> opened = HeadlessLibrary::open(
+      command->library, adds ? HeadlessLibrary::Missing::create : HeadlessLibrary::Missing::refuse, err);
   if (!opened) return 1;
   if (command->list) {
     listFolders(*opened, out);
-    return 0;
+    return opened->finish(0, err);
   }
-  if (command->remove) return removeFolder(*opened, *command, out, err);
-  return addFolder(*opened, *command, out, err);
+  return opened->finish(command->remove ? removeFolder(*opened, *command, out, err) : addFolder(*opened, *command, out, err),
+                        err);
 }
 
 std::optional<int> runWatchCommandLine(const QStringList& arguments) {

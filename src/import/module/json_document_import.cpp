@@ -42,20 +42,24 @@ QHash<QString, bool> documentsOfIds(ObjectContext& context, const QStringList& i
 constexpr int64_t kWarnedDocuments = 20;
 
 // Names what the document came in without: its place, its uid and the keys, never a value
-// (it may be any of the document's contents).
+// (it may be any of the document's contents). The warnings go to the session, which tells its
+// user (a command's stderr, wherever the command runs); without one they are log warnings.
 void reportValuesLeftOut(VXImportSession* session, qsizetype position, const QString& uid,
                          const std::vector<JSONMemberLeftOut>& members) {
   if (members.empty()) return;
   const int64_t documents = session ? session->addDocumentWithValuesLeftOut() : 1;
   const LumoLogger& log = LumoLogger::log();
+  const auto warn = [&](const QString& line) {
+    log.log(line, session ? kLogInfo : kLogWarning);
+    if (session) session->addWarningMessage(line);
+  };
   if (documents == kWarnedDocuments + 1)
-    log.warn(QStringLiteral("More documents of the import came in without some of their values; the log file "
-                            "names them"));
+    warn(QStringLiteral("More documents of the import came in without some of their values; the log file names them"));
   for (const JSONMemberLeftOut& member : members) {
     const QString line = QStringLiteral("Document %1 of the import (uid %2) came in without its \"%3\": %4")
                              .arg(position)
                              .arg(uid, member.key, member.reason);
-    if (documents <= kWarnedDocuments) log.warn(line);
+    if (documents <= kWarnedDocuments) warn(line);
     else log.info(line);
   }
 }

@@ -197,7 +197,9 @@ QString VXImportOperation::itemTitle(const Run& run) const {
 }
 
 void VXImportOperation::finishFailed(Run& run, const QString& message) {
-  LumoLogger::log().warn(QStringLiteral("Error during import: %1").arg(message));
+  // The session's line is the one its user sees (a command's stderr, the window's alert);
+  // the log file keeps the failure in any case.
+  LumoLogger::log().log(QStringLiteral("Error during import: %1").arg(message), session_ ? kLogInfo : kLogWarning);
   if (session_) session_->addErrorMessage(QStringLiteral("%1: %2").arg(itemTitle(run), message));
   undoRecord(run);
 }
@@ -258,10 +260,13 @@ std::optional<QString> VXImportOperation::resolveItem(Run& run) {
     return std::nullopt;
   }
   const QString path = qyFileURL(url_.toLocalFile()).toLocalFile();
+  // A file that cannot be opened would otherwise read as one without content.
+  if (QFile file(path); !file.open(QIODevice::ReadOnly))
+    return QStringLiteral("The file could not be read: %1").arg(file.errorString());
   // The kind shows in the first bytes: a large file of another kind is never read whole.
   const QByteArray head = readFile(path, kContentTypeBytes).value_or(QByteArray());
   if (!conformsToTypes(importTypeOf(head, path), supportedFileTypes())) {
-    LumoLogger::log().warn(QStringLiteral("File type not supported of %1").arg(path));
+    LumoLogger::log().info(QStringLiteral("File type not supported of %1").arg(path));  // finishFailed says it
     return localize(kUnsupported);
   }
   run.assetOriginal = path;
@@ -329,9 +334,15 @@ std::optional<QString> VXImportOperation::convertImageToPDF(Run& run) {
   if (run.data.isEmpty()) return QStringLiteral("Data missing");
   if (run.uti.isEmpty()) return QStringLiteral("UTI missing");
   // Bytes that do not convert leave no content, and the import fails for that.
-  QString refused;
-  run.data = convertToPDF(run.data, run.uti, nullptr, &refused).value_or(QByteArray());
+  QString refused, notice;
+  run.data = convertToPDF(run.data, run.uti, nullptr, &refused, &notice).value_or(QByteArray());
   if (!refused.isEmpty()) return refused;
+  // Imported all the same: the session tells its user which item went without its text.
+  if (!notice.isEmpty()) {
+    const QString line = QStringLiteral("%1: %2").arg(itemTitle(run), notice);
+    if (session_) session_->addWarningMessage(line);
+    else LumoLogger::log().warn(line);
+  }
   if (!run.data.isEmpty()) run.uti = kPdfType;
   inContext(run, [&] { run.doc->setValue(QStringLiteral("ocr"), true); });
   return std::nullopt;

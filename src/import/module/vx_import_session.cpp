@@ -51,6 +51,16 @@ void VXImportSession::addDuplicateMessage(const QString& line) {
   duplicateMessages_.append(line);
 }
 
+QStringList VXImportSession::warningMessages() const {
+  std::lock_guard lock(mutex_);
+  return warningMessages_;
+}
+
+void VXImportSession::addWarningMessage(const QString& line) {
+  std::lock_guard lock(mutex_);
+  warningMessages_.append(line);
+}
+
 QString VXImportSession::currentItem() const {
   std::lock_guard lock(mutex_);
   return currentItem_;

@@ -54,6 +54,11 @@ class VXImportSession {
   QStringList duplicateMessages() const;
   void addDuplicateMessage(const QString& line);
 
+  // One line per thing an item came in without (a value of the wrong form, say): told with
+  // the batch's result, as the failures are. The log file keeps these lines too.
+  QStringList warningMessages() const;
+  void addWarningMessage(const QString& line);
+
   // The name of the item an import of the session began last, for a progress line.
   QString currentItem() const;
   void setCurrentItem(const QString& name);
@@ -92,6 +97,7 @@ class VXImportSession {
   std::optional<ObjectId> sourceID_;  // GUARDED_BY(mutex_)
   QStringList errorMessages_;         // GUARDED_BY(mutex_)
   QStringList duplicateMessages_;     // GUARDED_BY(mutex_)
+  QStringList warningMessages_;       // GUARDED_BY(mutex_)
   std::optional<QString> notes_;      // GUARDED_BY(mutex_)
   QString currentItem_;               // GUARDED_BY(mutex_)
   QStringList pathsToRemove_;         // GUARDED_BY(mutex_)

@@ -137,7 +137,7 @@ bool isImageType(const QMimeType& type) {
 }  // namespace
 
 std::optional<QByteArray> convertToPDF(const QByteArray& data, const QString& uti, ConversionProgress* given,
-                                       QString* failure) {
+                                       QString* failure, QString* notice) {
   SmartPDFDocumentManagerGeneric manager;
   ConversionProgress own;
   ConversionProgress& progress = given ? *given : own;
@@ -149,7 +149,9 @@ std::optional<QByteArray> convertToPDF(const QByteArray& data, const QString& ut
     std::shared_ptr<SmartPDFDocument> document = SmartPDFDocument::fromData(data);
     if (!document) {
       // Writing the empty document instead would lose the file the user imported.
-      LumoLogger::log().warn(QStringLiteral("PDF cannot be opened; it is kept as it is, without recognised text"));
+      const QString kept = QStringLiteral("PDF cannot be opened; it is kept as it is, without recognised text");
+      LumoLogger::log().log(kept, notice ? kLogInfo : kLogWarning);
+      if (notice) *notice = kept;
       return data;
     }
     manager.setOriginalBytes(data.size());

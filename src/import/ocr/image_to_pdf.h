@@ -38,9 +38,11 @@ constexpr int kRecognisedPagesAtMost = 3;
 // when cancelled. A PDF that cannot be opened (encrypted, broken) comes back as it was,
 // unrecognised, with a warning: its bytes stay the document's file.
 // failure, when given, learns why an image was refused ("The image is too large ..."); it
-// stays empty for bytes that merely do not decode.
+// stays empty for bytes that merely do not decode. notice, when given, learns that a PDF was
+// kept unrecognised, for the caller to say with the item's name; without it that is a warning.
 std::optional<QByteArray> convertToPDF(const QByteArray& data, const QString& uti,
-                                       ConversionProgress* progress = nullptr, QString* failure = nullptr);
+                                       ConversionProgress* progress = nullptr, QString* failure = nullptr,
+                                       QString* notice = nullptr);
 
 }  // namespace qd
 

@@ -160,13 +160,11 @@ void VXExchangeRate::startRequest(const Request& request) {
 }
 
 void VXExchangeRate::reportFetchFailure(const Request& request, const QString& address, const QString& failure) {
-  const QString line = QStringLiteral("Some error while fetching exchange data: %1 %2").arg(address, failure);
-  if (failingPairs_.contains(request.from + request.to)) {
-    LumoLogger::log().info(line);
-    return;
-  }
-  failingPairs_.insert(request.from + request.to);
-  LumoLogger::log().warn(line);
+  const QString pair = request.from + request.to;
+  const bool failedBefore = failingPairs_.contains(pair);
+  failingPairs_.insert(pair);
+  LumoLogger::log().log(QStringLiteral("Some error while fetching exchange data: %1 %2").arg(address, failure),
+                        failedBefore ? kLogInfo : kLogWarning);
 }
 
 void VXExchangeRate::applyAnswer(const Request& request, const std::optional<QString>& text) {

@@ -7,11 +7,11 @@
 #include <sane/saneopts.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
 
 namespace qd {
@@ -22,12 +22,14 @@ constexpr double kMetersPerInch = 0.0254;
 // How long a cancel lets the backend's reader end by itself (see backend_threads.h).
 constexpr std::chrono::milliseconds kCancelWaitLimit{5000};
 
-// SANE's own start-up; its end runs when the process ends.
+// SANE's own start-up; its end runs with the application's (QCoreApplication's destructor).
+// Not at exit: backends loaded after sane_init (genesys) have destroyed their statics by then,
+// and their sane_exit crashed the program on its way out.
 bool initialiseSane() {
   static const bool ready = [] {
     SANE_Int version = 0;
     if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) return false;
-    std::atexit([] { sane_exit(); });
+    qAddPostRoutine([] { sane_exit(); });
     return true;
   }();
   return ready;

@@ -104,9 +104,7 @@ std::optional<std::vector<RecordPtr>> qyFetchRequest(ObjectContext& context, con
 
 std::optional<std::vector<RecordPtr>> qyFetch(ObjectContext& context, const QString& entityName,
                                               const std::optional<Predicate>& predicate) {
-  FetchRequest request(entityName);
-  request.predicate = predicate;
-  return qyFetchRequest(context, request);
+  return qyFetch(context, entityName, [&predicate](FetchRequest& request) { request.predicate = predicate; });
 }
 
 std::optional<std::vector<RecordPtr>> qyFetch(ObjectContext& context, const QString& entityName,
@@ -118,10 +116,10 @@ std::optional<std::vector<RecordPtr>> qyFetch(ObjectContext& context, const QStr
 
 std::optional<std::vector<RecordPtr>> qyFetchReadingAll(ObjectContext& context, const QString& entityName,
                                                         const std::optional<Predicate>& predicate) {
-  FetchRequest request(entityName);
-  request.predicate = predicate;
-  request.valuesOnFirstUse = false;
-  return qyFetchRequest(context, request);
+  return qyFetch(context, entityName, [&predicate](FetchRequest& request) {
+    request.predicate = predicate;
+    request.valuesOnFirstUse = false;
+  });
 }
 
 int64_t qyCount(ObjectContext& context, const QString& entityName, const std::optional<Predicate>& predicate) {

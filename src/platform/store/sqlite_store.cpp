@@ -6,6 +6,7 @@
 #include "platform/store/sql_value.h"
 #include "platform/store/stored_row_view.h"
 #include "platform/store/text_fold.h"
+#include "platform/store/text_index_merger.h"
 
 #include <sqlite3.h>
 
@@ -174,6 +175,19 @@ QByteArray shapeOf(char kind, int entity, const std::vector<int>& attributes) {
   return shape;
 }
 
+// The rows of a batch in row order: neighbouring rows of a table and its indexes are written
+// one after the other instead of all over them, and new rows come at the table's end in turn.
+template <typename Row>
+std::vector<const Row*> inRowOrder(const std::vector<Row>& rows) {
+  std::vector<const Row*> ordered;
+  ordered.reserve(rows.size());
+  for (const Row& row : rows) ordered.push_back(&row);
+  std::sort(ordered.begin(), ordered.end(), [](const Row* a, const Row* b) {
+    return a->id.entity != b->id.entity ? a->id.entity < b->id.entity : a->id.row < b->id.row;
+  });
+  return ordered;
+}
+
 // Finalises on scope exit; for statements that are not cached.
 struct StatementGuard {
   sqlite3_stmt* statement;
@@ -210,6 +224,13 @@ std::shared_ptr<SqliteStore> SqliteStore::open(const QString& path, std::shared_
   store->registerFunctions();
   store->checkSchema();
   store->addTitleLists();
+  QStringList indexes;
+  for (const auto& entity : store->model_->entities())
+    if (entity->hasSearchableAttributes()) indexes << searchTableName(*entity) << shortIndexTableName(*entity);
+  TextIndexMerger::disableAutomerge(db, indexes);
+  store->writeGate_ = std::make_unique<WriteGate>();
+  store->merger_ = std::make_unique<TextIndexMerger>(path, indexes, *store->writeGate_);
+  store->merger_->request();
   return store;
 }
 
@@ -236,19 +257,30 @@ SqliteStore::SqliteStore(QString path, std::shared_ptr<const ObjectModel> model,
                               QString("DELETE FROM %1 WHERE \"qd_row\" = ?").arg(quotedIdentifier(foldedTableName(*entity)))});
     shortEntries_.push_back({searchEntrySql(*entity, shortIndexTableName(*entity), false),
                              searchEntrySql(*entity, shortIndexTableName(*entity), true)});
-    QStringList searchable;
-    for (const auto& attribute : entity->attributes())
-      if (attribute.searchable) searchable << quotedIdentifier(attribute.name);
+    QStringList searchable, folded;
+    std::vector<int> places;
+    for (const auto& attribute : entity->attributes()) {
+      places.push_back(attribute.searchable ? int(searchable.size()) : -1);
+      if (!attribute.searchable) continue;
+      searchable << quotedIdentifier(attribute.name);
+      folded << quotedIdentifier(foldedColumnName(attribute));
+    }
+    searchPlaces_.push_back(std::move(places));
     const QString texts = searchable.join(", ");
     indexedTextQueries_.push_back(
         searchable.isEmpty()
             ? QString()
             : QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?").arg(texts, tableExpression(*entity, texts)));
+    foldedTextQueries_.push_back(searchable.isEmpty() ? QString()
+                                                      : QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?")
+                                                            .arg(folded.join(", "),
+                                                                 quotedIdentifier(foldedTableName(*entity))));
     insertQueries_.push_back({insertSql(*entity, false), insertSql(*entity, true)});
   }
 }
 
 SqliteStore::~SqliteStore() {
+  merger_.reset();
   checkpointer_.reset();
   for (sqlite3_stmt* statement : std::as_const(statements_)) sqlite3_finalize(statement);
   sqlite3_close(db_);
@@ -788,16 +820,41 @@ std::optional<std::vector<Value>> SqliteStore::groupedCounts(const EntityDescrip
   return rows;
 }
 
+void SqliteStore::SearchEntry::setText(size_t place, QByteArray folded) {
+  if (shortTerms.size() <= place) {
+    shortTerms.resize(place + 1);
+    bindings.resize(place + 2);
+  }
+  shortTerms[place] = SqlValue::ofText(shortIndexTerms(QString::fromUtf8(folded)));
+  bindings[place + 1] = SqlValue::ofText(std::move(folded));
+}
+
 SqliteStore::SearchEntry SqliteStore::searchEntry(const EntityDescription& entity, int64_t row,
                                                  const std::vector<Value>& values, bool remove) const {
   SearchEntry entry{ObjectId{entity.index(), row}, remove, {SqlValue::ofInteger(row)}, {}};
-  for (int i = 0; i < entity.attributeCount(); ++i) {
-    if (!entity.attribute(i).searchable) continue;
-    const QString folded = searchableText(values[i]);
-    entry.bindings.push_back(SqlValue::ofText(folded.toUtf8()));
-    entry.shortTerms.push_back(SqlValue::ofText(shortIndexTerms(folded)));
-  }
+  for (int i = 0; i < entity.attributeCount(); ++i)
+    if (const int place = searchPlaces_[entity.index()][i]; place >= 0)
+      entry.setText(size_t(place), searchableText(values[i]).toUtf8());
   return entry;
+}
+
+bool SqliteStore::storedSearchEntry(ObjectId id, std::optional<SearchEntry>& entry, StoreError* error) {
+  entry.reset();
+  const EntityDescription& entity = model_->entity(id.entity);
+  sqlite3_stmt* statement = prepare(foldedTextQueries_[entity.index()], error);
+  if (!statement) return false;
+  sqlite3_bind_int64(statement, 1, id.row);
+  const int rc = sqlite3_step(statement);
+  if (rc == SQLITE_ROW) {
+    entry.emplace(SearchEntry{id, true, {SqlValue::ofInteger(id.row)}, {}});
+    for (int i = 0; i < sqlite3_column_count(statement); ++i)
+      entry->setText(size_t(i), QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
+                                           sqlite3_column_bytes(statement, i)));
+  } else if (rc != SQLITE_DONE && error) {
+    *error = lastError("fetch of the folded texts of a " + entity.name() + " failed");
+  }
+  sqlite3_reset(statement);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
 // Stores `now`'s folded texts in the row, or changes those that differ from `before` in it
@@ -883,6 +940,15 @@ bool SqliteStore::writeSearchEntries(std::vector<SearchEntry>& entries, StoreErr
 }
 
 std::optional<QHash<int64_t, int64_t>> SqliteStore::write(const WriteBatch& batch, StoreError* error) {
+  std::optional<QHash<int64_t, int64_t>> versions = writeTransaction(batch, error);
+  if (versions) merger_->request();
+  return versions;
+}
+
+std::optional<QHash<int64_t, int64_t>> SqliteStore::writeTransaction(const WriteBatch& batch, StoreError* error) {
+  ++writeGate_->waiting;
+  std::lock_guard turn(writeGate_->mutex);
+  --writeGate_->waiting;
   QHash<int64_t, int64_t> versions;
   if (!exec("BEGIN IMMEDIATE", error)) return std::nullopt;
   if (!writeOne(batch, versions, error)) {
@@ -907,49 +973,55 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
   std::vector<SearchEntry> searchEntries;
   const std::optional<std::vector<TitleListChanges>> titleChanges = titleListChanges(batch, error);
   if (!titleChanges) return false;
-  // Rows about to change lose their old index entries; that needs their old texts, read
-  // before the row changes. The old texts are handed to `kept` when asked for.
-  auto unindex = [&](ObjectId id, std::optional<std::vector<Value>>* kept = nullptr) {
+  // Rows about to change lose their index entries, as the index holds them; the entry is
+  // handed to `kept` when asked for.
+  auto unindex = [&](ObjectId id, std::optional<SearchEntry>* kept = nullptr) {
     const EntityDescription& entity = model_->entity(id.entity);
     if (!entity.hasSearchableAttributes()) return true;
-    auto old = indexedTexts(id, error);
-    if (!old) return true;
-    searchEntries.push_back(searchEntry(entity, id.row, *old, true));
-    if (kept) *kept = std::move(old);
+    std::optional<SearchEntry> stored;
+    if (!storedSearchEntry(id, stored, error)) return false;
+    if (!stored) {
+      // Without folded texts (a store this code wrote always has them), the row's own texts.
+      const std::optional<std::vector<Value>> texts = indexedTexts(id, error);
+      if (!texts) return true;  // no such row: its write fails as a conflict
+      stored = searchEntry(entity, id.row, *texts, true);
+    }
+    searchEntries.push_back(*stored);
+    if (kept) *kept = std::move(stored);
     return true;
   };
-  for (const auto& insert : batch.inserts) {
-    const EntityDescription& entity = model_->entity(insert.id.entity);
+  for (const WriteBatch::Insert* insert : inRowOrder(batch.inserts)) {
+    const EntityDescription& entity = model_->entity(insert->id.entity);
     for (bool large : {false, true}) {
       if (large && !hasLargeAttributes(entity)) continue;
-      std::vector<SqlValue> bindings{SqlValue::ofInteger(insert.id.row)};
+      std::vector<SqlValue> bindings{SqlValue::ofInteger(insert->id.row)};
       for (int i = 0; i < entity.attributeCount(); ++i)
         if (entity.attribute(i).large == large)
-          bindings.push_back(toSqlValue(entity.attribute(i).type, insert.values[i]).value_or(SqlValue{}));
+          bindings.push_back(toSqlValue(entity.attribute(i).type, insert->values[i]).value_or(SqlValue{}));
       sqlite3_stmt* statement = prepare(insertQueries_[entity.index()][large ? 1 : 0], error);
       if (!statement) return false;
       bindAll(statement, bindings);
       int rc = sqlite3_step(statement);
       sqlite3_reset(statement);
-      if (rc != SQLITE_DONE) return fail(QString("cannot insert %1 row %2").arg(entity.name()).arg(insert.id.row));
+      if (rc != SQLITE_DONE) return fail(QString("cannot insert %1 row %2").arg(entity.name()).arg(insert->id.row));
     }
-    if (entity.hasSearchableAttributes()) searchEntries.push_back(searchEntry(entity, insert.id.row, insert.values, false));
-    versions.insert(insert.id.row, 1);
+    if (entity.hasSearchableAttributes()) searchEntries.push_back(searchEntry(entity, insert->id.row, insert->values, false));
+    versions.insert(insert->id.row, 1);
   }
-  for (const auto& update : batch.updates) {
-    const EntityDescription& entity = model_->entity(update.id.entity);
+  for (const WriteBatch::Update* update : inRowOrder(batch.updates)) {
+    const EntityDescription& entity = model_->entity(update->id.entity);
     bool touchesSearch = false;
     std::vector<int> columns, largeColumns;
-    std::vector<SqlValue> bindings, largeBindings{SqlValue::ofInteger(update.id.row)};
-    for (const auto& [index, value] : update.changes) {
+    std::vector<SqlValue> bindings, largeBindings{SqlValue::ofInteger(update->id.row)};
+    for (const auto& [index, value] : update->changes) {
       const AttributeDescription& attribute = entity.attribute(index);
       (attribute.large ? largeColumns : columns).push_back(index);
       (attribute.large ? largeBindings : bindings).push_back(toSqlValue(attribute.type, value).value_or(SqlValue{}));
       touchesSearch = touchesSearch || attribute.searchable;
     }
     const std::vector<QString>& quoted = quotedColumns_[entity.index()];
-    std::optional<std::vector<Value>> indexed;
-    if (touchesSearch && !unindex(update.id, &indexed)) return false;
+    std::optional<SearchEntry> indexed;
+    if (touchesSearch && !unindex(update->id, &indexed)) return false;
     if (!largeColumns.empty()) {
       // The side row may be missing (a row written before its large value was set).
       sqlite3_stmt* statement = prepareShaped(shapeOf('L', entity.index(), largeColumns), [&] {
@@ -966,10 +1038,10 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
       bindAll(statement, largeBindings);
       int rc = sqlite3_step(statement);
       sqlite3_reset(statement);
-      if (rc != SQLITE_DONE) return fail(QString("cannot update %1 row %2").arg(entity.name()).arg(update.id.row));
+      if (rc != SQLITE_DONE) return fail(QString("cannot update %1 row %2").arg(entity.name()).arg(update->id.row));
     }
-    bindings.push_back(SqlValue::ofInteger(update.id.row));
-    bindings.push_back(SqlValue::ofInteger(update.expectedVersion));
+    bindings.push_back(SqlValue::ofInteger(update->id.row));
+    bindings.push_back(SqlValue::ofInteger(update->expectedVersion));
     sqlite3_stmt* statement = prepareShaped(shapeOf('U', entity.index(), columns), [&] {
       QStringList assignments;
       for (int index : columns) assignments << quoted[index] + " = ?";
@@ -981,45 +1053,49 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
     bindAll(statement, bindings);
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
-    if (rc != SQLITE_DONE) return fail(QString("cannot update %1 row %2").arg(entity.name()).arg(update.id.row));
+    if (rc != SQLITE_DONE) return fail(QString("cannot update %1 row %2").arg(entity.name()).arg(update->id.row));
     if (sqlite3_changes(db_) == 0)
       return fail(QString("conflict: %1 row %2 was changed or deleted by another writer since it was read")
                       .arg(entity.name())
-                      .arg(update.id.row));
+                      .arg(update->id.row));
     if (indexed) {
-      // The texts the row now holds, without reading it again: the old ones with the changed
+      // The texts the row now holds, without reading or folding the others again: the changed
       // ones as they come back from their UTF-8 form (non-texts are stored as NULL).
-      for (const auto& [index, value] : update.changes)
-        if (entity.attribute(index).searchable)
-          (*indexed)[index] = value.isString() ? Value(QString::fromUtf8(value.toString().toUtf8())) : Value();
-      searchEntries.push_back(searchEntry(entity, update.id.row, *indexed, false));
+      indexed->remove = false;
+      for (const auto& [index, value] : update->changes)
+        if (const int place = searchPlaces_[entity.index()][index]; place >= 0)
+          indexed->setText(size_t(place),
+                           searchableText(value.isString() ? Value(QString::fromUtf8(value.toString().toUtf8()))
+                                                           : Value())
+                               .toUtf8());
+      searchEntries.push_back(std::move(*indexed));
     }
-    versions.insert(update.id.row, update.expectedVersion + 1);
+    versions.insert(update->id.row, update->expectedVersion + 1);
   }
-  for (const auto& deletion : batch.deletes) {
-    const EntityDescription& entity = model_->entity(deletion.id.entity);
-    if (!unindex(deletion.id)) return false;
+  for (const WriteBatch::Delete* deletion : inRowOrder(batch.deletes)) {
+    const EntityDescription& entity = model_->entity(deletion->id.entity);
+    if (!unindex(deletion->id)) return false;
     sqlite3_stmt* statement = prepare(QString("DELETE FROM %1 WHERE \"qd_row\" = ? AND \"qd_version\" = ?")
                                           .arg(quotedIdentifier(entity.name())),
                                       error);
     if (!statement) return false;
-    sqlite3_bind_int64(statement, 1, deletion.id.row);
-    sqlite3_bind_int64(statement, 2, deletion.expectedVersion);
+    sqlite3_bind_int64(statement, 1, deletion->id.row);
+    sqlite3_bind_int64(statement, 2, deletion->expectedVersion);
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
-    if (rc != SQLITE_DONE) return fail(QString("cannot delete %1 row %2").arg(entity.name()).arg(deletion.id.row));
+    if (rc != SQLITE_DONE) return fail(QString("cannot delete %1 row %2").arg(entity.name()).arg(deletion->id.row));
     if (sqlite3_changes(db_) == 0)
       return fail(QString("conflict: %1 row %2 was changed or deleted by another writer since it was read")
                       .arg(entity.name())
-                      .arg(deletion.id.row));
+                      .arg(deletion->id.row));
     if (hasLargeAttributes(entity)) {
       sqlite3_stmt* side =
           prepare(QString("DELETE FROM %1 WHERE \"qd_row\" = ?").arg(largeTableName(entity)), error);
       if (!side) return false;
-      sqlite3_bind_int64(side, 1, deletion.id.row);
+      sqlite3_bind_int64(side, 1, deletion->id.row);
       rc = sqlite3_step(side);
       sqlite3_reset(side);
-      if (rc != SQLITE_DONE) return fail(QString("cannot delete %1 row %2").arg(entity.name()).arg(deletion.id.row));
+      if (rc != SQLITE_DONE) return fail(QString("cannot delete %1 row %2").arg(entity.name()).arg(deletion->id.row));
     }
   }
   if (!writeSearchEntries(searchEntries, error) || !writeTitleLists(*titleChanges, error)) return false;

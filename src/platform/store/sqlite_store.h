@@ -35,7 +35,9 @@ struct sqlite3_stmt;
 namespace qd {
 
 class StoredRowView;
+class TextIndexMerger;
 class WalCheckpointer;
+struct WriteGate;
 
 struct StoredRow {
   ObjectId id;
@@ -146,15 +148,23 @@ class SqliteStore {
     bool remove = false;
     std::vector<SqlValue> bindings;  // the row id, then the folded searchable texts
     std::vector<SqlValue> shortTerms;  // the short index terms of each folded text
+    // Puts a folded text (UTF-8) with its short terms at its place among the searchable texts.
+    void setText(size_t place, QByteArray folded);
   };
   SearchEntry searchEntry(const EntityDescription& entity, int64_t row, const std::vector<Value>& values,
                           bool remove) const;
+  // The row's entry as its text indexes hold it, for taking it out: the folded texts stored
+  // beside them, which are exactly what they were given. False for a failure; `entry` stays
+  // empty for a row without folded texts.
+  bool storedSearchEntry(ObjectId id, std::optional<SearchEntry>& entry, StoreError* error);
   bool writeSearchEntries(std::vector<SearchEntry>& entries, StoreError* error);
   sqlite3_stmt* prepareFoldedUpsert(const EntityDescription& entity, const SearchEntry& before, const SearchEntry& now,
                                     StoreError* error);
-  // The stored texts of a row that its text index holds, at their attributes' places (the
-  // other places unset); nullopt when there is no such row (error set only for a failure).
+  // The stored searchable texts of a row, at their attributes' places (the other places
+  // unset); nullopt when there is no such row (error set only for a failure).
   std::optional<std::vector<Value>> indexedTexts(ObjectId id, StoreError* error);
+  // The batch's transaction, in its turn with the text index merger's steps.
+  std::optional<QHash<int64_t, int64_t>> writeTransaction(const WriteBatch& batch, StoreError* error);
   bool writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& versions, StoreError* error);
 
   // The tables of joined titles (title_lists.h; sqlite_store_title_lists.cpp).
@@ -196,9 +206,13 @@ class SqliteStore {
   std::vector<std::array<QString, 2>> foldedEntries_;  // per entity: folded texts stored, removed
   std::vector<std::array<QString, 2>> shortEntries_;   // per entity: short index terms added, removed
   std::vector<QString> indexedTextQueries_;           // per entity: one row's searchable texts by its row id
+  std::vector<QString> foldedTextQueries_;            // per entity: one row's folded texts by its row id
+  std::vector<std::vector<int>> searchPlaces_;        // per entity and attribute: its place among the searchable ones, or -1
   std::vector<std::vector<QString>> quotedColumns_;     // per entity and attribute: its quoted column name
   std::vector<std::array<QString, 2>> insertQueries_;  // per entity: new row in the main, the side table
   std::vector<TitleList> titleLists_;
+  std::unique_ptr<WriteGate> writeGate_;
+  std::unique_ptr<TextIndexMerger> merger_;        // reset before the connection closes
   std::unique_ptr<WalCheckpointer> checkpointer_;  // reset before the connection closes
 };
 
