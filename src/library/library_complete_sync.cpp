@@ -15,7 +15,9 @@ namespace qd {
 namespace {
 
 constexpr std::chrono::milliseconds kRetryInterval{2000};
-constexpr std::chrono::milliseconds kCheckInterval{50};
+// The sync thread says nothing when a round completes: looked at this often, so that a command
+// goes on a few milliseconds after it rather than up to a twentieth of a second later.
+constexpr std::chrono::milliseconds kCheckInterval{5};
 constexpr int64_t kDefaultCommandBoundSeconds = 120;
 
 }  // namespace

@@ -6,14 +6,21 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace qd {
 namespace {
 
-// The answers of one memo, by entity, then by predicate and limit.
-using MemoAnswers = QHash<QString, QHash<QString, std::vector<RecordPtr>>>;
+// The answers of one memo, by entity, then by predicate and limit, and the answers it keeps
+// for later memos.
+struct MemoAnswers {
+  QHash<QString, QHash<QString, std::vector<RecordPtr>>> records;
+  std::shared_ptr<KeptLookups> kept;
+};
 
 std::mutex& memoMutex() {
   static std::mutex mutex;
@@ -23,6 +30,52 @@ std::mutex& memoMutex() {
 std::unordered_map<const ObjectContext*, MemoAnswers>& memos() {  // GUARDED_BY(memoMutex())
   static std::unordered_map<const ObjectContext*, MemoAnswers> answers;
   return answers;
+}
+
+// Counts, by entity, the times every memo forgot it: a kept answer serves only in the count
+// it was noted in.
+QHash<QString, uint64_t>& forgettings() {  // GUARDED_BY(memoMutex())
+  static QHash<QString, uint64_t> counts;
+  return counts;
+}
+
+}  // namespace
+
+struct KeptLookups {
+  struct Answer {
+    std::vector<ObjectId> ids;
+    uint64_t forgetting = 0;
+  };
+  QHash<QString, QHash<QString, Answer>> answers;  // GUARDED_BY(memoMutex())
+};
+
+std::shared_ptr<KeptLookups> newKeptLookups() { return std::make_shared<KeptLookups>(); }
+
+namespace {
+
+// Whether a record matches a filter made only when a kept answer is checked: lookups by uid
+// make theirs only for a fetch.
+template <class MakeFilter>
+struct LazyFilter {
+  explicit LazyFilter(const MakeFilter& maker) : make(maker) {}
+  const MakeFilter& make;
+  std::optional<Predicate> filter;
+  bool operator()(const Record& record) {
+    if (!filter) filter = make();
+    return filter->evaluate(record);
+  }
+};
+
+// The records of a kept answer in the asking context, when each is still live and matches.
+template <class Matches>
+std::optional<std::vector<RecordPtr>> keptRecords(ObjectContext& moc, const std::vector<ObjectId>& ids, Matches& matches) {
+  std::vector<RecordPtr> records;
+  for (ObjectId id : ids) {
+    RecordPtr record = moc.existingObject(id);
+    if (!record || record->isDeleted() || !matches(*record)) return std::nullopt;
+    records.push_back(std::move(record));
+  }
+  return records;
 }
 
 std::vector<RecordPtr> fetchMatching(const QString& entityName, ObjectContext& moc, const Predicate& predicate,
@@ -35,23 +88,45 @@ std::vector<RecordPtr> fetchMatching(const QString& entityName, ObjectContext& m
   return moc.execute(request, &error).value_or(std::vector<RecordPtr>{});
 }
 
-// The memo's answer under `key` (a text naming the lookup), else what `fetch` finds, noted
-// there while a memo of the context lives.
-template <class Fetch>
-std::vector<RecordPtr> memoized(const QString& entityName, ObjectContext& moc, const QString& key, Fetch fetch) {
+// The memo's answer under `key` (a text naming the lookup), else the answer its kept lookups
+// hold for the key while `matches` holds for each of its records, else what `fetch` finds,
+// noted there while a memo of the context lives.
+template <class Fetch, class Matches>
+std::vector<RecordPtr> memoized(const QString& entityName, ObjectContext& moc, const QString& key, Fetch fetch,
+                                Matches matches) {
+  std::shared_ptr<KeptLookups> kept;
+  uint64_t forgetting = 0;
+  std::optional<std::vector<ObjectId>> keptIds;
   {
     std::lock_guard lock(memoMutex());
     const auto memo = memos().find(&moc);
     if (memo == memos().end()) return fetch();
-    const auto entity = memo->second.constFind(entityName);
-    if (entity != memo->second.constEnd())
+    const auto entity = memo->second.records.constFind(entityName);
+    if (entity != memo->second.records.constEnd())
       if (const auto answer = entity->constFind(key); answer != entity->constEnd()) return *answer;
+    kept = memo->second.kept;
+    forgetting = forgettings().value(entityName);
+    if (kept)
+      if (const auto answer = kept->answers.value(entityName).constFind(key);
+          answer != kept->answers.value(entityName).constEnd() && answer->forgetting == forgetting)
+        keptIds = answer->ids;
   }
-  // Fetched outside the lock: the memo is the calling context's, which only its own queue uses.
-  std::vector<RecordPtr> records = fetch();
+  // Read and fetched outside the lock: the memo is the calling context's, which only its own
+  // queue uses.
+  std::optional<std::vector<RecordPtr>> records;
+  if (keptIds) records = keptRecords(moc, *keptIds, matches);
+  const bool fetched = !records;
+  if (fetched) records = fetch();
   std::lock_guard lock(memoMutex());
-  if (const auto memo = memos().find(&moc); memo != memos().end()) memo->second[entityName][key] = records;
-  return records;
+  if (const auto memo = memos().find(&moc); memo != memos().end()) memo->second.records[entityName][key] = *records;
+  const bool saved = std::none_of(records->begin(), records->end(), [](const RecordPtr& r) { return r->isInserted(); });
+  if (kept && fetched && !records->empty() && saved && forgettings().value(entityName) == forgetting) {
+    KeptLookups::Answer& answer = kept->answers[entityName][key];
+    answer.forgetting = forgetting;
+    answer.ids.clear();
+    for (const RecordPtr& record : *records) answer.ids.push_back(record->objectId());
+  }
+  return *records;
 }
 
 // Lookups run for every reference a view shows, so the filters are put together from the
@@ -72,9 +147,9 @@ BaseSchemaPtr fetchFirst(const QString& entityName, ObjectContext* moc, const Pr
 
 }  // namespace
 
-RecordLookupMemo::RecordLookupMemo(ObjectContext& context) : context_(context) {
+RecordLookupMemo::RecordLookupMemo(ObjectContext& context, std::shared_ptr<KeptLookups> kept) : context_(context) {
   std::lock_guard lock(memoMutex());
-  memos()[&context_];
+  memos()[&context_].kept = std::move(kept);
 }
 
 RecordLookupMemo::~RecordLookupMemo() {
@@ -84,22 +159,24 @@ RecordLookupMemo::~RecordLookupMemo() {
 
 void RecordLookupMemo::forgetEntity(const QString& entityName) {
   std::lock_guard lock(memoMutex());
-  for (auto& [context, answers] : memos()) answers.remove(entityName);
+  for (auto& [context, answers] : memos()) answers.records.remove(entityName);
+  ++forgettings()[entityName];
 }
 
 std::vector<RecordPtr> recordsMatching(const QString& entityName, ObjectContext& moc, const Predicate& predicate,
                                        int limit) {
   return memoized(entityName, moc, predicate.description() + QLatin1Char('#') + QString::number(limit),
-                  [&] { return fetchMatching(entityName, moc, predicate, limit); });
+                  [&] { return fetchMatching(entityName, moc, predicate, limit); },
+                  [&](const Record& record) { return predicate.evaluate(record); });
 }
 
 std::vector<RecordPtr> existingRecordsWithUids(const QString& entityName, ObjectContext& moc, const QStringList& uids) {
-  return memoized(entityName, moc, QStringLiteral("uids:") + uids.join(QLatin1Char(' ')), [&] {
-    const Predicate predicate =
-        Predicate::compare(QStringLiteral("uid"), ComparisonOperator::In, Value(ValueArray(uids.begin(), uids.end())))
-            .andWith(existingFilter());
-    return fetchMatching(entityName, moc, predicate, 0);
-  });
+  const auto filter = [&] {
+    return Predicate::compare(QStringLiteral("uid"), ComparisonOperator::In, Value(ValueArray(uids.begin(), uids.end())))
+        .andWith(existingFilter());
+  };
+  return memoized(entityName, moc, QStringLiteral("uids:") + uids.join(QLatin1Char(' ')),
+                  [&] { return fetchMatching(entityName, moc, filter(), 0); }, LazyFilter(filter));
 }
 
 Predicate byUidPredicate(const QString& uid) {
@@ -120,8 +197,10 @@ BaseSchemaPtr qyGetAnyRecordWithMoc(const QString& entityName, ObjectContext& mo
 // for a fetch.
 BaseSchemaPtr qyGetRecordWithMoc(const QString& entityName, ObjectContext* moc, const std::optional<QString>& uid) {
   if (!uid || !moc) return nullptr;
+  const auto filter = [&] { return byUidPredicate(*uid); };
   return firstRecord(memoized(entityName, *moc, QStringLiteral("uid:") + *uid,
-                              [&] { return fetchMatching(entityName, *moc, byUidPredicate(*uid), 1); }));
+                              [&] { return fetchMatching(entityName, *moc, filter(), 1); },
+                              LazyFilter(filter)));
 }
 
 BaseSchemaPtr qyGetRecordWithMocByTitle(const QString& entityName, ObjectContext* moc,

@@ -42,6 +42,16 @@ BaseSchemaPtr findOrMakeRecordWithTitle(const QString& entityName, ObjectContext
 Predicate byUidPredicate(const QString& uid);
 Predicate byTitlePredicate(const QString& title);
 
+// Answers of lookups kept from one memo for the next: a run of batches, each in a context of
+// its own under one root (an import of many documents), asks for the same titles and uids in
+// every batch. A memo made with them notes the ids of the existing records its fetches found;
+// a later memo takes such an answer instead of fetching while every record of it is still
+// live in the asking context and still matches the lookup, and only until a record of its
+// entity is made or revived (which makes every memo forget). An answer that found nothing, or
+// a record not yet saved, is not kept. Safe on any thread.
+struct KeptLookups;
+std::shared_ptr<KeptLookups> newKeptLookups();
+
 // While it lives, the lookups of this file (and the other lookups of related records that go
 // through recordsMatching) made in its context answer from what the same lookup found earlier
 // in its life: a batch that reads the categories, contacts and tags of many documents fetches
@@ -50,7 +60,7 @@ Predicate byTitlePredicate(const QString& title);
 // no other way; one memo per context at a time. Safe on any thread.
 class RecordLookupMemo {
  public:
-  explicit RecordLookupMemo(ObjectContext& context);
+  explicit RecordLookupMemo(ObjectContext& context, std::shared_ptr<KeptLookups> kept = nullptr);
   ~RecordLookupMemo();
   RecordLookupMemo(const RecordLookupMemo&) = delete;
   RecordLookupMemo& operator=(const RecordLookupMemo&) = delete;

@@ -5,7 +5,10 @@
 #include "model/interface_texts.h"
 #include "model/record_filters.h"
 #include "model/record_lookup.h"
+#include "platform/store/context_operations.h"
 #include "foundation/device_id.h"
+
+#include <functional>
 
 namespace qd {
 namespace {
@@ -67,6 +70,64 @@ TEST_F(LookupTest, MemoAnswersRepeatedLookupsAndForgetsAnEntityOnCreation) {
   }
   acme->setValue("title", QStringLiteral("Acme"));
   EXPECT_EQ(fetchRecordByTitle<ContactSchema>("Beta", &moc())->uid(), "c2");
+}
+
+// An import of many batches, each in a child context of its own, looked up the same contacts
+// in every batch. Kept lookups let a later batch take what an earlier one found, while each
+// record of the answer is still live and matching, and until a record is made through the
+// lookups; an answer that found nothing is asked again.
+TEST_F(LookupTest, KeptLookupsServeTheNextBatchWhileTheirRecordsStillMatch) {
+  struct Case {
+    const char* name;
+    std::function<void(ContactSchema& acme)> between;  // in the main context, saved after
+    int byTitle;                                       // contacts of the second batch's lookup
+    bool byUid;
+    bool nope;  // the uid the first batch did not find
+  };
+  const auto insertedBeside = [this](const char* uid, const char* title) {
+    RecordPtr record = moc().insertNewObject(ContactSchema::kEntityName);
+    record->setValue("uid", QString::fromLatin1(uid));
+    record->setValue("title", QString::fromLatin1(title));
+  };
+  const Case cases[] = {
+      {"unchanged", [](ContactSchema&) {}, 1, true, false},
+      {"renamed", [](ContactSchema& acme) { acme.setValue("title", QStringLiteral("Other")); }, 0, true, false},
+      {"deleted", [](ContactSchema& acme) { acme.setQyIsDeleted(true); }, 0, false, false},
+      {"another made by the lookups", [this](ContactSchema&) { insertRecord<ContactSchema>("c2", "acme", moc()); },
+       2, true, false},
+      {"another made beside them", [&](ContactSchema&) { insertedBeside("c2", "acme"); }, 1, true, false},
+      {"the missing uid made beside them", [&](ContactSchema&) { insertedBeside("nope", "Nope"); }, 1, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<RecordPtr> left = qyFetchReadingAll(moc(), ContactSchema::kEntityName, std::nullopt).value();
+    for (const RecordPtr& record : left) moc().deleteObject(record);
+    ASSERT_TRUE(qySaveAndHandleError(moc()));
+    auto acme = insertRecord<ContactSchema>("c1", "Acme", moc());
+    ASSERT_TRUE(qySaveAndHandleError(moc()));
+    const std::shared_ptr<KeptLookups> kept = newKeptLookups();
+    const auto batch = [&](const std::function<void(ObjectContext&)>& lookups) {
+      std::unique_ptr<ObjectContext> child = moc().newChildContext();
+      child->performAndWait([&] {
+        const RecordLookupMemo memo(*child, kept);
+        lookups(*child);
+      });
+    };
+    batch([](ObjectContext& child) {
+      ASSERT_EQ(recordsMatching(ContactSchema::kEntityName, child, byTitlePredicate("ACME")).size(), 1u);
+      ASSERT_TRUE(fetchRecord<ContactSchema>("c1", &child));
+      ASSERT_FALSE(fetchRecord<ContactSchema>("nope", &child));
+    });
+    c.between(*acme);
+    ASSERT_TRUE(qySaveAndHandleError(moc()));
+    batch([&](ObjectContext& child) {
+      const std::vector<RecordPtr> titled = recordsMatching(ContactSchema::kEntityName, child, byTitlePredicate("ACME"));
+      EXPECT_EQ(titled.size(), size_t(c.byTitle));
+      if (!titled.empty()) EXPECT_EQ(std::dynamic_pointer_cast<ContactSchema>(titled.front())->uid(), "c1");
+      EXPECT_EQ(fetchRecord<ContactSchema>("c1", &child) != nullptr, c.byUid);
+      EXPECT_EQ(fetchRecord<ContactSchema>("nope", &child) != nullptr, c.nope);
+    });
+  }
 }
 
 TEST_F(LookupTest, CreationGivesAFreshUidAndTheEmptyTitle) {

@@ -67,15 +67,16 @@ void reportValuesLeftOut(VXImportSession* session, qsizetype position, const QSt
 }  // namespace
 
 JSONDocumentImportOperation::JSONDocumentImportOperation(std::weak_ptr<VXLedraLibrary> library,
-                                                         VXImportSessionPtr session)
-    : library_(std::move(library)), session_(std::move(session)) {}
+                                                         VXImportSessionPtr session,
+                                                         std::shared_ptr<KeptLookups> lookups)
+    : library_(std::move(library)), session_(std::move(session)), lookups_(std::move(lookups)) {}
 
 JSONDocumentBatcher::JSONDocumentBatcher(std::weak_ptr<VXLedraLibrary> library, VXImportSessionPtr session)
     : library_(std::move(library)), session_(std::move(session)) {}
 
 std::shared_ptr<JSONDocumentImportOperation> JSONDocumentBatcher::add(Value object) {
   if (!batch_)
-    batch_ = std::shared_ptr<JSONDocumentImportOperation>(new JSONDocumentImportOperation(library_, session_));
+    batch_ = std::shared_ptr<JSONDocumentImportOperation>(new JSONDocumentImportOperation(library_, session_, lookups_));
   ++added_;
   const std::optional<QString> id = idText(object[QStringLiteral("id")]);
   if (id && seen_.contains(*id)) {
@@ -118,7 +119,7 @@ void JSONDocumentImportOperation::main() {
       if (std::optional<QString> id = idText(object.value[QStringLiteral("id")])) ids << *id;
     const QHash<QString, bool> existing = documentsOfIds(*privateMOC, ids);
     // The batch's documents name the same few categories, contacts and tags again and again.
-    const RecordLookupMemo memo(*privateMOC);
+    const RecordLookupMemo memo(*privateMOC, lookups_);
     const QDateTime groupDate = session_ ? session_->date() : QDateTime::currentDateTime();
     std::vector<std::shared_ptr<DocumentSchema>> made;
     for (const Object& object : objects_) {

@@ -16,6 +16,7 @@
 #define QUILLDESK_IMPORT_MODULE_JSON_DOCUMENT_IMPORT_H_
 
 #include "import/module/vx_import_session.h"
+#include "model/record_lookup.h"
 #include "platform/kit/operation.h"
 #include "platform/kit/value.h"
 
@@ -32,15 +33,18 @@ class VXLedraLibrary;
 class JSONDocumentImportOperation : public Operation {
  public:
   // Objects per operation: large enough that the fixed cost of a save and a change file
-  // vanishes, small enough that the list sees progress and a batch's memory stays small.
-  static constexpr size_t kBatchSize = 500;
+  // vanishes and that the batch's lookups of categories, contacts and tags (each title
+  // fetched once per batch, under the store's lock) are few per document; small enough that
+  // the list sees progress and a batch's memory stays small.
+  static constexpr size_t kBatchSize = 1000;
 
  protected:
   void main() override;
 
  private:
   friend class JSONDocumentBatcher;
-  JSONDocumentImportOperation(std::weak_ptr<VXLedraLibrary> library, VXImportSessionPtr session);
+  JSONDocumentImportOperation(std::weak_ptr<VXLedraLibrary> library, VXImportSessionPtr session,
+                              std::shared_ptr<KeptLookups> lookups);
 
   struct Object {
     qsizetype position;  // 1 for the import's first document object
@@ -49,6 +53,7 @@ class JSONDocumentImportOperation : public Operation {
 
   std::weak_ptr<VXLedraLibrary> library_;
   const VXImportSessionPtr session_;
+  const std::shared_ptr<KeptLookups> lookups_;  // the import's, shared by its batches
   std::vector<Object> objects_;
   QStringList repeatedIds_;  // of objects left out: an earlier object of the import has the id
 };
@@ -68,6 +73,9 @@ class JSONDocumentBatcher {
   std::weak_ptr<VXLedraLibrary> library_;
   const VXImportSessionPtr session_;
   std::shared_ptr<JSONDocumentImportOperation> batch_;
+  // Every batch names the same few categories, contacts and tags: each is looked up once
+  // for the import rather than once per batch.
+  const std::shared_ptr<KeptLookups> lookups_ = newKeptLookups();
   QSet<QString> seen_;
   qsizetype added_ = 0;
 };

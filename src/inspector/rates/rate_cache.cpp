@@ -13,6 +13,12 @@
 
 namespace qd {
 
+namespace {
+
+const QString kCacheFolderName = QStringLiteral("xchange");
+
+}  // namespace
+
 QString rateDayText(const QDateTime& date) {
   return dayStart(date.isValid() ? date : Clock::now()).toString(QStringLiteral("yyyy-MM-dd"));
 }
@@ -33,7 +39,7 @@ RateCache& RateCache::shared() {
 }
 
 QString RateCache::cacheFolder() {
-  const QString folder = QDir(privateSupportFolder()).filePath(QStringLiteral("xchange"));
+  const QString folder = QDir(privateSupportFolder()).filePath(kCacheFolderName);
   QDir().mkpath(folder);
   return folder;
 }
@@ -44,7 +50,8 @@ std::optional<QString> RateCache::rates(const QString& dayText) {
   log.trace(QStringLiteral("Taking rate from mem cache: %1").arg(dayText));
   auto found = impl().memory.constFind(dayText);
   if (found != impl().memory.constEnd()) return *found;
-  const QString path = QDir(cacheFolder()).filePath(dayText);
+  // Read where cacheFolder() keeps it, without making the folder for a read.
+  const QString path = QDir(privateSupportFolder()).filePath(kCacheFolderName + QLatin1Char('/') + dayText);
   const std::optional<QByteArray> bytes = readWholeFile(path);
   if (!bytes) return std::nullopt;
   const QString text = QString::fromUtf8(*bytes);

@@ -90,9 +90,10 @@ void ReferenceRates::setBaseUrlForTesting(const QUrl& base) { impl_->base = base
 void ReferenceRates::reset() { impl_->files.clear(); }
 
 void ReferenceRates::listForDay(const QDate& day, Done done) {
-  const QString name = fileForDay(day, today());
+  const QDate now = today();
+  const QString name = fileForDay(day, now);
   Impl::File& file = impl_->files[name];
-  if (file.fetchedOn == today() && !file.fetching) {
+  if (file.fetchedOn == now && !file.fetching) {
     Impl::answer(file.days, day, done);
     return;
   }

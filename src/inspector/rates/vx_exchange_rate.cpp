@@ -15,9 +15,11 @@
 #include "platform/kit/user_defaults.h"
 #include "platform/store/context_operations.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QUrlQuery>
+
+#include <utility>
 
 namespace qd {
 
@@ -87,12 +89,18 @@ void VXExchangeRate::removeObservers() {
   if (owner && owner->exchangeModule().get() == static_cast<ExchangeRateService*>(this)) owner->setExchangeModule(nullptr);
 }
 
+// The document's day is found once for the cache and the request: each local-time
+// conversion asks the system for the time zone again, and an import asks for every document.
 void VXExchangeRate::updateExchangeRateForDocument(DocumentSchema& document) {
-  if (!updateExchangeRateFromCache(document)) asyncUpdateExchangeRateForDocument(&document);
+  const QDateTime day = documentDay(document);
+  if (!applyCachedRate(document, day)) requestRate(document, day);
 }
 
 bool VXExchangeRate::updateExchangeRateFromCache(DocumentSchema& document) {
-  const QDateTime day = documentDay(document);
+  return applyCachedRate(document, documentDay(document));
+}
+
+bool VXExchangeRate::applyCachedRate(DocumentSchema& document, const QDateTime& day) {
   const std::optional<QString> text = RateCache::shared().rates(rateDayText(day));
   if (!text) return false;
   bool applied = false;
@@ -106,8 +114,11 @@ bool VXExchangeRate::updateExchangeRateFromCache(DocumentSchema& document) {
 }
 
 void VXExchangeRate::asyncUpdateExchangeRateForDocument(DocumentSchema* document) {
-  if (!document) return;
-  Request request{document->uid(), documentDay(*document), {}, codeOrNone(document->qyCurrencyCode()),
+  if (document) requestRate(*document, documentDay(*document));
+}
+
+void VXExchangeRate::requestRate(DocumentSchema& document, const QDateTime& day) {
+  Request request{document.uid(), day, {}, codeOrNone(document.qyCurrencyCode()),
                   codeOrNone(DocumentSchema::defaultCurrencyCode())};
   if (request.from == request.to || fetchingIsOff()) return;
   request.dayText = rateDayText(request.day);
@@ -211,13 +222,19 @@ void VXExchangeRate::applyOnMainContext(const Request& request, const std::optio
 
 void VXExchangeRate::finishRequest() {
   if (pending_ > 0) --pending_;
+  if (pending_ == 0 && waiting_) waiting_->quit();
 }
 
+// Sleeps in an event loop that the last answer or the bound ends: a loop of timed
+// processEvents calls would spin a core for as long as a request hangs.
 bool VXExchangeRate::waitForRequests(std::chrono::milliseconds bound) {
-  QElapsedTimer timer;
-  timer.start();
-  while (pending_ > 0 && timer.elapsed() < bound.count())
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  if (pending_ == 0) return true;
+  QEventLoop loop;
+  QTimer::singleShot(bound, &loop, &QEventLoop::quit);
+  QEventLoop* const outer = std::exchange(waiting_, &loop);
+  loop.exec();
+  waiting_ = outer;
+  if (pending_ == 0 && waiting_) waiting_->quit();
   return pending_ == 0;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/kit/decimal.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QSet>
 #include <QString>
 
@@ -65,6 +66,8 @@ class VXExchangeRate : public VXLedraUtil,
 
  private:
   struct Request;
+  bool applyCachedRate(DocumentSchema& document, const QDateTime& day);
+  void requestRate(DocumentSchema& document, const QDateTime& day);
   void startRequest(const Request& request);
   // A warning for the first failed fetch of a currency pair, the log only for the next ones
   // until a fetch for the pair succeeds: without network, an import of many documents in a
@@ -75,6 +78,7 @@ class VXExchangeRate : public VXLedraUtil,
   void finishRequest();
 
   int pending_ = 0;  // requests not yet applied or dropped
+  QEventLoop* waiting_ = nullptr;  // the loop of waitForRequests, while it runs
   QSet<QString> failingPairs_;  // from and to codes of the pairs whose last fetch failed
 };
 
