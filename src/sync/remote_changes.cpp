@@ -52,6 +52,9 @@ struct ApplyRun {
   QSet<EntityAndUid> notStored;  // (entity, uid) the context was asked for and does not hold
   std::map<QString, TaxDetail> legacyTaxValues;
   int64_t raisedDates = 0;
+  // Stored records the prefetch found, for the main context to read ahead of the save that
+  // updates them (ObjectContext::readAheadInParent).
+  std::vector<ObjectId> readAhead;
 };
 
 const Value& member(const ValueObject& change, const QString& key) {
@@ -192,19 +195,23 @@ void prefetchRecords(ApplyRun& run, const std::vector<const ValueObject*>& chang
       const auto found = run.moc.execute(request, &error);
       // A failed fetch leaves the records to be asked for one by one.
       if (!found) continue;
-      std::vector<ObjectId> ids;
       for (const RecordPtr& stored : *found)
         if (auto record = std::dynamic_pointer_cast<BaseSchema>(stored)) {
           run.records.emplace(std::make_pair(entityName, record->uid()), record);
-          ids.push_back(record->objectId());
+          run.readAhead.push_back(record->objectId());
         }
-      // The run's save updates them in the main context, which reads its own records of them
-      // meanwhile.
-      run.moc.readAheadInParent(std::move(ids));
       for (const Value& uid : part)
         if (!run.records.count({entityName, uid.toString()})) run.notStored.insert({entityName, uid.toString()});
     }
   }
+}
+
+// The run's save updates the prefetched records in the main context, which reads its own
+// records of them meanwhile. Asked for after the run handed on its changes before them: the
+// main context drops what it read ahead when it takes a save.
+void readAheadInParent(ApplyRun& run) {
+  run.moc.readAheadInParent(std::move(run.readAhead));
+  run.readAhead.clear();
 }
 
 // A file's changes in the order they are applied: records of other kinds first, so the tags,
@@ -244,6 +251,7 @@ void applyFile(ApplyRun& run, const QString& clientId, int64_t index, const QUrl
                const DecodedTransaction& file) {
   const std::vector<const ValueObject*> ordered = orderedChanges(file);
   prefetchRecords(run, ordered);
+  readAheadInParent(run);
   applyFile(run, clientId, index, url, file, ordered);
 }
 
@@ -259,11 +267,90 @@ std::optional<DecodedTransaction> readTransaction(const QUrl& url) {
   return file;
 }
 
+// One file of another device, read whole.
+struct RemoteFile {
+  QString clientId;
+  int64_t index;
+  QUrl url;
+  DecodedTransaction transaction;
+};
+
+// The other devices' folders, each read from its first file not applied (the status) up to
+// a missing or damaged file, one after the other. Every folder reached is in the outcome's
+// indexes, at the file it starts from.
+class RemoteFolders {
+ public:
+  RemoteFolders(SyncDataObserverCRDT& observer, RemoteApplyOutcome& outcome)
+      : observer_(observer),
+        outcome_(outcome),
+        status_(observer.changeLog().status()),
+        entries_(QDir(observer.transactionsFolderUrl().toLocalFile())
+                     .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {}
+
+  // Nothing once every folder is read, or the library closes: a closing library waits for
+  // this run, and what is applied so far is saved and counted.
+  std::optional<RemoteFile> next() {
+    while (!observer_.isClosing()) {
+      if (!folder_ && !enterNextFolder()) return std::nullopt;
+      if (!folder_) continue;
+      const QUrl url = numberedFolderURL(*folder_, index_, true, observer_.extForStorage());
+      std::optional<DecodedTransaction> file = readTransaction(url);
+      if (!file) {
+        // A damaged file stops its client until it arrives whole; its later files wait behind it.
+        if (QFileInfo::exists(url.toLocalFile()))
+          outcome_.waitsFor << clientId_ + QLatin1Char('/') + QString::number(index_);
+        folder_.reset();
+        continue;
+      }
+      return RemoteFile{clientId_, index_++, url, std::move(*file)};
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // False when there is none; folder_ stays unset for an entry that is no folder.
+  bool enterNextFolder() {
+    while (next_ < entries_.size()) {
+      const QFileInfo& entry = entries_[next_++];
+      clientId_ = entry.fileName();
+      if (clientId_ == observer_.localClientId()) continue;
+      const auto known = status_.remoteClientIndex.find(clientId_);
+      index_ = known == status_.remoteClientIndex.end() ? 0 : known->second;
+      outcome_.remoteClientIndex[clientId_] = index_;
+      if (entry.isDir()) folder_ = QUrl::fromLocalFile(entry.absoluteFilePath() + QLatin1Char('/'));
+      return true;
+    }
+    return false;
+  }
+
+  SyncDataObserverCRDT& observer_;
+  RemoteApplyOutcome& outcome_;
+  const SyncStatus status_;
+  const QFileInfoList entries_;
+  qsizetype next_ = 0;
+  std::optional<QUrl> folder_;
+  QString clientId_;
+  int64_t index_ = 0;
+};
+
+// Files up to the one that brings the window to `records` records.
+std::vector<RemoteFile> readWindow(RemoteFolders& folders, size_t records) {
+  std::vector<RemoteFile> window;
+  size_t read = 0;
+  while (read < records) {
+    std::optional<RemoteFile> file = folders.next();
+    if (!file) break;
+    read += file->transaction.changes.size();
+    window.push_back(std::move(*file));
+  }
+  return window;
+}
+
 }  // namespace
 
 int64_t applyOwnFiles(SyncDataObserverCRDT& observer, ObjectContext& moc, int64_t first, int64_t last,
                       AssetKeyObserver* duplicateCache) {
-  ApplyRun run{observer, moc, duplicateCache, false, true, {}, {}, {}, 0};
+  ApplyRun run{observer, moc, duplicateCache, false, true, {}, {}, {}, 0, {}};
   int64_t index = first;
   for (; index < last; ++index) {
     const QUrl url =
@@ -277,14 +364,14 @@ int64_t applyOwnFiles(SyncDataObserverCRDT& observer, ObjectContext& moc, int64_
 
 void applyOwnKeptFiles(SyncDataObserverCRDT& observer, ObjectContext& moc, const std::vector<QByteArray>& files,
                        AssetKeyObserver* duplicateCache) {
-  ApplyRun run{observer, moc, duplicateCache, false, true, {}, {}, {}, 0};
+  ApplyRun run{observer, moc, duplicateCache, false, true, {}, {}, {}, 0, {}};
   for (const QByteArray& bytes : files)
     if (const std::optional<DecodedTransaction> file = decodeTransaction(bytes))
       applyFile(run, observer.localClientId(), -1, observer.localChangesFolderUrl(), *file);
 }
 
 std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& observer, ObjectContext& moc,
-                                                     AssetKeyObserver* duplicateCache) {
+                                                     AssetKeyObserver* duplicateCache, const ApplyWindows* windows) {
   const LumoLogger& log = LumoLogger::log();
   if (observer.syncActive.exchange(true)) {
     log.log(QStringLiteral("#sync #read is already active"), kWarn);
@@ -296,51 +383,35 @@ std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& obser
   resolveConflictsAt(observer.libraryUrl(),
                      conflictQuarantineUrl(observer.workspaceId(), observer.libraryUrl()));
   const bool freshBuild = observer.freshBuild();
-  ApplyRun run{observer, moc, duplicateCache, freshBuild, !freshBuild || holdsRecords(moc), {}, {}, {}, 0};
+  ApplyRun run{observer, moc, duplicateCache, freshBuild, !freshBuild || holdsRecords(moc), {}, {}, {}, 0, {}};
   RemoteApplyOutcome outcome;
-  const SyncStatus status = observer.changeLog().status();
-  const QDir transactions(observer.transactionsFolderUrl().toLocalFile());
-  for (const QFileInfo& entry :
-       transactions.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-    const QString clientId = entry.fileName();
-    if (clientId == observer.localClientId()) continue;
-    const auto known = status.remoteClientIndex.find(clientId);
-    int64_t index = known == status.remoteClientIndex.end() ? 0 : known->second;
-    const QUrl folder = QUrl::fromLocalFile(entry.absoluteFilePath() + QLatin1Char('/'));
-    // A closing library waits for this run; what is applied so far is saved and counted.
-    bool more = entry.isDir();
-    while (more && !observer.isClosing()) {
-      // Files are read a window of records ahead, and the records they name fetched together,
-      // while the context holds few unsaved rows (every fetch passes them all).
-      std::vector<std::pair<QUrl, DecodedTransaction>> window;
-      size_t records = 0;
-      while (records < kPrefetchWindow && !observer.isClosing()) {
-        const QUrl url = numberedFolderURL(folder, index + int64_t(window.size()), true, observer.extForStorage());
-        // A damaged file stops its client until it arrives whole; its later files wait behind it.
-        std::optional<DecodedTransaction> file = readTransaction(url);
-        if (!file) {
-          if (QFileInfo::exists(url.toLocalFile()))
-            outcome.waitsFor << clientId + QLatin1Char('/') + QString::number(index + int64_t(window.size()));
-          more = false;
-          break;
-        }
-        records += file->changes.size();
-        window.emplace_back(url, std::move(*file));
-      }
-      std::vector<std::vector<const ValueObject*>> ordered;
-      std::vector<const ValueObject*> named;
-      for (const auto& [url, file] : window) {
-        ordered.push_back(orderedChanges(file));
-        named.insert(named.end(), ordered.back().begin(), ordered.back().end());
-      }
-      prefetchRecords(run, named);
-      for (size_t i = 0; i < window.size(); ++i) {
-        applyFile(run, clientId, index, window[i].first, window[i].second, ordered[i]);
-        ++index;
-        ++outcome.filesApplied;
-      }
+  RemoteFolders folders(observer, outcome);
+  // Without windows, files are still read a window of records ahead and the records they
+  // name fetched together, while the context holds few unsaved rows (a fetch passes them all).
+  const WindowSizes sizes = windows ? windows->sizes : WindowSizes{kPrefetchWindow, kPrefetchWindow};
+  size_t records = sizes.first;
+  bool unsaved = false;  // files applied since the context's changes were last handed on
+  for (std::vector<RemoteFile> window = readWindow(folders, records); !window.empty();
+       window = readWindow(folders, records = std::min(2 * records, sizes.largest))) {
+    // The window's records are fetched while no save of this run holds the store, and the
+    // changes before them handed on after that: their save runs while this window is applied.
+    if (windows && !windows->settle()) break;
+    std::vector<std::vector<const ValueObject*>> ordered;
+    std::vector<const ValueObject*> named;
+    for (const RemoteFile& file : window) {
+      ordered.push_back(orderedChanges(file.transaction));
+      named.insert(named.end(), ordered.back().begin(), ordered.back().end());
     }
-    outcome.remoteClientIndex[clientId] = index;
+    prefetchRecords(run, named);
+    if (windows && unsaved) windows->save(outcome.remoteClientIndex);
+    readAheadInParent(run);
+    for (size_t i = 0; i < window.size(); ++i) {
+      const RemoteFile& file = window[i];
+      applyFile(run, file.clientId, file.index, file.url, file.transaction, ordered[i]);
+      outcome.remoteClientIndex[file.clientId] = file.index + 1;
+      ++outcome.filesApplied;
+    }
+    unsaved = true;
   }
   outcome.raisedDates = run.raisedDates;
   if (run.raisedDates > 0)

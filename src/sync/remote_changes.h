@@ -7,7 +7,8 @@
 // The apply run only changes the context it is given; it returns how far each client got
 // and leaves the status alone. The caller saves the context and only then records the
 // indexes, so a failed save or a crash before it never marks files as applied whose changes
-// the store does not hold; they are read again by the next run.
+// the store does not hold; they are read again by the next run. A long run may hand its
+// changes on in windows (ApplyWindows), each saved while the run applies the next.
 //
 // Runs on the queue of the given context; sync runs call it one at a time.
 
@@ -21,6 +22,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -38,10 +40,33 @@ struct RemoteApplyOutcome {
   QStringList waitsFor;
 };
 
+// How a run hands on what it applied so far, so that the caller saves one window of files
+// while the run reads and applies the next. Both are called on the run's queue, between files;
+// what the run applied after the last save is left to the caller.
+// A window ends with the file that brings it to this many records: the first is small, so
+// that the store starts writing early, and each next one twice the one before, up to `largest`:
+// each save costs a fixed part of its own (its commit), and the store's writes are the slower
+// half of the work.
+struct WindowSizes {
+  size_t first = 1500;
+  size_t largest = 10000;
+};
+
+struct ApplyWindows {
+  WindowSizes sizes;
+  // The run is about to fetch from the store: returns once no save of an earlier window is
+  // under way (it would hold the store for the whole fetch); false when that save failed,
+  // which ends the run.
+  std::function<bool()> settle;
+  // To save what the context holds now: every file before each client's index.
+  std::function<void(const std::map<QString, int64_t>& appliedUpTo)> save;
+};
+
 // Nothing when another apply run of the observer is in progress ("#sync #read is already
 // active"). Clears the observer's freshBuild at its end.
 std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& observer, ObjectContext& moc,
-                                                     AssetKeyObserver* duplicateCache = nullptr);
+                                                     AssetKeyObserver* duplicateCache = nullptr,
+                                                     const ApplyWindows* windows = nullptr);
 
 // Applies this device's own files [first, last) again with the per-key rule: after a crash
 // between writing them and saving the store, the store lacks what they hold. What the store

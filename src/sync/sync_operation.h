@@ -5,6 +5,10 @@
 // status how far each device's files were applied. Records edited on the main context in
 // the meantime are decided once more key by key at the save (concurrent_edits.h).
 //
+// A long run saves in windows of files: the main context writes one window to the store
+// while the run applies the next, and each window's files are recorded once the store holds
+// them. A failed save ends the run; its window and the later ones stay to be applied.
+//
 // Runs on the sync queue. Saving into the main context waits for the main thread.
 
 #ifndef QUILLDESK_SYNC_SYNC_OPERATION_H_
@@ -35,11 +39,11 @@ struct SyncOperationHooks {
 SyncDataObserverCRDT::SyncRun makeSyncOperation(SyncOperationHooks hooks);
 // One run, done now on the calling thread (never the main thread); the outcome of applying.
 // beforeApply, when given, runs on the private context's queue first; beforeSave there too,
-// after applying and before the save into the main context.
+// before each save into the main context (after the window's records were applied).
 std::optional<RemoteApplyOutcome> performSyncRun(
     SyncDataObserverCRDT& observer, AssetKeyObserver* duplicateCache,
     const std::function<void(ObjectContext&)>& beforeApply = {},
-    const std::function<void()>& beforeSave = {});
+    const std::function<void()>& beforeSave = {}, WindowSizes windowSizes = {});
 
 }  // namespace qd
 

@@ -18,6 +18,7 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -67,17 +68,25 @@ class EditDuringSyncRunTest : public testing::TwoDevicesTest {
   }
 
   // Runs B's sync with `edit` made on B's main thread after the run applied A's files and
-  // before it saves them into B's main context.
-  void syncBWithEditDuringRun(const std::function<void()>& edit, EditState state) {
-    ASSERT_TRUE(b_->sync([&] {
-      runOnMainAndWait([&] {
-        edit();
-        b_->report();
-        if (state == EditState::Saved) {
-          EXPECT_FALSE(b_->moc->save());
-        }
-      });
-    }));
+  // before it saves them into B's main context: before its save number `atSave` (from 1), the
+  // earlier ones stored by then.
+  void syncBWithEditDuringRun(const std::function<void()>& edit, EditState state, int atSave = 1,
+                              WindowSizes windows = {}) {
+    int saves = 0;
+    ASSERT_TRUE(b_->sync(
+        [&] {
+          if (++saves != atSave) return;
+          runOnMainAndWait([&] {
+            EXPECT_FALSE(b_->moc->hasChanges());
+            edit();
+            b_->report();
+            if (state == EditState::Saved) {
+              EXPECT_FALSE(b_->moc->save());
+            }
+          });
+        },
+        windows));
+    EXPECT_GE(saves, atSave);
     EXPECT_FALSE(b_->moc->hasChanges());
   }
 
@@ -96,31 +105,39 @@ class EditDuringSyncRunTest : public testing::TwoDevicesTest {
   }
 };
 
-class TitleEditDuringRunTest : public EditDuringSyncRunTest, public ::testing::WithParamInterface<EditCase> {
+// Whether the run saves all it applied at once, or each of A's files on its own with B's edit
+// made after the first, another document's, is stored.
+enum class RunWindows { One, FileByFile };
+
+class TitleEditDuringRunTest : public EditDuringSyncRunTest,
+                               public ::testing::WithParamInterface<std::tuple<EditCase, RunWindows>> {
  protected:
-  TitleEditDuringRunTest() : EditDuringSyncRunTest(GetParam().bSortsFirst) {}
+  TitleEditDuringRunTest() : EditDuringSyncRunTest(std::get<0>(GetParam()).bSortsFirst) {}
 };
 
 TEST_P(TitleEditDuringRunTest, NewerValueByThePerKeyRuleSurvivesOnBothDevices) {
-  const EditCase& c = GetParam();
+  const auto& [c, windows] = GetParam();
   const QDateTime start = QDateTime::fromSecsSinceEpoch(1'750'000'000, QTimeZone::utc());
   std::optional<testing::FixedClock> clock(start);
   const QString uid = sharedDocument();
   clock.emplace(start.addSecs(100));
+  const QString other = documentOfA(QStringLiteral("other"));
   if (c.aEditedTwice) setTitleOnA(uid, QStringLiteral("from a, draft"));
   setTitleOnA(uid, QStringLiteral("from a"));
 
   const QDateTime editTime = start.addSecs(200);
   clock.emplace(editTime);
+  const bool fileByFile = windows == RunWindows::FileByFile;
   syncBWithEditDuringRun(
       [&] {
+        if (fileByFile) EXPECT_EQ(titleOn(*b_, other), "other");
         if (c.bEditsTwice) {
           b_->document(uid)->setValue(kTitle, Value(QStringLiteral("from b, draft")));
           b_->report();
         }
         b_->document(uid)->setValue(kTitle, Value(QStringLiteral("from b")));
       },
-      c.bEdit);
+      c.bEdit, fileByFile ? 2 : 1, fileByFile ? WindowSizes{1, 1} : WindowSizes{});
   EXPECT_EQ(titleOn(*b_, uid), c.converged);
   // A further edit must carry a version above every key's; and B's edit, later than A's
   // file, keeps its update date whichever title won.
@@ -146,8 +163,13 @@ const EditCase kTitleCases[] = {
     {"RemoteNewerUnsaved", true, false, true, EditState::Unsaved, "from a"},
 };
 
-INSTANTIATE_TEST_SUITE_P(EditCases, TitleEditDuringRunTest, ::testing::ValuesIn(kTitleCases),
-                         [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(EditCases, TitleEditDuringRunTest,
+                         ::testing::Combine(::testing::ValuesIn(kTitleCases),
+                                            ::testing::Values(RunWindows::One, RunWindows::FileByFile)),
+                         [](const ::testing::TestParamInfo<std::tuple<EditCase, RunWindows>>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == RunWindows::One ? "" : "FileByFile");
+                         });
 
 class OtherKeyEditDuringRunTest : public EditDuringSyncRunTest {
  protected:

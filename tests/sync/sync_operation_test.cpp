@@ -5,6 +5,7 @@
 #include "model/document_tags.h"
 #include "model/schema_classes.h"
 #include "model/tax_details.h"
+#include "platform/kit/serial_queue.h"
 #include "platform/store/context_operations.h"
 #include "platform/store/sql_predicate.h"
 #include "foundation/json.h"
@@ -14,6 +15,7 @@
 #include "sync_test_support.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -97,6 +99,161 @@ TEST_F(SyncOperationTest, StoreRefusingTheSaveRecordsNothingAsApplied) {
   EXPECT_FALSE(b_->moc->hasChanges());
   EXPECT_EQ(readSyncStatus(b_->statusUrl)->remoteClientIndex.at(clientA), 1);
   EXPECT_EQ(b_->document(uid)->title(), QStringLiteral("Rent April"));
+}
+
+// Every document's values by uid, as the main context shows them (unsaved changes included).
+std::map<QString, std::vector<Value>> documentsOf(Device& device) {
+  std::map<QString, std::vector<Value>> documents;
+  for (const RecordPtr& record :
+       qyFetchReadingAll(*device.moc, DocumentSchema::kEntityName, std::nullopt).value_or(std::vector<RecordPtr>{})) {
+    std::vector<Value>& values = documents[record->primitiveValue(QStringLiteral("uid")).toString()];
+    for (const AttributeDescription& attribute : record->entity().attributes())
+      values.push_back(record->primitiveValue(attribute.name));
+  }
+  return documents;
+}
+
+void expectSameDocuments(Device& device, Device& reference) {
+  const auto documents = documentsOf(device);
+  const auto expected = documentsOf(reference);
+  ASSERT_EQ(documents.size(), expected.size());
+  const EntityDescription& entity = *device.moc->model().entity(QString(DocumentSchema::kEntityName));
+  for (const auto& [uid, values] : expected) {
+    ASSERT_TRUE(documents.count(uid)) << uid.toStdString();
+    for (int i = 0; i < entity.attributeCount(); ++i)
+      EXPECT_TRUE(documents.at(uid)[size_t(i)] == values[size_t(i)])
+          << uid.toStdString() << " " << entity.attribute(i).name.toStdString();
+  }
+}
+
+// Four files of another device, the later ones changing the records of the earlier ones: a
+// file applied twice or left out shows in the documents. Files [first, last) are written.
+constexpr int64_t kFilesChangingEachOther = 4;
+void writeFilesChangingEachOther(const QUrl& packageUrl, int64_t first = 0, int64_t last = kFilesChangingEachOther) {
+  const std::vector<QStringList> files = {
+      {R"({"_id":"d1","_type":"doc","_v":1,"title":"one"})"},
+      {R"({"_id":"d2","_type":"doc","_v":1,"title":"two"})", R"({"_id":"d1","_type":"doc","_v":2,"archived":true})"},
+      {R"({"_id":"d3","_type":"doc","_v":1,"title":"three"})", R"({"_id":"d1","_type":"doc","_v":3,"title":"one, renamed"})"},
+      {R"({"_id":"d2","_type":"doc","_v":2,"archived":true})", R"({"_id":"d3","_type":"doc","_v":2,"_deleted":true})"},
+  };
+  for (int64_t i = first; i < last; ++i)
+    testing::writeChangesOf(packageUrl, kOtherClient, i, files[size_t(i)], 1780000000 + i * 100);
+}
+
+// Each file a window of its own.
+constexpr WindowSizes kFileByFile{1, 1};
+
+// A long run saves window by window: a save the store refuses ends the run, the status counts
+// only the windows saved before it, nothing of the later windows reaches the main context, and
+// the next run applies the rest once, ending where a run that saved everything at once ends.
+TEST_F(SyncOperationTest, StoreRefusingALaterWindowLeavesItAndTheLaterOnesToTheNextRun) {
+  for (int64_t refused = 1; refused < kFilesChangingEachOther; ++refused) {  // the file of the refused window
+    SCOPED_TRACE(refused);
+    const QString root = dir_.filePath(QStringLiteral("case") + QString::number(refused));
+    const QUrl package = QUrl::fromLocalFile(root + QStringLiteral("/Books.ledra/"));
+    writeFilesChangingEachOther(package, 0, refused + 1);
+    Device upToRefused(root, QStringLiteral("prefix"), package);
+    ASSERT_EQ(upToRefused.sync()->filesApplied, refused + 1);
+    writeFilesChangingEachOther(package, refused + 1);
+
+    Device device(root, QStringLiteral("b"), package);
+    std::optional<testing::StoreWriteLock> lock;
+    int saves = 0;
+    const int observerId = device.moc->addSaveObserver([&](const SaveNotification&) {
+      if (++saves == refused) lock.emplace(device.storePath);  // after the last window before the refused one
+    });
+    ASSERT_TRUE(device.sync({}, kFileByFile));
+    device.moc->removeObserver(observerId);
+    ASSERT_TRUE(lock && lock->held());
+    EXPECT_EQ(device.observer->changeLog().status().remoteClientIndex.at(kOtherClient), refused);
+    EXPECT_EQ(readSyncStatus(device.statusUrl)->remoteClientIndex.at(kOtherClient), refused);
+    EXPECT_EQ(device.observer->completeRounds(), 0);
+    // The refused window stays in the main context, unsaved, and no later one joins it.
+    EXPECT_TRUE(device.moc->hasChanges());
+    expectSameDocuments(device, upToRefused);
+
+    lock.reset();
+    const auto next = device.sync({}, kFileByFile);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->filesApplied, kFilesChangingEachOther - refused);
+    EXPECT_EQ(readSyncStatus(device.statusUrl)->remoteClientIndex.at(kOtherClient), kFilesChangingEachOther);
+    EXPECT_FALSE(device.moc->hasChanges());
+    Device reference(root, QStringLiteral("c"), package);
+    ASSERT_EQ(reference.sync()->filesApplied, kFilesChangingEachOther);
+    expectSameDocuments(device, reference);
+  }
+}
+
+// Each window is a store save of its own and a report of its own to the main context's
+// observers; the run ends where a run that saved everything at once ends.
+TEST_F(SyncOperationTest, EachWindowIsSavedAndReportedOnItsOwn) {
+  writeFilesChangingEachOther(packageUrl_);
+  std::vector<std::pair<size_t, size_t>> saves;  // inserted and updated records
+  int reports = 0;
+  const int saveObserver = b_->moc->addSaveObserver(
+      [&](const SaveNotification& saved) { saves.emplace_back(saved.inserted.size(), saved.updated.size()); });
+  const int changeObserver = b_->moc->addChangeObserver([&](const ChangeNotification& notification) {
+    if (notification.fromSync) ++reports;
+  });
+  const auto outcome = b_->sync({}, kFileByFile);
+  b_->moc->removeObserver(saveObserver);
+  b_->moc->removeObserver(changeObserver);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->filesApplied, 4);
+  const std::vector<std::pair<size_t, size_t>> expected{{1, 0}, {1, 1}, {1, 1}, {0, 2}};
+  EXPECT_EQ(saves, expected);
+  EXPECT_EQ(reports, 4);
+  EXPECT_EQ(readSyncStatus(b_->statusUrl)->remoteClientIndex.at(kOtherClient), 4);
+  EXPECT_EQ(b_->observer->completeRounds(), 1);
+  EXPECT_FALSE(b_->moc->hasChanges());
+  Device reference(dir_.path(), QStringLiteral("c"), packageUrl_);
+  ASSERT_EQ(reference.sync()->filesApplied, 4);
+  expectSameDocuments(*b_, reference);
+}
+
+// A library closing while a run is between windows, as the window closes it: the main thread
+// stops observing and waits for the run, serving only what the run hands it. The run reads no
+// further file and ends with all it applied saved and counted; the next opening applies the rest.
+TEST_F(SyncOperationTest, LibraryClosingBetweenWindowsKeepsWhatTheRunApplied) {
+  writeFilesChangingEachOther(packageUrl_);
+  SyncDataObserverCRDT& observer = *b_->observer;
+  std::atomic<int> saves = 0;
+  std::atomic<bool> done = false;
+  std::promise<void> closed;
+  const std::shared_future<void> closing = closed.get_future().share();
+  std::optional<RemoteApplyOutcome> outcome;
+  observer.syncQueue().async([&] {
+    // The second window waits to be handed on until the library is closing.
+    outcome = performSyncRun(
+        observer, nullptr, {}, [&] { if (++saves == 2) closing.wait(); }, kFileByFile);
+    done = true;
+  });
+  bool released = false;
+  // Also when an assertion ends the test early: the run ends before what it uses goes.
+  const auto finishRun = qScopeGuard([&] {
+    if (!released) closed.set_value();
+    serveMainUntil(done);
+  });
+  const QDeadlineTimer patience(kPatienceMs);
+  waitOnMainServing([&] { return saves >= 2 || patience.hasExpired(); });
+  ASSERT_GE(saves, 2);  // the first window's save has been served
+  observer.removeObservers();
+  closed.set_value();
+  released = true;
+  waitOnMainServing([&] { return done || patience.hasExpired(); });
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(outcome);
+  ASSERT_GE(outcome->filesApplied, 2);
+  ASSERT_LT(outcome->filesApplied, 4);
+  EXPECT_FALSE(b_->moc->hasChanges());
+  b_->observer->changeLog().drain();
+  EXPECT_EQ(readSyncStatus(b_->statusUrl)->remoteClientIndex.at(kOtherClient), outcome->filesApplied);
+
+  b_ = std::make_unique<Device>(dir_.path(), QStringLiteral("b"), packageUrl_);
+  EXPECT_EQ(b_->sync({}, kFileByFile)->filesApplied, 4 - outcome->filesApplied);
+  Device reference(dir_.path(), QStringLiteral("c"), packageUrl_);
+  ASSERT_EQ(reference.sync()->filesApplied, 4);
+  expectSameDocuments(*b_, reference);
 }
 
 TEST_F(SyncOperationTest, DeviceStartedAgainAfterARefusedSaveReadsTheFilesAgain) {

@@ -45,11 +45,11 @@ void Device::report() {
   observer->changeLog().drain();
 }
 
-std::optional<RemoteApplyOutcome> Device::sync(const std::function<void()>& beforeSave) {
+std::optional<RemoteApplyOutcome> Device::sync(const std::function<void()>& beforeSave, WindowSizes windows) {
   std::atomic<bool> done = false;
   std::optional<RemoteApplyOutcome> outcome;
   observer->syncQueue().async([&] {
-    outcome = performSyncRun(*observer, nullptr, {}, beforeSave);
+    outcome = performSyncRun(*observer, nullptr, {}, beforeSave, windows);
     done = true;
   });
   while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

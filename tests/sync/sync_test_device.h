@@ -35,8 +35,8 @@ struct Device {
   // Writes this device's pending changes as its next file.
   void report();
   // One run on the sync queue; the main thread keeps serving the save meanwhile.
-  // beforeSave runs on the run's thread between applying and the save into the main context.
-  std::optional<RemoteApplyOutcome> sync(const std::function<void()>& beforeSave = {});
+  // beforeSave runs on the run's thread before each save into the main context.
+  std::optional<RemoteApplyOutcome> sync(const std::function<void()>& beforeSave = {}, WindowSizes windows = {});
 
   std::shared_ptr<DocumentSchema> newDocument();
   std::shared_ptr<DocumentSchema> document(const QString& uid);

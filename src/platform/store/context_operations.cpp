@@ -39,25 +39,51 @@ bool qySaveAndHandleError(ObjectContext& context) {
 }
 
 bool qySaveToParent(ObjectContext& child) {
+  bool saved = false;
+  // The parent's save too runs inside the barrier: one child save with its parent's at a time.
+  SafeDatabase::sync([&] { saved = qyPushToParent(child).wait(); });
+  return saved;
+}
+
+PendingParentSave qyPushToParent(ObjectContext& child) {
+  PendingParentSave pending;
   if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
     // The save waits for the main thread; on it, it would wait for itself.
     log(kLogError, __func__, __LINE__, "qySaveToParent called on the main thread; the changes stay in the child");
-    return false;
+    return pending;
   }
   ObjectContext* parent = child.parent();
   if (!parent) {
     log(kLogWarning, __func__, __LINE__, "qySaveToParent on a context without parent");
-    return false;
+    return pending;
   }
-  bool saved = false;
   SafeDatabase::sync([&] {
     child.processPendingChanges();
-    const bool childSaved = qySaveAndHandleError(child);
-    bool parentSaved = false;
-    parent->performAndWait([&] { parentSaved = qySaveAndHandleError(*parent); });
-    saved = childSaved && parentSaved;
+    pending.childSaved_ = qySaveAndHandleError(child);
+    // A failed child save does not stop the parent's: what it holds is saved all the same.
+    if (parent->isOnContextQueue()) {
+      std::promise<bool> parentSaved;
+      parentSaved.set_value(qySaveAndHandleError(*parent));
+      pending.parentSaved_ = parentSaved.get_future().share();
+      return;
+    }
+    // Handed over as performAndWait does, from a thread of its own: a main thread that waits
+    // for this caller (a closing library waits for its sync run) serves such work, and no
+    // posted work.
+    pending.parentSaved_ = std::async(std::launch::async, [parent] {
+                             bool saved = false;
+                             parent->performAndWait([&] { saved = qySaveAndHandleError(*parent); });
+                             return saved;
+                           }).share();
   });
-  return saved;
+  return pending;
+}
+
+bool PendingParentSave::wait() {
+  if (!parentSaved_.valid()) return false;
+  const bool parentSaved = parentSaved_.get();
+  parentSaved_ = {};
+  return childSaved_ && parentSaved;
 }
 
 void vxHandleError(const std::optional<StoreError>& error) {

@@ -10,6 +10,7 @@
 #include "platform/store/store_error.h"
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,6 +30,24 @@ bool qySaveAndHandleError(ObjectContext& context);
 // never from the main thread. A failed child save does not stop the parent save. True
 // when both saves succeeded, so that the store holds everything the child held.
 bool qySaveToParent(ObjectContext& child);
+// The parent's store save that qySaveToParent waits for, left running on the parent's queue.
+class PendingParentSave {
+ public:
+  PendingParentSave() = default;
+  // Blocks until the parent's save has run; what qySaveToParent would have given.
+  bool wait();
+  bool isPending() const { return parentSaved_.valid(); }
+
+ private:
+  friend PendingParentSave qyPushToParent(ObjectContext& child);
+  bool childSaved_ = false;
+  std::shared_future<bool> parentSaved_;
+};
+// qySaveToParent that returns once the child's changes are in the parent, with the parent's
+// store save queued behind them: the caller goes on (a sync run applies its next window) while
+// the parent writes. Wait for it before the child fetches again (a fetch waits for the store
+// the save holds) and before the parent goes.
+PendingParentSave qyPushToParent(ObjectContext& child);
 // Logs each detail of the error at level 2 and then its domain; nothing without error.
 void vxHandleError(const std::optional<StoreError>& error);
 
