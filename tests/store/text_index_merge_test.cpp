@@ -19,7 +19,7 @@ class TextIndexMergerTest : public ::testing::Test {
     exec("PRAGMA journal_mode=WAL");
     exec("CREATE VIRTUAL TABLE words USING fts5(title, content='', tokenize='trigram case_sensitive 1')");
     exec("CREATE VIRTUAL TABLE pairs USING fts5(title, content='', tokenize='ascii', detail='column', columnsize=0)");
-    TextIndexMerger::disableAutomerge(db_, kIndexes);
+    ASSERT_TRUE(TextIndexMerger::disableAutomerge(db_, kIndexes));
     for (int i = 0; i < kTransactions; ++i) {
       exec("BEGIN");
       for (int row = i * 10 + 1; row <= i * 10 + 10; ++row) {

@@ -227,7 +227,8 @@ std::shared_ptr<SqliteStore> SqliteStore::open(const QString& path, std::shared_
   QStringList indexes;
   for (const auto& entity : store->model_->entities())
     if (entity->hasSearchableAttributes()) indexes << searchTableName(*entity) << shortIndexTableName(*entity);
-  TextIndexMerger::disableAutomerge(db, indexes);
+  if (!TextIndexMerger::disableAutomerge(db, indexes))
+    failOpen(QString("cannot configure the text indexes of %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
   store->writeGate_ = std::make_unique<WriteGate>();
   store->merger_ = std::make_unique<TextIndexMerger>(path, indexes, *store->writeGate_);
   store->merger_->request();

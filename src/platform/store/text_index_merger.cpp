@@ -32,18 +32,20 @@ TextIndexMerger::TextIndexMerger(QString path, QStringList indexes, WriteGate& g
           // commit that gives one of its levels SQLite's crisis count of segments.
           nullptr) {}
 
-void TextIndexMerger::disableAutomerge(sqlite3* db, const QStringList& indexes) {
+bool TextIndexMerger::disableAutomerge(sqlite3* db, const QStringList& indexes) {
   for (const QString& index : indexes) {
     // The setting is kept in the index's configuration table, which holds no row for it
     // while it has its default.
     const QByteArray read =
         QString("SELECT v FROM %1 WHERE k = 'automerge'").arg(quotedIdentifier(index + "_config")).toUtf8();
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, read.constData(), -1, &statement, nullptr) != SQLITE_OK) continue;
+    if (sqlite3_prepare_v2(db, read.constData(), -1, &statement, nullptr) != SQLITE_OK) return false;
     const bool off = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == 0;
     sqlite3_finalize(statement);
-    if (!off) sqlite3_exec(db, commandSql(index, "automerge", 0).constData(), nullptr, nullptr, nullptr);
+    if (!off && sqlite3_exec(db, commandSql(index, "automerge", 0).constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      return false;
   }
+  return true;
 }
 
 void TextIndexMerger::mergeRound(sqlite3* db) {

@@ -46,9 +46,8 @@ class TextIndexMerger {
   TextIndexMerger& operator=(const TextIndexMerger&) = delete;
 
   // Turns off SQLite's merging inside commits for each index that still has it (a store of
-  // an earlier version); on the store's connection, outside a transaction. Where that cannot
-  // be written (a file opened read-only) the indexes keep merging inside their commits.
-  static void disableAutomerge(sqlite3* db, const QStringList& indexes);
+  // an earlier version); on the store's connection, outside a transaction. False on failure.
+  static bool disableAutomerge(sqlite3* db, const QStringList& indexes);
 
   void request() { worker_.request(); }
   // Merges on `db` in steps until no index has segments left to merge, a save waits or the
