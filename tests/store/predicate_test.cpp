@@ -86,6 +86,16 @@ class PredicateTest : public StoreTest {
     for (const auto& r : records) result.insert(r->primitiveValue("uid").toString());
     return result;
   }
+  // Runs the statements on the closed store file, behind the store's back, and reopens it.
+  void changeStoreFile(const std::vector<const char*>& statements) {
+    context_.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
+    for (const char* statement : statements)
+      EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+    sqlite3_close(db);
+    reopen();
+  }
   std::set<QString> inMemory(const Predicate& p) {
     std::vector<RecordPtr> all = fetchAll("DocumentSchema"), matching;
     for (const auto& r : all)
@@ -261,7 +271,7 @@ TEST_P(DerivedSearchTablesTest, AreMadeAtOpeningWhenMissing) {
   const auto found = [&](const char* format, const char* needle) {
     return uids(fetchAll("DocumentSchema", Predicate::format(format, {QString::fromUtf8(needle)})));
   };
-  changeStoreFile({GetParam().begin(), GetParam().end()});
+  changeStoreFile(GetParam());
   EXPECT_EQ(found("title CONTAINS[cd] %@", "ü"), (std::set<QString>{"A", "B", "C"}));
   EXPECT_EQ(found("title BEGINSWITH[cd] %@", "MÜ"), (std::set<QString>{"A", "B", "C"}));
   EXPECT_EQ(found("title ==[cd] %@", "Muller"), (std::set<QString>{"B"}));

@@ -7,8 +7,6 @@
 
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
 
 namespace qd {
@@ -29,17 +27,6 @@ class StoreTest : public ::testing::Test {
     record->setKVOPrimitiveValue("uid", uid);
     if (!title.isNull()) record->setKVOPrimitiveValue("title", title);
     return record;
-  }
-  // Runs the statements on the closed store file, behind the store's back, and reopens it.
-  void changeStoreFile(const std::vector<QString>& statements) {
-    context_.reset();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
-    for (const QString& statement : statements)
-      EXPECT_EQ(sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
-          << statement.toStdString();
-    sqlite3_close(db);
-    reopen();
   }
   std::vector<RecordPtr> fetchAll(const QString& entity, std::optional<Predicate> predicate = std::nullopt) {
     FetchRequest request(entity);

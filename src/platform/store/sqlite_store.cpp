@@ -6,7 +6,6 @@
 #include "platform/store/sql_value.h"
 #include "platform/store/stored_row_view.h"
 #include "platform/store/text_fold.h"
-#include "platform/store/text_index_merger.h"
 
 #include <sqlite3.h>
 
@@ -224,14 +223,6 @@ std::shared_ptr<SqliteStore> SqliteStore::open(const QString& path, std::shared_
   store->registerFunctions();
   store->checkSchema();
   store->addTitleLists();
-  QStringList indexes;
-  for (const auto& entity : store->model_->entities())
-    if (entity->hasSearchableAttributes()) indexes << searchTableName(*entity) << shortIndexTableName(*entity);
-  if (!TextIndexMerger::disableAutomerge(db, indexes))
-    failOpen(QString("cannot configure the text indexes of %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
-  store->writeGate_ = std::make_unique<WriteGate>();
-  store->merger_ = std::make_unique<TextIndexMerger>(path, indexes, *store->writeGate_);
-  store->merger_->request();
   return store;
 }
 
@@ -281,7 +272,6 @@ SqliteStore::SqliteStore(QString path, std::shared_ptr<const ObjectModel> model,
 }
 
 SqliteStore::~SqliteStore() {
-  merger_.reset();
   checkpointer_.reset();
   for (sqlite3_stmt* statement : std::as_const(statements_)) sqlite3_finalize(statement);
   sqlite3_close(db_);
@@ -941,15 +931,6 @@ bool SqliteStore::writeSearchEntries(std::vector<SearchEntry>& entries, StoreErr
 }
 
 std::optional<QHash<int64_t, int64_t>> SqliteStore::write(const WriteBatch& batch, StoreError* error) {
-  std::optional<QHash<int64_t, int64_t>> versions = writeTransaction(batch, error);
-  if (versions) merger_->request();
-  return versions;
-}
-
-std::optional<QHash<int64_t, int64_t>> SqliteStore::writeTransaction(const WriteBatch& batch, StoreError* error) {
-  ++writeGate_->waiting;
-  std::lock_guard turn(writeGate_->mutex);
-  --writeGate_->waiting;
   QHash<int64_t, int64_t> versions;
   if (!exec("BEGIN IMMEDIATE", error)) return std::nullopt;
   if (!writeOne(batch, versions, error)) {

@@ -35,9 +35,7 @@ struct sqlite3_stmt;
 namespace qd {
 
 class StoredRowView;
-class TextIndexMerger;
 class WalCheckpointer;
-struct WriteGate;
 
 struct StoredRow {
   ObjectId id;
@@ -163,8 +161,6 @@ class SqliteStore {
   // The stored searchable texts of a row, at their attributes' places (the other places
   // unset); nullopt when there is no such row (error set only for a failure).
   std::optional<std::vector<Value>> indexedTexts(ObjectId id, StoreError* error);
-  // The batch's transaction, in its turn with the text index merger's steps.
-  std::optional<QHash<int64_t, int64_t>> writeTransaction(const WriteBatch& batch, StoreError* error);
   bool writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& versions, StoreError* error);
 
   // The tables of joined titles (title_lists.h; sqlite_store_title_lists.cpp).
@@ -211,8 +207,6 @@ class SqliteStore {
   std::vector<std::vector<QString>> quotedColumns_;     // per entity and attribute: its quoted column name
   std::vector<std::array<QString, 2>> insertQueries_;  // per entity: new row in the main, the side table
   std::vector<TitleList> titleLists_;
-  std::unique_ptr<WriteGate> writeGate_;
-  std::unique_ptr<TextIndexMerger> merger_;        // reset before the connection closes
   std::unique_ptr<WalCheckpointer> checkpointer_;  // reset before the connection closes
 };
 

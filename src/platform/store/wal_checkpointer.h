@@ -12,11 +12,12 @@
 // connection start with the first checkpoint; the destructor waits for a running one and
 // closes that connection, so the store's own connection closes last and checkpoints as before.
 
-#include "platform/store/store_worker.h"
-
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 struct sqlite3;
 
@@ -27,14 +28,22 @@ class WalCheckpointer {
   static constexpr int kPages = 1000;  // SQLite's own default threshold
 
   WalCheckpointer(QString path, sqlite3* db);
+  ~WalCheckpointer();
   WalCheckpointer(const WalCheckpointer&) = delete;
   WalCheckpointer& operator=(const WalCheckpointer&) = delete;
 
  private:
   static int afterCommit(void* self, sqlite3* db, const char* schema, int pages);
+  void request();
+  void run();
 
+  const QString path_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool requested_ = false;  // GUARDED_BY(mutex_)
+  bool stopping_ = false;   // GUARDED_BY(mutex_)
   std::atomic<bool> inline_ = false;  // the second connection could not be opened
-  StoreWorker worker_;
+  std::thread thread_;      // started by the first request, on the committing thread
 };
 
 }  // namespace qd
