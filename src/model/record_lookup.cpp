@@ -107,9 +107,9 @@ std::vector<RecordPtr> memoized(const QString& entityName, ObjectContext& moc, c
     kept = memo->second.kept;
     forgetting = forgettings().value(entityName);
     if (kept)
-      if (const auto answer = kept->answers.value(entityName).constFind(key);
-          answer != kept->answers.value(entityName).constEnd() && answer->forgetting == forgetting)
-        keptIds = answer->ids;
+      if (const auto answers = kept->answers.constFind(entityName); answers != kept->answers.constEnd())
+        if (const auto answer = answers->constFind(key); answer != answers->constEnd() && answer->forgetting == forgetting)
+          keptIds = answer->ids;
   }
   // Read and fetched outside the lock: the memo is the calling context's, which only its own
   // queue uses.
