@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <tuple>
+
 namespace qd {
 
 // What a child's save hands to its parent.
@@ -48,6 +50,7 @@ ObjectContext::~ObjectContext() {
   // Queued work finishes while every member is still there, the queue too: work that runs
   // meanwhile is still on its context's queue, and what it performs there runs as well.
   if (queue_) queue_->stop();
+  if (releaseQueue_) releaseQueue_->stop();
   alive_.reset();
   // Records stay readable without their context: those not read yet read their values now.
   for (auto& [id, weak] : registered_)
@@ -257,17 +260,26 @@ void ObjectContext::processPendingChanges() {
   // dropped without being made.
   const bool wanted = !changeObservers_.empty() || (undoManager_ && !notification.fromSync);
   if (wanted) makeReport(notification);
+  // Taken whole, so that what observers change meanwhile goes into the next report.
+  const size_t items = reportInserted_.size() + reportUpdated_.size() + reportDeleted_.size();
+  auto reported = std::make_shared<std::tuple<std::vector<RecordPtr>, std::unordered_multiset<ObjectId>,
+                                              std::unordered_map<ObjectId, PendingReport>, std::vector<PendingReport>>>(
+      std::move(reportInserted_), std::move(reportInsertedIds_), std::move(reportUpdated_), std::move(reportDeleted_));
   reportInserted_.clear();
   reportInsertedIds_.clear();
   reportUpdated_.clear();
   reportDeleted_.clear();
   reportFromSync_ = false;
-  if (notification.isEmpty()) return;
-  // What sync applied is another device's edit: undoing it here would send its reversal
-  // to every device as this user's change.
-  if (!notification.fromSync) registerUndo(notification);
-  auto observers = changeObservers_;
-  for (const auto& [id, observer] : observers) observer(notification);
+  if (!notification.isEmpty()) {
+    // What sync applied is another device's edit: undoing it here would send its reversal
+    // to every device as this user's change.
+    if (!notification.fromSync) registerUndo(notification);
+    auto observers = changeObservers_;
+    for (const auto& [id, observer] : observers) observer(notification);
+  }
+  release(std::make_shared<std::pair<decltype(reported), ChangeNotification>>(std::move(reported),
+                                                                               std::move(notification)),
+          items);
 }
 
 void ObjectContext::makeReport(ChangeNotification& notification) const {
@@ -340,6 +352,13 @@ void ObjectContext::clearOverlay() {
   overlayIndex_.clear();
 }
 
+void ObjectContext::release(std::shared_ptr<void> garbage, size_t items) {
+  constexpr size_t kReleasedAsideFrom = 256;
+  if (queue_ || items < kReleasedAsideFrom) return;
+  if (!releaseQueue_) releaseQueue_ = std::make_unique<SerialQueue>(QStringLiteral("Object context release"));
+  releaseQueue_->async([garbage = std::move(garbage)]() mutable { garbage.reset(); });
+}
+
 int ObjectContext::addChangeObserver(std::function<void(const ChangeNotification&)> observer) {
   changeObservers_.emplace(nextObserverId_, std::move(observer));
   return nextObserverId_++;
@@ -378,6 +397,8 @@ std::optional<StoreError> ObjectContext::saveToStore() {
     }
   }
   SaveNotification notification;
+  std::unordered_map<ObjectId, PendingRow> saved;
+  std::unordered_map<int, OverlayIndex> savedIndex;
   {
     // Children reading through this context see either the old or the new state, never a mix.
     std::lock_guard overlayGuard(overlayMutex_);
@@ -395,11 +416,18 @@ std::optional<StoreError> ObjectContext::saveToStore() {
       record->version_ = versions->value(id.row, record->version_);
       (row.state == RowState::Inserted ? notification.inserted : notification.updated).push_back(record);
     }
-    clearOverlay();
+    saved.swap(overlay_);
+    savedIndex.swap(overlayIndex_);
   }
-  changed_.clear();
+  std::unordered_map<ObjectId, RecordPtr> savedRecords;
+  savedRecords.swap(changed_);
   auto observers = saveObservers_;
   for (const auto& [id, observer] : observers) observer(notification);
+  const size_t items = saved.size();
+  release(std::make_shared<std::tuple<WriteBatch, decltype(saved), decltype(savedIndex), decltype(savedRecords),
+                                      SaveNotification>>(std::move(batch), std::move(saved), std::move(savedIndex),
+                                                         std::move(savedRecords), std::move(notification)),
+          items);
   return std::nullopt;
 }
 

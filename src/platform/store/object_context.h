@@ -234,6 +234,7 @@ class ObjectContext {
   ObjectContext* parent_ = nullptr;
   std::shared_ptr<SqliteStore> store_;
   std::unique_ptr<SerialQueue> queue_;  // private contexts
+  std::unique_ptr<SerialQueue> releaseQueue_;  // main context, made at its first large release
   std::unique_ptr<VXUndoManager> undoManager_;
 
   // Per entity, where a fetch finds the unsaved rows it must look at one by one: every row
@@ -247,6 +248,10 @@ class ObjectContext {
   // Adds a pending row of the overlay to the index; with `attribute` set, as one that changed it.
   void indexOverlayRow(ObjectId id, bool whole, int attribute = -1);
   void clearOverlay();
+  // Frees what a save or report of `items` records leaves behind. A main context hands a large
+  // one (thousands of records, rows and values) to a thread of its own, so that the main thread
+  // goes on at once; anything else is freed here, where handing it over costs more than it saves.
+  void release(std::shared_ptr<void> garbage, size_t items);
 
   mutable std::mutex overlayMutex_;
   std::unordered_map<ObjectId, PendingRow> overlay_;  // GUARDED_BY(overlayMutex_) for writes
