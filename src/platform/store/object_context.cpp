@@ -489,24 +489,33 @@ std::optional<StoreError> ObjectContext::merge(ChangeSet& changes, bool fromSync
   processPendingChanges();
   StoreError error;
   error.message = "the parent context cannot take the child's changes";
-  std::unordered_map<ObjectId, RecordPtr> targets;
   auto resolve = [&](ObjectId id) {
     RecordPtr record = existingObject(id, &error);
-    if (record && !record->isDeleted()) targets[id] = record;
-    else
-      error.details << QString("conflict: %1 row %2 was deleted in the parent context")
-                           .arg(model().entity(id.entity).name())
-                           .arg(id.row);
+    if (record && !record->isDeleted()) return record;
+    error.details << QString("conflict: %1 row %2 was deleted in the parent context")
+                         .arg(model().entity(id.entity).name())
+                         .arg(id.row);
+    return RecordPtr();
   };
   // Read together: the records a child's save names are mostly not held here yet.
   std::vector<ObjectId> named;
+  named.reserve(changes.updated.size() + changes.deleted.size());
   for (const auto& updated : changes.updated) named.push_back(updated.id);
   named.insert(named.end(), changes.deleted.begin(), changes.deleted.end());
   const std::vector<RecordPtr> loaded = loadStoredRecords(named);
-  for (const auto& updated : changes.updated) resolve(updated.id);
-  for (ObjectId id : changes.deleted) resolve(id);
+  // By position in changes.updated, then changes.deleted.
+  std::vector<RecordPtr> targets;
+  targets.reserve(named.size());
+  for (ObjectId id : named) targets.push_back(resolve(id));
   if (!error.details.isEmpty()) return error;
 
+  const size_t rows = changes.inserted.size() + changes.updated.size() + changes.deleted.size();
+  {
+    std::lock_guard guard(overlayMutex_);
+    overlay_.reserve(overlay_.size() + rows);
+  }
+  changed_.reserve(changed_.size() + rows);
+  reportUpdated_.reserve(reportUpdated_.size() + changes.updated.size());
   bool wasApplyingSync = applyingSync_;
   applyingSync_ = fromSync;
   for (auto& inserted : changes.inserted) {
@@ -530,13 +539,14 @@ std::optional<StoreError> ObjectContext::merge(ChangeSet& changes, bool fromSync
     reportInsertedIds_.insert(record->id_);
     if (fromSync) reportFromSync_ = true;
   }
-  for (auto& updated : changes.updated) {
-    RecordPtr record = targets.at(updated.id);
+  for (size_t k = 0; k < changes.updated.size(); ++k) {
+    auto& updated = changes.updated[k];
+    Record& record = *targets[k];
     std::map<int, Value> values = std::move(updated.changes);
-    if (policy) policy(*record, values);
-    for (const auto& [index, value] : values) record->store(index, value, updated.notified[index]);
+    if (policy) policy(record, values);
+    for (const auto& [index, value] : values) record.store(index, value, updated.notified[index]);
   }
-  for (ObjectId id : changes.deleted) deleteObject(targets.at(id));
+  for (size_t k = changes.updated.size(); k < targets.size(); ++k) deleteObject(targets[k]);
   processPendingChanges();
   applyingSync_ = wasApplyingSync;
   readAhead_.clear();  // what the merge changed, changed_ keeps
