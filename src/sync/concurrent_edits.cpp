@@ -58,20 +58,24 @@ void reconcile(const BaseSchema& target, Changes& changes, const QString& localC
   bool runAppliedDate = false;
   if (const auto historyChange = changeOf(target, changes, syncHistoryAttribute());
       historyChange != changes.end()) {
-    const SyncHistory run = SyncHistory::fromStored(historyChange->second);
-    SyncHistory merged = run;
+    // The run's history, each key the main context wins set to its entry. Each key comes up
+    // once, so no entry read below was set by an earlier turn.
+    SyncHistory merged = SyncHistory::fromStored(historyChange->second);
     QStringList mainKeys;
     for (const auto& [key, stored] : mine.entries()) {
       const std::optional<HistoryEntry> local = mine.entry(key);
-      const std::optional<HistoryEntry> incoming = run.entry(key);
+      const std::optional<HistoryEntry> incoming = merged.entry(key);
       if (!local || local == incoming) continue;
       if (incoming && remoteWins(decideKey(local, *incoming, localClientId))) continue;
       merged.set(key, local->version, local->writer);
       mainKeys.append(key);
     }
     runAppliedDate = merged.entry(kDateUpdated) != mine.entry(kDateUpdated);
-    historyChange->second = merged.stored();
-    keepMainValues(target, changes, mainKeys);
+    // A history the main context won nothing of is the run's own, stored as the run wrote it.
+    if (!mainKeys.isEmpty()) {
+      historyChange->second = merged.stored();
+      keepMainValues(target, changes, mainKeys);
+    }
   }
   if (const auto version = changeOf(target, changes, syncTimeAttribute()); version != changes.end())
     version->second = Value(std::max(version->second.toInt(0), syncTime(target)));

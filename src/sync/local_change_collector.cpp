@@ -11,7 +11,7 @@
 #include "sync/change_record.h"
 #include "sync/sync_history.h"
 
-#include <QSet>
+#include <QHash>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -19,77 +19,64 @@
 namespace qd {
 namespace {
 
-// Entity name, ".", attribute: which views a changed attribute concerns.
-const QSet<QString>& treeKeys() {
-  static const QSet<QString> keys = {"DocumentSchema.date",
-                                     "DocumentSchema.paymentDate",
-                                     "DocumentSchema.archived",
-                                     "DocumentSchema.deleted_",
-                                     "ContactSchema.title",
-                                     "ContactSchema.archived",
-                                     "ContactSchema.deleted_",
-                                     "CategorySchema.title",
-                                     "CategorySchema.archived",
-                                     "CategorySchema.deleted_",
-                                     "TagSchema.title",
-                                     "TagSchema.archived",
-                                     "TagSchema.deleted_",
-                                     "DocumentTypeSchema.title",
-                                     "DocumentTypeSchema.archived",
-                                     "DocumentTypeSchema.deleted_",
-                                     "SettingsSchema.sImportDateRecent",
-                                     "LocalSchema.lShowArchived"};
-  return keys;
+// Which views a changed attribute concerns.
+enum ViewFlag : unsigned { kTree = 1, kView = 2, kBadge = 4, kDocumentCount = 8, kTableCell = 16, kPdfView = 32 };
+
+// By entity name, then attribute: looked up in two steps, with no "Entity.attribute" text made
+// per changed key (a sync run reports thousands).
+using ViewTable = QHash<QString, QHash<QString, unsigned>>;
+
+const ViewTable& viewTable() {
+  static const ViewTable table = [] {
+    ViewTable made;
+    const auto add = [&made](unsigned flag, std::initializer_list<const char*> paths) {
+      for (const char* path : paths) {
+        const QString text = QString::fromLatin1(path);
+        const qsizetype dot = text.indexOf(QLatin1Char('.'));
+        made[text.left(dot)][text.mid(dot + 1)] |= flag;
+      }
+    };
+    add(kTree, {"DocumentSchema.date", "DocumentSchema.paymentDate", "DocumentSchema.archived",
+                "DocumentSchema.deleted_", "ContactSchema.title", "ContactSchema.archived", "ContactSchema.deleted_",
+                "CategorySchema.title", "CategorySchema.archived", "CategorySchema.deleted_", "TagSchema.title",
+                "TagSchema.archived", "TagSchema.deleted_", "DocumentTypeSchema.title", "DocumentTypeSchema.archived",
+                "DocumentTypeSchema.deleted_", "SettingsSchema.sImportDateRecent", "LocalSchema.lShowArchived"});
+    add(kView, {"DocumentSchema.doctype", "DocumentSchema.archived", "DocumentSchema.deleted_",
+                "ContactSchema.deleted_", "CategorySchema.deleted_", "TagSchema.deleted_"});
+    add(kBadge, {"DocumentSchema.confirmed", "DocumentSchema.star", "DocumentSchema.asset",
+                 "DocumentSchema.archived", "DocumentSchema.deleted_"});
+    add(kDocumentCount, {"DocumentSchema.archived", "DocumentSchema.deleted_"});
+    add(kTableCell, {"DocumentSchema.paymentDate", "DocumentSchema.currencyCode", "DocumentSchema.confirmed",
+                     "DocumentSchema.star", "DocumentSchema.statusCode"});
+    add(kPdfView, {"DocumentSchema.date", "DocumentSchema.gross", "DocumentSchema.tax", "DocumentSchema.iban",
+                   "DocumentSchema.title", "DocumentSchema.content"});
+    return made;
+  }();
+  return table;
 }
 
-const QSet<QString>& viewKeys() {
-  static const QSet<QString> keys = {
-      "DocumentSchema.doctype",           "DocumentSchema.archived",
-      "DocumentSchema.deleted_",          "ContactSchema.deleted_",
-      "CategorySchema.deleted_",          "TagSchema.deleted_",
-      "SettingsSchema.sShowContact",      "SettingsSchema.sShowCategory",
-      "SettingsSchema.sShowTag",          "SettingsSchema.sJournalViewPerYear",
-      "SettingsSchema.sFinancialYearDay", "SettingsSchema.sFinancialYearMonth"};
-  return keys;
-}
-
-const QSet<QString>& badgeKeys() {
-  static const QSet<QString> keys = {"DocumentSchema.confirmed", "DocumentSchema.star",
-                                     "DocumentSchema.asset", "DocumentSchema.archived",
-                                     "DocumentSchema.deleted_"};
-  return keys;
-}
-
-const QSet<QString>& documentCountKeys() {
-  static const QSet<QString> keys = {"DocumentSchema.archived", "DocumentSchema.deleted_"};
-  return keys;
-}
-
-const QSet<QString>& tableCellKeys() {
-  static const QSet<QString> keys = {"DocumentSchema.paymentDate", "DocumentSchema.currencyCode",
-                                     "DocumentSchema.confirmed", "DocumentSchema.star",
-                                     "DocumentSchema.statusCode"};
-  return keys;
-}
-
-const QSet<QString>& pdfKeys() {
-  static const QSet<QString> keys = {"DocumentSchema.date", "DocumentSchema.gross", "DocumentSchema.tax",
-                                     "DocumentSchema.iban", "DocumentSchema.title", "DocumentSchema.content"};
-  return keys;
+unsigned viewFlags(const QString& entityName, const QString& attribute) {
+  unsigned flags = 0;
+  const ViewTable& table = viewTable();
+  if (const auto entity = table.constFind(entityName); entity != table.cend()) flags = entity->value(attribute);
+  // Every shared setting shapes the view.
+  if (entityName == SettingsSchema::kEntityName && attribute.startsWith(QLatin1Char('s'))) flags |= kView;
+  return flags;
 }
 
 void noteViews(CollectedChanges& collected, const Record& record, const QString& attribute) {
-  const QString path = record.entityName() + QLatin1Char('.') + attribute;
-  if (treeKeys().contains(path)) collected.tree = true;
-  if (viewKeys().contains(path) || path.startsWith(QLatin1String("SettingsSchema.s"))) collected.view = true;
-  if (badgeKeys().contains(path)) collected.badge = true;
-  if (documentCountKeys().contains(path)) {
+  const unsigned flags = viewFlags(record.entityName(), attribute);
+  if (flags == 0) return;
+  if (flags & kTree) collected.tree = true;
+  if (flags & kView) collected.view = true;
+  if (flags & kBadge) collected.badge = true;
+  if (flags & kDocumentCount) {
     collected.documentCount = true;
     if (!record.isInserted()) collected.documentCountChange.reset();
   }
-  if (pdfKeys().contains(path)) collected.pdfView = true;
-  if (tableCellKeys().contains(path) && std::find(collected.tableCells.begin(), collected.tableCells.end(),
-                                                  record.objectId()) == collected.tableCells.end()) {
+  if (flags & kPdfView) collected.pdfView = true;
+  if ((flags & kTableCell) && std::find(collected.tableCells.begin(), collected.tableCells.end(),
+                                        record.objectId()) == collected.tableCells.end()) {
     collected.tableCells.push_back(record.objectId());
   }
 }
