@@ -195,6 +195,41 @@ TEST_F(ContextTest, AChildSavePushesIntoTheParentWhichReportsTheChanges) {
   EXPECT_TRUE(context_->hasChanges());  // pushed, not yet stored
 }
 
+// What a child's save updates in the parent is reported there as the child set it: keys set
+// silently stay out of the report but are saved, and a value set back to the parent's is no change.
+TEST_F(ContextTest, AMergedUpdateReportsOnlyTheKeysTheChildSetWithNotification) {
+  RecordPtr existing = insertDocument("A", "stored");
+  existing->setKVOPrimitiveValue("star", true);
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  notifications_.clear();
+  const Value confirmedBefore = existing->primitiveValue("confirmed");
+  auto child = context_->newChildContext();
+  child->performAndWait([&] {
+    RecordPtr mine = child->existingObject(existing->objectId());
+    mine->setKVOPrimitiveValue("title", QString("child's"));
+    mine->setSilentPrimitiveValue("content", QString("silent text"));
+    mine->setKVOPrimitiveValue("star", false);
+    mine->setKVOPrimitiveValue("star", true);
+    mine->setKVOPrimitiveValue("confirmed", true);
+  });
+  std::thread saver([&] { child->performAndWait([&] { EXPECT_FALSE(child->save()); }); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications_.empty(); }, 5000));
+  saver.join();
+  ASSERT_EQ(notifications_.size(), 1u);
+  ASSERT_EQ(notifications_[0].updated.size(), 1u);
+  EXPECT_EQ(notifications_[0].updated[0].previousValues,
+            (std::map<QString, Value>{{"title", "stored"}, {"confirmed", confirmedBefore}}));
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  existing.reset();
+  child.reset();
+  reopen();
+  const auto stored = fetchAll("DocumentSchema", Predicate::format("uid == %@", {"A"}));
+  ASSERT_EQ(stored.size(), 1u);
+  for (const auto& [key, value] : std::map<QString, Value>{
+           {"title", "child's"}, {"content", "silent text"}, {"star", true}, {"confirmed", true}})
+    EXPECT_EQ(stored[0]->primitiveValue(key), value) << key.toStdString();
+}
+
 // A child without observers notes no report; one with an observer reports as the main context does.
 TEST_F(ContextTest, AChildReportsItsChangesToItsObserversAndPushesThemWholeWithoutAny) {
   RecordPtr kept = insertDocument("A", "before");

@@ -134,7 +134,7 @@ RecordPtr ObjectContext::insertNewObject(const QString& entityName) {
   return record;
 }
 
-void ObjectContext::recordDidChange(Record& record, int index, const Value& previous, bool notify) {
+void ObjectContext::recordDidChange(Record& record, const std::vector<ValueChange>& changes) {
   ObjectId id = record.id_;
   {
     std::lock_guard guard(overlayMutex_);
@@ -148,18 +148,22 @@ void ObjectContext::recordDidChange(Record& record, int index, const Value& prev
       row.baseVersion = record.version_;
       indexOverlayRow(id, false);
     }
-    if (!row.changed[index]) indexOverlayRow(id, false, index);
-    row.values[index] = record.values_[index];
-    row.changed[index] = true;
-    if (notify) row.notified[index] = true;
+    for (const ValueChange& change : changes) {
+      if (!row.changed[change.index]) indexOverlayRow(id, false, change.index);
+      row.values[change.index] = record.values_[change.index];
+      row.changed[change.index] = true;
+      if (change.notify) row.notified[change.index] = true;
+    }
   }
-  changed_.try_emplace(id, record.shared_from_this());
-  if (!notify || !reportsChanges()) return;
+  if (auto [held, created] = changed_.try_emplace(id); created) held->second = record.shared_from_this();
+  const bool notified = std::any_of(changes.begin(), changes.end(), [](const ValueChange& c) { return c.notify; });
+  if (!notified || !reportsChanges()) return;
   if (applyingSync_) reportFromSync_ = true;
   if (!reportInsertedIds_.count(id)) {
     auto [it, created] = reportUpdated_.try_emplace(id);
     if (created) it->second.record = record.shared_from_this();
-    it->second.previous.try_emplace(index, previous);
+    for (const ValueChange& change : changes)
+      if (change.notify) it->second.previous.try_emplace(change.index, change.previous);
   }
   scheduleProcessing();
 }
@@ -544,7 +548,7 @@ std::optional<StoreError> ObjectContext::merge(ChangeSet& changes, bool fromSync
     Record& record = *targets[k];
     std::map<int, Value> values = std::move(updated.changes);
     if (policy) policy(record, values);
-    for (const auto& [index, value] : values) record.store(index, value, updated.notified[index]);
+    record.storeChanges(values, updated.notified);
   }
   for (size_t k = changes.updated.size(); k < targets.size(); ++k) deleteObject(targets[k]);
   processPendingChanges();

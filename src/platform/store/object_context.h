@@ -185,8 +185,15 @@ class ObjectContext {
 
   ObjectContext(ObjectContext* parent);
   void checkQueue(const char* function) const;
-  // Called by Record after it stored a value.
-  void recordDidChange(Record& record, int index, const Value& previous, bool notify);
+  // One stored value of a record: the attribute, the value it replaced, and whether the change
+  // is reported.
+  struct ValueChange {
+    int index = -1;
+    Value previous;
+    bool notify = true;
+  };
+  // Called by Record after it stored values, once for all those of one call.
+  void recordDidChange(Record& record, const std::vector<ValueChange>& changes);
   void loadValue(const Record& record, int index) const;
   // Reads the stored values of the record and of the others of its UnreadRows still waiting,
   // with the chain's unsaved changes laid over them.

@@ -80,20 +80,38 @@ Value Record::valueForKeyPath(const QString& keyPath) const {
   return current;
 }
 
-bool Record::store(int index, const Value& value, bool notify) {
+Record::Assigned Record::assign(int index, const Value& value, Value& previous) {
   std::optional<Value> coerced = coerceToAttribute(entity_->attribute(index), value);
   if (!coerced) {
     warn(__func__, __LINE__,
          QString("%1.%2 refuses a value of another type").arg(entity_->name(), entity_->attribute(index).name));
-    return false;
+    return Assigned::Refused;
   }
   ensureLoaded(index);
   if (values_.empty()) attachValues({}, true);
-  if (values_[index] == *coerced) return true;
-  Value previous = std::move(values_[index]);
+  if (values_[index] == *coerced) return Assigned::Same;
+  previous = std::move(values_[index]);
   values_[index] = std::move(*coerced);
-  if (context_) context_->recordDidChange(*this, index, previous, notify);
-  return true;
+  return Assigned::Changed;
+}
+
+bool Record::store(int index, const Value& value, bool notify) {
+  Value previous;
+  const Assigned assigned = assign(index, value, previous);
+  if (assigned == Assigned::Changed && context_)
+    context_->recordDidChange(*this, {ObjectContext::ValueChange{index, std::move(previous), notify}});
+  return assigned != Assigned::Refused;
+}
+
+void Record::storeChanges(const std::map<int, Value>& values, const std::vector<bool>& notified) {
+  std::vector<ObjectContext::ValueChange> changes;
+  changes.reserve(values.size());
+  for (const auto& [index, value] : values) {
+    Value previous;
+    if (assign(index, value, previous) == Assigned::Changed)
+      changes.push_back({index, std::move(previous), static_cast<bool>(notified[index])});
+  }
+  if (!changes.empty() && context_) context_->recordDidChange(*this, changes);
 }
 
 bool Record::setKVOPrimitiveValue(const QString& key, const Value& value) {

@@ -21,6 +21,7 @@
 #include "platform/store/property_table.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,12 @@ class Record : public KeyValueSource, public std::enable_shared_from_this<Record
  private:
   friend class ObjectContext;
   bool store(int index, const Value& value, bool notify);
+  // Stores each value as store() does (a refused one is logged and left out) and tells the
+  // context once of all that changed.
+  void storeChanges(const std::map<int, Value>& values, const std::vector<bool>& notified);
+  enum class Assigned { Refused, Same, Changed };
+  // The value coerced to the attribute and put in place; on a change, `previous` takes what it replaced.
+  Assigned assign(int index, const Value& value, Value& previous);
   // Takes the record's values (one per attribute); large ones count as read only `withLarge`.
   void attachValues(std::vector<Value> values, bool withLarge);
   void ensureLoaded(int index) const;
