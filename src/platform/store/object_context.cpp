@@ -287,6 +287,9 @@ void ObjectContext::processPendingChanges() {
 }
 
 void ObjectContext::makeReport(ChangeNotification& notification) const {
+  notification.inserted.reserve(reportInserted_.size());
+  notification.updated.reserve(reportUpdated_.size());
+  notification.deleted.reserve(reportDeleted_.size());
   for (const RecordPtr& record : reportInserted_) {
     RecordChange change{record, {}};
     for (int i = 0; i < record->entity().attributeCount(); ++i)
@@ -392,6 +395,7 @@ std::optional<StoreError> ObjectContext::saveToStore() {
       case RowState::Inserted: batch.inserts.push_back({id, row.values}); break;
       case RowState::Updated: {
         WriteBatch::Update update{id, row.baseVersion, {}};
+        update.changes.reserve(std::count(row.changed.begin(), row.changed.end(), true));
         for (size_t i = 0; i < row.changed.size(); ++i)
           if (row.changed[i]) update.changes.emplace_back(static_cast<int>(i), row.values[i]);
         batch.updates.push_back(std::move(update));
