@@ -14,7 +14,7 @@
 #include <QHash>
 #include <QTimeZone>
 
-#include <algorithm>
+#include <unordered_set>
 
 namespace qd {
 namespace {
@@ -64,7 +64,10 @@ unsigned viewFlags(const QString& entityName, const QString& attribute) {
   return flags;
 }
 
-void noteViews(CollectedChanges& collected, const Record& record, const QString& attribute) {
+// `cells` holds the ids in collected.tableCells, for a report of thousands of records to look
+// them up rather than search the list for each.
+void noteViews(CollectedChanges& collected, std::unordered_set<ObjectId>& cells, const Record& record,
+               const QString& attribute) {
   const unsigned flags = viewFlags(record.entityName(), attribute);
   if (flags == 0) return;
   if (flags & kTree) collected.tree = true;
@@ -75,10 +78,7 @@ void noteViews(CollectedChanges& collected, const Record& record, const QString&
     if (!record.isInserted()) collected.documentCountChange.reset();
   }
   if (flags & kPdfView) collected.pdfView = true;
-  if ((flags & kTableCell) && std::find(collected.tableCells.begin(), collected.tableCells.end(),
-                                        record.objectId()) == collected.tableCells.end()) {
-    collected.tableCells.push_back(record.objectId());
-  }
+  if ((flags & kTableCell) && cells.insert(record.objectId()).second) collected.tableCells.push_back(record.objectId());
 }
 
 std::optional<QString> textOf(const Value& value) {
@@ -158,12 +158,12 @@ void collectDeleted(CollectedChanges& collected, const RecordChange& change, boo
   collected.removed.push_back(std::move(removed));
 }
 
-void collectChanged(CollectedChanges& collected, const RecordChange& change, bool remote,
-                    const CollectorInput& input) {
+void collectChanged(CollectedChanges& collected, std::unordered_set<ObjectId>& cells, const RecordChange& change,
+                    bool remote, const CollectorInput& input) {
   auto* record = dynamic_cast<BaseSchema*>(change.record.get());
   if (!record) return;
   if (record->isInserted()) noteInsertion(collected, *record);
-  for (const auto& [attribute, previous] : change.previousValues) noteViews(collected, *record, attribute);
+  for (const auto& [attribute, previous] : change.previousValues) noteViews(collected, cells, *record, attribute);
   if (remote) return;
   // The shared settings record is made here only from defaults, when the store lacks it
   // before sync delivered it; logged, those defaults would beat the library's own settings
@@ -200,10 +200,11 @@ void collectChanged(CollectedChanges& collected, const RecordChange& change, boo
 
 CollectedChanges collectChanges(const ChangeNotification& report, const CollectorInput& input) {
   CollectedChanges collected;
+  std::unordered_set<ObjectId> cells;
   const bool remote = report.fromSync;
   for (const RecordChange& change : report.deleted) collectDeleted(collected, change, remote, input.writer);
   for (const std::vector<RecordChange>* set : {&report.updated, &report.inserted}) {
-    for (const RecordChange& change : *set) collectChanged(collected, change, remote, input);
+    for (const RecordChange& change : *set) collectChanged(collected, cells, change, remote, input);
   }
   return collected;
 }

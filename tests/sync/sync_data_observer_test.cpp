@@ -245,6 +245,23 @@ TEST_F(SyncDataObserverTest, ClearedPaymentDateUpdatesTreeAndItsTableCell) {
   EXPECT_TRUE(changes[0].toObject().at(QStringLiteral("paymentDate")).isNull());
 }
 
+// A record's table cell is updated once, however many of its cell keys changed.
+TEST_F(SyncDataObserverTest, EachChangedDocumentUpdatesItsTableCellOnce) {
+  auto first = insert<DocumentSchema>();
+  auto second = insert<DocumentSchema>();
+  ASSERT_FALSE(moc_->save());
+  open();
+  PostedNotifications posted;
+  for (const auto& document : {first, second}) {
+    document->setKVOPrimitiveValue(QStringLiteral("star"), Value(true));
+    document->setKVOPrimitiveValue(QStringLiteral("confirmed"), Value(true));
+    document->setKVOPrimitiveValue(QStringLiteral("statusCode"), Value(int64_t{3}));
+  }
+  report();
+  EXPECT_EQ(posted.names, (std::vector<QString>{"NOTIFICATION_shouldUpdateBadge", "NOTIFICATION_shouldUpdateTableCell",
+                                                "NOTIFICATION_shouldUpdateTableCell"}));
+}
+
 TEST_F(SyncDataObserverTest, RemovedRecordIsWrittenAsDeletion) {
   auto document = insert<DocumentSchema>();
   ASSERT_FALSE(moc_->save());
