@@ -16,6 +16,12 @@ namespace {
 
 constexpr const char* kMetaTable = "qd_meta";
 
+// A text index merges its segments once this many lie on one level (SQLite's default is 4,
+// its maximum 16). At 4, every commit of a sync window spends more time merging the two
+// indexes than writing the rest of its rows; at 16 the merges are rarer and larger, a
+// term's lookup visits a few more segments, and searches measured as fast or faster.
+constexpr int kTextIndexMerge = 16;
+
 QString columnType(AttributeType type) {
   switch (type) {
     case AttributeType::Bool:
@@ -222,6 +228,7 @@ std::shared_ptr<SqliteStore> SqliteStore::open(const QString& path, std::shared_
   store->checkpointer_ = std::make_unique<WalCheckpointer>(path, db);
   store->registerFunctions();
   store->checkSchema();
+  store->setTextIndexMerging();
   store->addTitleLists();
   return store;
 }
@@ -406,6 +413,24 @@ bool SqliteStore::fillShortIndex(const EntityDescription& entity, StoreError* er
   }
   if (rc != SQLITE_DONE && error) *error = lastError("cannot read the folded texts of " + entity.name());
   return rc == SQLITE_DONE;
+}
+
+void SqliteStore::setTextIndexMerging() {
+  for (const auto& entity : model_->entities()) {
+    if (!entity->hasSearchableAttributes()) continue;
+    for (const QString& index : {searchTableName(*entity), shortIndexTableName(*entity)}) {
+      // An index keeps its settings in its "_config" table; a missing row is the default.
+      // Only speed depends on it: a store another writer holds just now is set at its next opening.
+      sqlite3_stmt* stored =
+          prepare(QString("SELECT v FROM %1 WHERE k = 'automerge'").arg(quotedIdentifier(index + "_config")), nullptr);
+      if (!stored) continue;
+      const bool current = sqlite3_step(stored) == SQLITE_ROW && sqlite3_column_int(stored, 0) == kTextIndexMerge;
+      sqlite3_reset(stored);
+      if (!current)
+        exec(QString("INSERT INTO %1 (%1, rank) VALUES ('automerge', %2)").arg(quotedIdentifier(index)).arg(kTextIndexMerge),
+             nullptr);
+    }
+  }
 }
 
 int64_t SqliteStore::highestStoredRow() {

@@ -124,6 +124,8 @@ class SqliteStore {
   // store of an earlier version lacks, the short index filled from the folded texts.
   void addShortSearch();
   bool fillShortIndex(const EntityDescription& entity, StoreError* error);
+  // Sets the merge threshold of the text indexes (kTextIndexMerge) where it differs and can.
+  void setTextIndexMerging();
   bool hasSchemaObject(const QString& name);
   void registerFunctions();
   int64_t highestStoredRow();
