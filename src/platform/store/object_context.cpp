@@ -62,6 +62,8 @@ std::unique_ptr<ObjectContext> ObjectContext::newChildContext() {
 }
 
 const ObjectModel& ObjectContext::model() const { return store_->model(); }
+
+StoreConnection& ObjectContext::storeConnection() const { return parent_ ? store_->reader() : store_->writer(); }
 const QString& ObjectContext::storePath() const { return store_->path(); }
 
 bool ObjectContext::isOnContextQueue() const {
@@ -379,11 +381,19 @@ std::optional<StoreError> ObjectContext::saveToStore() {
   }
   SaveNotification notification;
   {
-    // Children reading through this context see either the old or the new state, never a mix.
-    std::lock_guard overlayGuard(overlayMutex_);
-    std::lock_guard storeGuard(store_->mutex());
+    // Children reading through this context see either the old or the new state, never a mix:
+    // they hold the overlay lock shared from before their first statement to after their last,
+    // and the commit and the clearing of the rows it stored happen under it. With a reader they
+    // read the last commit meanwhile, so the rows are written without it and only the commit
+    // waits for the reads under way and they for it. Without one they read through the writer
+    // and the lock is taken first, in the order their reads take the two.
+    std::unique_lock overlayGuard(overlayMutex_, std::defer_lock);
+    if (!store_->hasReader()) overlayGuard.lock();
+    std::lock_guard storeGuard(store_->writer().mutex);
     StoreError error;
-    auto versions = store_->write(batch, &error);
+    auto versions = store_->write(batch, &error, [&overlayGuard] {
+      if (!overlayGuard.owns_lock()) overlayGuard.lock();
+    });
     if (!versions) return error;
     for (const auto& [id, row] : overlay_) {
       RecordPtr record = changed_.at(id);
