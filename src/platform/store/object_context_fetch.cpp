@@ -17,11 +17,10 @@
 namespace qd {
 
 // Holds the overlay locks of every ancestor (shared), outermost first, then the lock of the
-// connection the context reads through, for one read: what the ancestors hold unsaved and
-// what the store holds are then of one moment (saveToStore). Reads take the locks in this
-// order only. With a reader, a main context's save takes the writer's lock and then, for its
-// commit, its own overlay lock: children's reads hold that overlay lock but never the
-// writer's, so the two orders never meet.
+// connection the context reads through, for one read: the ancestors' unsaved rows then stay
+// as they are, and a save's commit meanwhile changes no answer (saveToStore). Every thread
+// takes these locks in this order; with a reader, a main context's save holds the writer's
+// lock and its own overlay lock one after the other, never both.
 class ObjectContext::ChainLock {
  public:
   explicit ChainLock(const ObjectContext& context) {

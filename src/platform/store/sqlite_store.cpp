@@ -979,15 +979,13 @@ bool SqliteStore::writeSearchEntries(std::vector<SearchEntry>& entries, StoreErr
   return true;
 }
 
-std::optional<QHash<int64_t, int64_t>> SqliteStore::write(const WriteBatch& batch, StoreError* error,
-                                                          const std::function<void()>& beforeCommit) {
+std::optional<QHash<int64_t, int64_t>> SqliteStore::write(const WriteBatch& batch, StoreError* error) {
   QHash<int64_t, int64_t> versions;
   if (!exec("BEGIN IMMEDIATE", error)) return std::nullopt;
   if (!writeOne(batch, versions, error)) {
     exec("ROLLBACK", nullptr);
     return std::nullopt;
   }
-  if (beforeCommit) beforeCommit();
   if (!exec("COMMIT", error)) {
     exec("ROLLBACK", nullptr);
     return std::nullopt;

@@ -131,9 +131,7 @@ class SqliteStore {
                    const std::vector<int>& columns, const std::vector<SqlFragment>& conditions, bool rowNumbers,
                    const std::function<void(const StoredRowView&)>& visit, StoreError* error);
   // All or nothing, in one transaction. Returns the new version of every written row.
-  // `beforeCommit` runs just before the COMMIT, once everything else is written.
-  std::optional<QHash<int64_t, int64_t>> write(const WriteBatch& batch, StoreError* error,
-                                               const std::function<void()>& beforeCommit = {});
+  std::optional<QHash<int64_t, int64_t>> write(const WriteBatch& batch, StoreError* error);
 
  private:
   SqliteStore(QString path, std::shared_ptr<const ObjectModel> model, sqlite3* db);
