@@ -150,7 +150,8 @@ struct Device {
 
 void applyRemoteRecords(benchmark::State& state) {
   prepare();
-  int round = 0;
+  // Across repetitions too: a device folder made before holds a store that has applied everything.
+  static int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto device = std::make_unique<Device>(round++);

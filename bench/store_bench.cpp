@@ -132,8 +132,8 @@ void storeRowsLiveByDate(benchmark::State& state) {
   QString order = compileSortOrder({{"date", true}}, entity, store->model()).value();
   size_t rows = 0;
   for (auto _ : state) {
-    std::lock_guard lock(store->mutex());
-    rows = store->selectRows(entity, compiled.where, order, 0, 0, nullptr)->size();
+    std::lock_guard lock(store->writer().mutex);
+    rows = store->selectRows(store->writer(), entity, compiled.where, order, 0, 0, nullptr)->size();
   }
   state.counters["rows"] = rows;
 }

@@ -393,9 +393,9 @@ std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& obser
   bool unsaved = false;  // files applied since the context's changes were last handed on
   for (std::vector<RemoteFile> window = readWindow(folders, records); !window.empty();
        window = readWindow(folders, records = std::min(2 * records, sizes.largest))) {
-    // The window's records are fetched while no save of this run holds the store, and the
-    // changes before them handed on after that: their save runs while this window is applied.
-    if (windows && !windows->settle()) break;
+    // The window's records are fetched while the store may still be saving an earlier window
+    // (a child reads the last commit meanwhile), and the changes before them are handed on
+    // once that save has ended: their save runs while this window is applied.
     std::vector<std::vector<const ValueObject*>> ordered;
     std::vector<const ValueObject*> named;
     for (const RemoteFile& file : window) {
@@ -403,6 +403,7 @@ std::optional<RemoteApplyOutcome> applyRemoteChanges(SyncDataObserverCRDT& obser
       named.insert(named.end(), ordered.back().begin(), ordered.back().end());
     }
     prefetchRecords(run, named);
+    if (windows && !windows->settle()) break;
     if (windows && unsaved) windows->save(outcome.remoteClientIndex);
     readAheadInParent(run);
     for (size_t i = 0; i < window.size(); ++i) {

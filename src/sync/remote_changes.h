@@ -54,9 +54,8 @@ struct WindowSizes {
 
 struct ApplyWindows {
   WindowSizes sizes;
-  // The run is about to fetch from the store: returns once no save of an earlier window is
-  // under way (it would hold the store for the whole fetch); false when that save failed,
-  // which ends the run.
+  // The run is about to hand on the next window: returns once no save of an earlier window
+  // is under way; false when that save failed, which ends the run.
   std::function<bool()> settle;
   // To save what the context holds now: every file before each client's index.
   std::function<void(const std::map<QString, int64_t>& appliedUpTo)> save;

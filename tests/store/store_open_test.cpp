@@ -148,6 +148,46 @@ TEST_F(StoreTest, AStoreWithoutItsScanIndexGetsItAtOpening) {
   EXPECT_EQ(context_->count(visible, nullptr), 2);
 }
 
+// The text indexes merge their segments at 16 a level; a store made with SQLite's default
+// gets it at an opening, and one that another writer holds just then still opens and gets it later.
+TEST_F(StoreTest, TextIndexesOfAnEarlierStoreGetTheirMergeThresholdAtOpening) {
+  const char* const kIndexes[] = {"DocumentSchema_search", "DocumentSchema_short"};
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
+  const auto thresholds = [&] {
+    QStringList values;
+    for (const char* index : kIndexes) {
+      sqlite3_stmt* statement = nullptr;
+      const QByteArray sql = QByteArray("SELECT v FROM \"") + index + "_config\" WHERE k = 'automerge'";
+      EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr), SQLITE_OK);
+      values << (sqlite3_step(statement) == SQLITE_ROW ? QString::number(sqlite3_column_int(statement, 0)) : "none");
+      sqlite3_finalize(statement);
+    }
+    return values;
+  };
+  const auto setDefault = [&] {
+    for (const char* index : kIndexes) {
+      const QByteArray sql =
+          QByteArray("INSERT INTO \"") + index + "\" (\"" + index + "\", rank) VALUES ('automerge', 4)";
+      ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+  };
+  EXPECT_EQ(thresholds(), QStringList({"16", "16"}));
+  context_.reset();
+  setDefault();
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  reopen();
+  insertDocument("A", "Held while opening");
+  ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_TRUE(qySaveAndHandleError(*context_));
+  EXPECT_EQ(thresholds(), QStringList({"4", "4"}));
+  reopen();
+  EXPECT_EQ(thresholds(), QStringList({"16", "16"}));
+  EXPECT_EQ(fetchAll("DocumentSchema", Predicate::format("title CONTAINS[cd] 'while'")).size(), 1u);
+  context_.reset();
+  sqlite3_close(db);
+}
+
 TEST(ObjectModelTest, MalformedModelsAreRejectedWithAReason) {
   const char* const kModels[] = {
       "not json",

@@ -65,6 +65,8 @@ std::unique_ptr<ObjectContext> ObjectContext::newChildContext() {
 }
 
 const ObjectModel& ObjectContext::model() const { return store_->model(); }
+
+StoreConnection& ObjectContext::storeConnection() const { return parent_ ? store_->reader() : store_->writer(); }
 const QString& ObjectContext::storePath() const { return store_->path(); }
 
 bool ObjectContext::isOnContextQueue() const {
@@ -404,29 +406,41 @@ std::optional<StoreError> ObjectContext::saveToStore() {
       case RowState::Deleted: batch.deletes.push_back({id, row.baseVersion}); break;
     }
   }
+  // A child's read holds the overlay lock shared from before its first statement to after its
+  // last, so the rows are cleared only between two reads. With a reader, the rows are written
+  // and committed without that lock: a read that sees the commit still finds the rows it saved
+  // here, unsaved, and answers as it would have before the commit. Every read takes a row held
+  // unsaved from here over its stored form, and the commit changes only these rows and what
+  // derives from them (text indexes, and the joined titles of rows naming a changed record,
+  // which a fetch reads in memory while such a record is unsaved: titleKeysFor). Without a
+  // reader, children read through the writer, and the lock is taken first, as their reads take
+  // the two.
+  std::unique_lock overlayGuard(overlayMutex_, std::defer_lock);
+  if (!store_->hasReader()) overlayGuard.lock();
+  StoreError error;
+  std::optional<QHash<int64_t, int64_t>> versions;
+  {
+    std::lock_guard storeGuard(store_->writer().mutex);
+    versions = store_->write(batch, &error);
+  }
+  if (!versions) return error;
   SaveNotification notification;
+  for (const auto& [id, row] : overlay_) {
+    RecordPtr record = changed_.at(id);
+    if (row.state == RowState::Deleted) {
+      registered_.erase(id);
+      notification.deleted.push_back(record);
+      continue;
+    }
+    record->version_ = versions->value(id.row, record->version_);
+    (row.state == RowState::Inserted ? notification.inserted : notification.updated).push_back(record);
+  }
   std::unordered_map<ObjectId, PendingRow> saved;
   std::unordered_map<int, OverlayIndex> savedIndex;
-  {
-    // Children reading through this context see either the old or the new state, never a mix.
-    std::lock_guard overlayGuard(overlayMutex_);
-    std::lock_guard storeGuard(store_->mutex());
-    StoreError error;
-    auto versions = store_->write(batch, &error);
-    if (!versions) return error;
-    for (const auto& [id, row] : overlay_) {
-      RecordPtr record = changed_.at(id);
-      if (row.state == RowState::Deleted) {
-        registered_.erase(id);
-        notification.deleted.push_back(record);
-        continue;
-      }
-      record->version_ = versions->value(id.row, record->version_);
-      (row.state == RowState::Inserted ? notification.inserted : notification.updated).push_back(record);
-    }
-    saved.swap(overlay_);
-    savedIndex.swap(overlayIndex_);
-  }
+  if (!overlayGuard.owns_lock()) overlayGuard.lock();
+  saved.swap(overlay_);
+  savedIndex.swap(overlayIndex_);
+  overlayGuard.unlock();
   std::unordered_map<ObjectId, RecordPtr> savedRecords;
   savedRecords.swap(changed_);
   auto observers = saveObservers_;

@@ -23,6 +23,7 @@
 #include "platform/store/store_error.h"
 #include "platform/store/stored_row_view.h"
 #include "platform/store/undo_manager.h"
+#include "platform/store/writer_first_mutex.h"
 
 #include <QHash>
 #include <QString>
@@ -40,6 +41,7 @@ namespace qd {
 
 class SerialQueue;
 class SqliteStore;
+struct StoreConnection;
 struct StoredRow;
 
 struct RecordChange {
@@ -167,7 +169,7 @@ class ObjectContext {
  private:
   friend class Record;
   enum class RowState { Inserted, Updated, Deleted };
-  // A record's unsaved state, readable by children on other threads under overlayMutex_.
+  // A record's unsaved state, readable by children on other threads under overlayMutex_ (shared).
   struct PendingRow {
     RowState state = RowState::Updated;
     std::vector<Value> values;        // all attributes for Inserted; changed ones for Updated
@@ -185,6 +187,9 @@ class ObjectContext {
 
   ObjectContext(ObjectContext* parent);
   void checkQueue(const char* function) const;
+  // The store connection this context reads through: the writer for the main context, whose
+  // reads come between its own writes, the reader for the others.
+  StoreConnection& storeConnection() const;
   // One stored value of a record: the attribute, the value it replaced, and whether the change
   // is reported.
   struct ValueChange {
@@ -260,7 +265,8 @@ class ObjectContext {
   // goes on at once; anything else is freed here, where handing it over costs more than it saves.
   void release(std::shared_ptr<void> garbage, size_t items);
 
-  mutable std::mutex overlayMutex_;
+  // Children hold it shared while they read; this context's own queue changes the overlay under it.
+  mutable WriterFirstMutex overlayMutex_;
   std::unordered_map<ObjectId, PendingRow> overlay_;  // GUARDED_BY(overlayMutex_) for writes
   std::unordered_map<int, OverlayIndex> overlayIndex_;  // by entity index; GUARDED_BY(overlayMutex_) for writes
 

@@ -11,23 +11,28 @@
 
 #include <algorithm>
 #include <map>
+#include <shared_mutex>
 #include <unordered_set>
 
 namespace qd {
 
-// Holds the overlay locks of every ancestor, outermost first, then the store's lock: the
-// one order in which any thread takes these locks.
+// Holds the overlay locks of every ancestor (shared), outermost first, then the lock of the
+// connection the context reads through, for one read: the ancestors' unsaved rows then stay
+// as they are, and a save's commit meanwhile changes no answer (saveToStore). Every thread
+// takes these locks in this order; with a reader, a main context's save holds the writer's
+// lock and its own overlay lock one after the other, never both.
 class ObjectContext::ChainLock {
  public:
   explicit ChainLock(const ObjectContext& context) {
     std::vector<const ObjectContext*> ancestors;
     for (const ObjectContext* a = context.parent_; a; a = a->parent_) ancestors.push_back(a);
-    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) locks_.emplace_back((*it)->overlayMutex_);
-    locks_.emplace_back(context.store_->mutex());
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) overlays_.emplace_back((*it)->overlayMutex_);
+    connection_ = std::unique_lock(context.storeConnection().mutex);
   }
 
  private:
-  std::vector<std::unique_lock<std::mutex>> locks_;
+  std::vector<std::shared_lock<WriterFirstMutex>> overlays_;
+  std::unique_lock<std::mutex> connection_;
 };
 
 // A stored or overlaid row as a predicate sees it.
@@ -222,7 +227,7 @@ std::optional<ObjectContext::PendingRow> ObjectContext::mergedOverlayRow(ObjectI
 std::optional<StoredRow> ObjectContext::fullRow(ObjectId id, const PendingRow& row, StoreError* error) const {
   if (row.state == RowState::Deleted) return std::nullopt;
   if (row.state == RowState::Inserted) return StoredRow{id, 0, row.values, true};
-  auto stored = store_->selectRow(id, error);
+  auto stored = store_->selectRow(storeConnection(), id, error);
   if (!stored) return std::nullopt;
   for (size_t i = 0; i < row.changed.size(); ++i)
     if (row.changed[i]) stored->values[i] = row.values[i];
@@ -232,7 +237,7 @@ std::optional<StoredRow> ObjectContext::fullRow(ObjectId id, const PendingRow& r
 std::optional<StoredRow> ObjectContext::resolveRow(ObjectId id, StoreError* error) const {
   ChainLock lock(*this);
   if (auto pending = mergedOverlayRow(id)) return fullRow(id, *pending, error);
-  return store_->selectRow(id, error);
+  return store_->selectRow(storeConnection(), id, error);
 }
 
 void ObjectContext::loadValue(const Record& record, int index) const {
@@ -244,7 +249,7 @@ void ObjectContext::loadValue(const Record& record, int index) const {
       value = pending->values[index];
     } else {
       StoreError error;
-      auto stored = store_->selectValue(record.id_, index, &error);
+      auto stored = store_->selectValue(storeConnection(), record.id_, index, &error);
       if (!stored) {
         LumoLog::shared().logLevel(kLogWarning, __FILE__, __func__, __LINE__, std::nullopt,
                                    error.message + ": " + error.details.join("; "));
@@ -321,7 +326,7 @@ void ObjectContext::readStoredValues(const Record& record) const {
   {
     ChainLock lock(*this);
     StoreError error;
-    auto selected = store_->selectRows(entity, where, QString(), 0, 0, &error);
+    auto selected = store_->selectRows(storeConnection(), entity, where, QString(), 0, 0, &error);
     if (!selected) {
       LumoLog::shared().logLevel(kLogWarning, __FILE__, __func__, __LINE__, std::nullopt,
                                  error.message + ": " + error.details.join("; "));
@@ -370,7 +375,8 @@ std::vector<RecordPtr> ObjectContext::loadStoredRecords(const std::vector<Object
     ChainLock lock(*this);
     for (const auto& [entity, rowIds] : rowsByEntity) {
       const SqlFragment where = amongRows(rowIds, [](int64_t row) { return row; });
-      auto selected = store_->selectRows(model().entity(entity), where, QString(), 0, 0, nullptr);
+      auto selected =
+          store_->selectRows(storeConnection(), model().entity(entity), where, QString(), 0, 0, nullptr);
       if (!selected) continue;  // existingObject asks for them one by one
       for (StoredRow& row : *selected)
         if (!mergedOverlayRow(row.id)) rows.push_back(std::move(row));
@@ -490,13 +496,15 @@ std::optional<std::vector<RecordPtr>> ObjectContext::execute(const FetchRequest&
       const bool orderHere = limit <= 0 && !request.sortDescriptors.empty();
       const std::optional<std::vector<StoredOrderTerm>> terms =
           orderHere ? storedOrderTerms(request.sortDescriptors, *entity, model()) : std::nullopt;
-      auto ids = terms ? store_->selectOrderedRowIds(*entity, compiled.where, *terms, error)
-                       : store_->selectRowIds(*entity, compiled.where, error, *order, limit, offset);
+      StoreConnection& connection = storeConnection();
+      auto ids = terms ? store_->selectOrderedRowIds(connection, *entity, compiled.where, *terms, error)
+                       : store_->selectRowIds(connection, *entity, compiled.where, error, *order, limit, offset);
       if (!ids) return std::nullopt;
       unreadRows = std::move(*ids);
       if (terms) unreadRows.erase(unreadRows.begin(), unreadRows.begin() + std::min<size_t>(offset, unreadRows.size()));
     } else {
-      auto selected = store_->selectRows(*entity, compiled.where, order.value_or(QString()), limit, offset, error);
+      auto selected = store_->selectRows(storeConnection(), *entity, compiled.where, order.value_or(QString()), limit,
+                                         offset, error);
       if (!selected) return std::nullopt;
       rows = std::move(*selected);
     }
@@ -547,7 +555,7 @@ std::optional<std::vector<ObjectId>> ObjectContext::fetchObjectIds(const FetchRe
         return !descriptor.referencedEntity.isEmpty() && chainHoldsRowsOf(descriptor.referencedEntity);
       });
       if (!overlay.any && !referencePending) {
-        auto stored = store_->selectOrderedRowIds(*entity, compiled.where, *terms, error);
+        auto stored = store_->selectOrderedRowIds(storeConnection(), *entity, compiled.where, *terms, error);
         if (!stored) return std::nullopt;
         ids.reserve(stored->size());
         for (int64_t row : *stored) ids.push_back(ObjectId{entity->index(), row});
@@ -555,7 +563,7 @@ std::optional<std::vector<ObjectId>> ObjectContext::fetchObjectIds(const FetchRe
         return ids;
       }
       // Unsaved rows may sort elsewhere than stored: read every row's sort values and order here.
-      auto stored = store_->selectRowValues(*entity, compiled.where, columns, error);
+      auto stored = store_->selectRowValues(storeConnection(), *entity, compiled.where, columns, error);
       if (!stored) return std::nullopt;
       rows.reserve(stored->size() + overlay.matched.size());
       for (auto& [row, values] : *stored) {
@@ -605,11 +613,11 @@ std::optional<int64_t> ObjectContext::count(const FetchRequest& request, StoreEr
     if (inMemory) {
       // counted below, by a fetch that takes the locks itself
     } else if (!overlay.any) {
-      auto stored = store_->count(*entity, compiled.where, error);
+      auto stored = store_->count(storeConnection(), *entity, compiled.where, error);
       if (!stored) return std::nullopt;
       n = *stored;
     } else {
-      auto ids = store_->selectRowIds(*entity, compiled.where, error);
+      auto ids = store_->selectRowIds(storeConnection(), *entity, compiled.where, error);
       if (!ids) return std::nullopt;
       for (int64_t row : *ids)
         if (!overlay.decided.count(ObjectId{entity->index(), row})) ++n;
@@ -662,8 +670,8 @@ std::optional<std::vector<Value>> ObjectContext::execute(const GroupedCountReque
     }
     return std::nullopt;
   }
-  std::lock_guard lock(store_->mutex());
-  return store_->groupedCounts(*entity, compiled.where, groupBy, request.countName, error);
+  std::lock_guard lock(storeConnection().mutex);
+  return store_->groupedCounts(storeConnection(), *entity, compiled.where, groupBy, request.countName, error);
 }
 
 bool ObjectContext::execute(const StoredValuesRequest& request,
@@ -701,8 +709,9 @@ bool ObjectContext::visitStoredRows(const StoredValuesRequest& request,
     }
     return false;
   }
-  std::lock_guard lock(store_->mutex());
-  return store_->visitValues(*entity, compiled.where, columns, conditions, request.rowNumbers, visit, error);
+  std::lock_guard lock(storeConnection().mutex);
+  return store_->visitValues(storeConnection(), *entity, compiled.where, columns, conditions, request.rowNumbers, visit,
+                             error);
 }
 
 
@@ -766,7 +775,7 @@ bool ObjectContext::readValues(const QString& entityName, const std::vector<Obje
   }
   const SqlFragment where = amongRows(positions, [](const auto& position) { return position.first; });
   return store_->visitValues(
-      *entity, where, columns, {}, true,
+      storeConnection(), *entity, where, columns, {}, true,
       [&](const StoredRowView& stored) {
         const int64_t row = stored.integer(stored.size() - 1);
         const auto found = pending.find(row);

@@ -16,6 +16,12 @@ namespace {
 
 constexpr const char* kMetaTable = "qd_meta";
 
+// A text index merges its segments once this many lie on one level (SQLite's default is 4,
+// its maximum 16). At 4, every commit of a sync window spends more time merging the two
+// indexes than writing the rest of its rows; at 16 the merges are rarer and larger, a
+// term's lookup visits a few more segments, and searches measured as fast or faster.
+constexpr int kTextIndexMerge = 16;
+
 QString columnType(AttributeType type) {
   switch (type) {
     case AttributeType::Bool:
@@ -187,6 +193,23 @@ std::vector<const Row*> inRowOrder(const std::vector<Row>& rows) {
   return ordered;
 }
 
+// What both connections set: reads go through a memory map and a 64 MB page cache, as scans
+// of 100 000 records would otherwise copy every page from the file again (SQLite's default
+// cache is 2 MB), and sorts stay in memory instead of spilling to temporary files.
+constexpr const char* kReadPragmas[] = {"PRAGMA cache_size=-65536", "PRAGMA mmap_size=1073741824",
+                                        "PRAGMA temp_store=MEMORY"};
+
+bool execOn(sqlite3* db, const QString& sql, StoreError* error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK) return true;
+  if (error) {
+    error->message = "statement failed: " + sql;
+    error->details = {QString::fromUtf8(message ? message : sqlite3_errmsg(db))};
+  }
+  sqlite3_free(message);
+  return false;
+}
+
 // Finalises on scope exit; for statements that are not cached.
 struct StatementGuard {
   sqlite3_stmt* statement;
@@ -212,22 +235,21 @@ std::shared_ptr<SqliteStore> SqliteStore::open(const QString& path, std::shared_
   std::shared_ptr<SqliteStore> store(new SqliteStore(path, std::move(model), db));
   StoreError error;
   // The first statement reads the header: a file that is no database fails here.
-  // Reads go through a memory map and a 64 MB page cache: scans of 100 000 records would
-  // otherwise copy every page from the file again (SQLite's default cache is 2 MB). Sorts
-  // stay in memory instead of spilling to temporary files.
-  if (!store->exec("PRAGMA journal_mode=WAL", &error) || !store->exec("PRAGMA synchronous=NORMAL", &error) ||
-      !store->exec("PRAGMA cache_size=-65536", &error) || !store->exec("PRAGMA mmap_size=1073741824", &error) ||
-      !store->exec("PRAGMA temp_store=MEMORY", &error))
-    failOpen(QString("%1 is not a usable database: %2").arg(path, error.details.join("; ")));
+  bool usable = store->exec("PRAGMA journal_mode=WAL", &error) && store->exec("PRAGMA synchronous=NORMAL", &error);
+  for (const char* pragma : kReadPragmas) usable = usable && store->exec(pragma, &error);
+  if (!usable) failOpen(QString("%1 is not a usable database: %2").arg(path, error.details.join("; ")));
   store->checkpointer_ = std::make_unique<WalCheckpointer>(path, db);
-  store->registerFunctions();
+  registerFunctions(db);
   store->checkSchema();
+  store->setTextIndexMerging();
   store->addTitleLists();
+  store->openReader();
   return store;
 }
 
 SqliteStore::SqliteStore(QString path, std::shared_ptr<const ObjectModel> model, sqlite3* db)
-    : path_(std::move(path)), model_(std::move(model)), db_(db) {
+    : path_(std::move(path)), model_(std::move(model)) {
+  writer_.db = db;
   // Made once: a sync run or a save reads and indexes thousands of single rows.
   for (const auto& entity : model_->entities()) {
     std::vector<QString> quoted;
@@ -272,17 +294,50 @@ SqliteStore::SqliteStore(QString path, std::shared_ptr<const ObjectModel> model,
 }
 
 SqliteStore::~SqliteStore() {
+  // The writer closes last: the last connection to a file checkpoints it and removes its log,
+  // which a read-only one cannot.
+  const auto close = [](Connection& connection) {
+    for (sqlite3_stmt* statement : std::as_const(connection.statements)) sqlite3_finalize(statement);
+    sqlite3_close(connection.db);
+  };
+  if (reader_) close(*reader_);
   checkpointer_.reset();
-  for (sqlite3_stmt* statement : std::as_const(statements_)) sqlite3_finalize(statement);
-  sqlite3_close(db_);
+  close(writer_);
 }
 
-void SqliteStore::registerFunctions() {
+void SqliteStore::openReader() {
+  // A second connection to a file without a log would wait for every write, and one to a
+  // database without a file (in memory, temporary) would open another, empty one.
+  sqlite3_stmt* mode = nullptr;
+  if (sqlite3_prepare_v2(writer_.db, "PRAGMA journal_mode", -1, &mode, nullptr) != SQLITE_OK) return;
+  StatementGuard modeGuard{mode};
+  const bool wal = sqlite3_step(mode) == SQLITE_ROW &&
+                   qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal") == 0;
+  const char* file = sqlite3_db_filename(writer_.db, "main");
+  if (!wal || !file || !*file) return;
+  auto reader = std::make_unique<Connection>();
+  if (sqlite3_open_v2(file, &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close(reader->db);
+    return;
+  }
+  bool usable = true;
+  for (const char* pragma : kReadPragmas) usable = usable && execOn(reader->db, pragma, nullptr);
+  registerFunctions(reader->db);
+  // Its first read parses the schema: a reader that cannot is no reader.
+  usable = usable && execOn(reader->db, "SELECT count(*) FROM sqlite_master", nullptr);
+  if (!usable) {
+    sqlite3_close(reader->db);
+    return;
+  }
+  reader_ = std::move(reader);
+}
+
+void SqliteStore::registerFunctions(sqlite3* db) {
   static CaseSensitivity sensitive = CaseSensitivity::Sensitive, insensitive = CaseSensitivity::Insensitive;
-  sqlite3_create_function(db_, "qd_fold", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction, nullptr,
+  sqlite3_create_function(db, "qd_fold", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction, nullptr,
                           nullptr);
-  sqlite3_create_collation(db_, "qd_localized", SQLITE_UTF8, &sensitive, collate);
-  sqlite3_create_collation(db_, "qd_localized_ci", SQLITE_UTF8, &insensitive, collate);
+  sqlite3_create_collation(db, "qd_localized", SQLITE_UTF8, &sensitive, collate);
+  sqlite3_create_collation(db, "qd_localized_ci", SQLITE_UTF8, &insensitive, collate);
 }
 
 void SqliteStore::checkSchema() {
@@ -382,7 +437,7 @@ bool SqliteStore::fillShortIndex(const EntityDescription& entity, StoreError* er
   const QByteArray sql = QString("SELECT \"qd_row\", %1 FROM %2")
                              .arg(columns.join(", "), quotedIdentifier(foldedTableName(entity)))
                              .toUtf8();
-  if (sqlite3_prepare_v2(db_, sql.constData(), -1, &rows, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(writer_.db, sql.constData(), -1, &rows, nullptr) != SQLITE_OK) {
     if (error) *error = lastError("cannot read the folded texts of " + entity.name());
     return false;
   }
@@ -406,6 +461,24 @@ bool SqliteStore::fillShortIndex(const EntityDescription& entity, StoreError* er
   }
   if (rc != SQLITE_DONE && error) *error = lastError("cannot read the folded texts of " + entity.name());
   return rc == SQLITE_DONE;
+}
+
+void SqliteStore::setTextIndexMerging() {
+  for (const auto& entity : model_->entities()) {
+    if (!entity->hasSearchableAttributes()) continue;
+    for (const QString& index : {searchTableName(*entity), shortIndexTableName(*entity)}) {
+      // An index keeps its settings in its "_config" table; a missing row is the default.
+      // Only speed depends on it: a store another writer holds just now is set at its next opening.
+      sqlite3_stmt* stored =
+          prepare(QString("SELECT v FROM %1 WHERE k = 'automerge'").arg(quotedIdentifier(index + "_config")), nullptr);
+      if (!stored) continue;
+      const bool current = sqlite3_step(stored) == SQLITE_ROW && sqlite3_column_int(stored, 0) == kTextIndexMerge;
+      sqlite3_reset(stored);
+      if (!current)
+        exec(QString("INSERT INTO %1 (%1, rank) VALUES ('automerge', %2)").arg(quotedIdentifier(index)).arg(kTextIndexMerge),
+             nullptr);
+    }
+  }
 }
 
 int64_t SqliteStore::highestStoredRow() {
@@ -471,21 +544,21 @@ void SqliteStore::createSchema() {
 
 ObjectId SqliteStore::allocateId(const EntityDescription& entity) { return ObjectId{entity.index(), nextRow_++}; }
 
-sqlite3_stmt* SqliteStore::prepare(const QString& sql, StoreError* error) {
-  auto it = statements_.constFind(sql);
-  if (it != statements_.constEnd()) {
+sqlite3_stmt* SqliteStore::prepare(Connection& connection, const QString& sql, StoreError* error) {
+  auto it = connection.statements.constFind(sql);
+  if (it != connection.statements.constEnd()) {
     sqlite3_reset(*it);
     sqlite3_clear_bindings(*it);
     return *it;
   }
   sqlite3_stmt* statement = nullptr;
   QByteArray utf8 = sql.toUtf8();
-  if (sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+  if (sqlite3_prepare_v3(connection.db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
                          &statement, nullptr) != SQLITE_OK) {
-    if (error) *error = lastError("cannot prepare " + sql);
+    if (error) *error = lastError(connection, "cannot prepare " + sql);
     return nullptr;
   }
-  statements_.insert(sql, statement);
+  connection.statements.insert(sql, statement);
   return statement;
 }
 
@@ -501,21 +574,14 @@ sqlite3_stmt* SqliteStore::prepareShaped(const QByteArray& shape, const std::fun
   return statement;
 }
 
-bool SqliteStore::exec(const QString& sql, StoreError* error) {
-  char* message = nullptr;
-  if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK) return true;
-  if (error) {
-    error->message = "statement failed: " + sql;
-    error->details = {QString::fromUtf8(message ? message : sqlite3_errmsg(db_))};
-  }
-  sqlite3_free(message);
-  return false;
-}
+bool SqliteStore::exec(const QString& sql, StoreError* error) { return execOn(writer_.db, sql, error); }
 
-StoreError SqliteStore::lastError(const QString& what) const {
+StoreError SqliteStore::lastError(const Connection& connection, const QString& what) {
   StoreError error;
   error.message = what;
-  error.details << QString("%1 (SQLite %2)").arg(QString::fromUtf8(sqlite3_errmsg(db_))).arg(sqlite3_extended_errcode(db_));
+  error.details << QString("%1 (SQLite %2)")
+                       .arg(QString::fromUtf8(sqlite3_errmsg(connection.db)))
+                       .arg(sqlite3_extended_errcode(connection.db));
   return error;
 }
 
@@ -544,13 +610,13 @@ void bindAll(sqlite3_stmt* statement, const std::vector<SqlValue>& bindings, int
 
 }  // namespace
 
-std::optional<std::vector<StoredRow>> SqliteStore::selectRows(const EntityDescription& entity,
+std::optional<std::vector<StoredRow>> SqliteStore::selectRows(Connection& connection, const EntityDescription& entity,
                                                               const SqlFragment& where, const QString& order,
                                                               int limit, int offset, StoreError* error) {
   QString sql = QString("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?")
                     .arg(selectList(entity, false), tableExpression(entity, where.sql + order), where.sql,
                          order.isEmpty() ? "\"qd_row\"" : order);
-  sqlite3_stmt* statement = prepare(sql, error);
+  sqlite3_stmt* statement = prepare(connection, sql, error);
   if (!statement) return std::nullopt;
   bindAll(statement, where.bindings);
   int next = static_cast<int>(where.bindings.size()) + 1;
@@ -560,7 +626,7 @@ std::optional<std::vector<StoredRow>> SqliteStore::selectRows(const EntityDescri
   int rc;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) rows.push_back(readRow(statement, entity, false));
   if (rc != SQLITE_DONE) {
-    if (error) *error = lastError("fetch of " + entity.name() + " failed");
+    if (error) *error = lastError(connection, "fetch of " + entity.name() + " failed");
     sqlite3_reset(statement);
     return std::nullopt;
   }
@@ -572,13 +638,13 @@ QString SqliteStore::tablesReadBy(const EntityDescription& entity, const QString
   return tableExpression(entity, sql);
 }
 
-std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescription& entity,
+std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(Connection& connection, const EntityDescription& entity,
                                                               const SqlFragment& where, StoreError* error,
                                                               const QString& order, int limit, int offset) {
   const bool window = limit > 0 || offset > 0;
   const QString sql = QString("SELECT \"qd_row\" FROM %1 WHERE %2").arg(tableExpression(entity, where.sql + order), where.sql) +
                       (order.isEmpty() ? QString() : " ORDER BY " + order) + (window ? " LIMIT ? OFFSET ?" : "");
-  sqlite3_stmt* statement = prepare(sql, error);
+  sqlite3_stmt* statement = prepare(connection, sql, error);
   if (!statement) return std::nullopt;
   bindAll(statement, where.bindings);
   if (window) {
@@ -591,25 +657,28 @@ std::optional<std::vector<int64_t>> SqliteStore::selectRowIds(const EntityDescri
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(statement, 0));
   sqlite3_reset(statement);
   if (rc != SQLITE_DONE) {
-    if (error) *error = lastError("fetch of " + entity.name() + " failed");
+    if (error) *error = lastError(connection, "fetch of " + entity.name() + " failed");
     return std::nullopt;
   }
   return ids;
 }
 
-sqlite3_stmt* SqliteStore::prepareRowSelect(const EntityDescription& entity, const SqlFragment& where,
-                                            const std::vector<int>& columns, StoreError* error) {
+sqlite3_stmt* SqliteStore::prepareRowSelect(Connection& connection, const EntityDescription& entity,
+                                            const SqlFragment& where, const std::vector<int>& columns,
+                                            StoreError* error) {
   QStringList names{"\"qd_row\""};
   for (int index : columns) names << quotedIdentifier(entity.attribute(index).name);
   const QString selected = names.join(", ");
   sqlite3_stmt* statement = prepare(
+      connection,
       QString("SELECT %1 FROM %2 WHERE %3").arg(selected, tableExpression(entity, selected + where.sql), where.sql),
       error);
   if (statement) bindAll(statement, where.bindings);
   return statement;
 }
 
-std::optional<std::vector<int64_t>> SqliteStore::selectOrderedRowIds(const EntityDescription& entity,
+std::optional<std::vector<int64_t>> SqliteStore::selectOrderedRowIds(Connection& connection,
+                                                                     const EntityDescription& entity,
                                                                      const SqlFragment& where,
                                                                      const std::vector<StoredOrderTerm>& terms,
                                                                      StoreError* error) {
@@ -620,7 +689,8 @@ std::optional<std::vector<int64_t>> SqliteStore::selectOrderedRowIds(const Entit
     const EntityDescription& target = *terms[t].referenced;
     const QString value = quotedIdentifier(target.attribute(terms[t].referencedAttribute).name);
     sqlite3_stmt* statement =
-        prepare(QString("SELECT \"uid\", %1 FROM %2 WHERE \"uid\" IS NOT NULL").arg(value, tableExpression(target, value)),
+        prepare(connection,
+                QString("SELECT \"uid\", %1 FROM %2 WHERE \"uid\" IS NOT NULL").arg(value, tableExpression(target, value)),
                 error);
     if (!statement) return std::nullopt;
     int rc;
@@ -630,13 +700,13 @@ std::optional<std::vector<int64_t>> SqliteStore::selectOrderedRowIds(const Entit
     }
     sqlite3_reset(statement);
     if (rc != SQLITE_DONE) {
-      if (error) *error = lastError("reading " + target.name() + " failed");
+      if (error) *error = lastError(connection, "reading " + target.name() + " failed");
       return std::nullopt;
     }
   }
   std::vector<int> attributes;
   for (const StoredOrderTerm& term : terms) attributes.push_back(term.attribute);
-  sqlite3_stmt* statement = prepareRowSelect(entity, where, attributes, error);
+  sqlite3_stmt* statement = prepareRowSelect(connection, entity, where, attributes, error);
   if (!statement) return std::nullopt;
   std::vector<int64_t> rows;
   std::vector<std::vector<StoredSortValue>> values(terms.size());
@@ -654,7 +724,7 @@ std::optional<std::vector<int64_t>> SqliteStore::selectOrderedRowIds(const Entit
   }
   sqlite3_reset(statement);
   if (rc != SQLITE_DONE) {
-    if (error) *error = lastError("fetch of " + entity.name() + " failed");
+    if (error) *error = lastError(connection, "fetch of " + entity.name() + " failed");
     return std::nullopt;
   }
   std::vector<StoredSortColumn> columns;
@@ -663,8 +733,9 @@ std::optional<std::vector<int64_t>> SqliteStore::selectOrderedRowIds(const Entit
 }
 
 std::optional<std::vector<std::pair<int64_t, std::vector<Value>>>> SqliteStore::selectRowValues(
-    const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns, StoreError* error) {
-  sqlite3_stmt* statement = prepareRowSelect(entity, where, columns, error);
+    Connection& connection, const EntityDescription& entity, const SqlFragment& where,
+    const std::vector<int>& columns, StoreError* error) {
+  sqlite3_stmt* statement = prepareRowSelect(connection, entity, where, columns, error);
   if (!statement) return std::nullopt;
   std::vector<std::pair<int64_t, std::vector<Value>>> rows;
   int rc;
@@ -676,20 +747,21 @@ std::optional<std::vector<std::pair<int64_t, std::vector<Value>>>> SqliteStore::
   }
   sqlite3_reset(statement);
   if (rc != SQLITE_DONE) {
-    if (error) *error = lastError("reading " + entity.name() + " failed");
+    if (error) *error = lastError(connection, "reading " + entity.name() + " failed");
     return std::nullopt;
   }
   return rows;
 }
 
-std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const SqlFragment& where,
-                                          StoreError* error) {
+std::optional<int64_t> SqliteStore::count(Connection& connection, const EntityDescription& entity,
+                                          const SqlFragment& where, StoreError* error) {
   sqlite3_stmt* statement =
-      prepare(QString("SELECT count(*) FROM %1 WHERE %2").arg(tableExpression(entity, where.sql), where.sql), error);
+      prepare(connection, QString("SELECT count(*) FROM %1 WHERE %2").arg(tableExpression(entity, where.sql), where.sql),
+              error);
   if (!statement) return std::nullopt;
   bindAll(statement, where.bindings);
   if (sqlite3_step(statement) != SQLITE_ROW) {
-    if (error) *error = lastError("count of " + entity.name() + " failed");
+    if (error) *error = lastError(connection, "count of " + entity.name() + " failed");
     sqlite3_reset(statement);
     return std::nullopt;
   }
@@ -698,7 +770,7 @@ std::optional<int64_t> SqliteStore::count(const EntityDescription& entity, const
   return result;
 }
 
-bool SqliteStore::visitValues(const EntityDescription& entity, const SqlFragment& where,
+bool SqliteStore::visitValues(Connection& connection, const EntityDescription& entity, const SqlFragment& where,
                               const std::vector<int>& columns, const std::vector<SqlFragment>& conditions,
                               bool rowNumbers, const std::function<void(const StoredRowView&)>& visit,
                               StoreError* error) {
@@ -713,6 +785,7 @@ bool SqliteStore::visitValues(const EntityDescription& entity, const SqlFragment
   bindings.insert(bindings.end(), where.bindings.begin(), where.bindings.end());
   const QString selected = names.join(", ");
   sqlite3_stmt* statement = prepare(
+      connection,
       QString("SELECT %1 FROM %2 WHERE %3").arg(selected, tableExpression(entity, selected + where.sql), where.sql),
       error);
   if (!statement) return false;
@@ -724,21 +797,21 @@ bool SqliteStore::visitValues(const EntityDescription& entity, const SqlFragment
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) visit(row);
   sqlite3_reset(statement);
   if (rc != SQLITE_DONE) {
-    if (error) *error = lastError("reading " + entity.name() + " failed");
+    if (error) *error = lastError(connection, "reading " + entity.name() + " failed");
     return false;
   }
   return true;
 }
 
-std::optional<StoredRow> SqliteStore::selectRow(ObjectId id, StoreError* error) {
+std::optional<StoredRow> SqliteStore::selectRow(Connection& connection, ObjectId id, StoreError* error) {
   const EntityDescription& entity = model_->entity(id.entity);
-  sqlite3_stmt* statement = prepare(rowQueries_[entity.index()], error);
+  sqlite3_stmt* statement = prepare(connection, rowQueries_[entity.index()], error);
   if (!statement) return std::nullopt;
   sqlite3_bind_int64(statement, 1, id.row);
   int rc = sqlite3_step(statement);
   std::optional<StoredRow> row;
   if (rc == SQLITE_ROW) row = readRow(statement, entity, true);
-  else if (rc != SQLITE_DONE && error) *error = lastError("fetch of a " + entity.name() + " failed");
+  else if (rc != SQLITE_DONE && error) *error = lastError(connection, "fetch of a " + entity.name() + " failed");
   sqlite3_reset(statement);
   return row;
 }
@@ -762,10 +835,10 @@ std::optional<std::vector<Value>> SqliteStore::indexedTexts(ObjectId id, StoreEr
   return values;
 }
 
-std::optional<Value> SqliteStore::selectValue(ObjectId id, int attribute, StoreError* error) {
+std::optional<Value> SqliteStore::selectValue(Connection& connection, ObjectId id, int attribute, StoreError* error) {
   const EntityDescription& entity = model_->entity(id.entity);
   const AttributeDescription& description = entity.attribute(attribute);
-  sqlite3_stmt* statement = prepare(QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?")
+  sqlite3_stmt* statement = prepare(connection, QString("SELECT %1 FROM %2 WHERE \"qd_row\" = ?")
                                         .arg(quotedIdentifier(description.name), tableExpression(entity, quotedIdentifier(description.name))),
                                     error);
   if (!statement) return std::nullopt;
@@ -774,12 +847,12 @@ std::optional<Value> SqliteStore::selectValue(ObjectId id, int attribute, StoreE
   std::optional<Value> value;
   if (rc == SQLITE_ROW) value = valueFromColumn(statement, 0, description.type);
   else if (rc == SQLITE_DONE) value = Value();
-  else if (error) *error = lastError("fetch of " + description.name + " failed");
+  else if (error) *error = lastError(connection, "fetch of " + description.name + " failed");
   sqlite3_reset(statement);
   return value;
 }
 
-std::optional<std::vector<Value>> SqliteStore::groupedCounts(const EntityDescription& entity,
+std::optional<std::vector<Value>> SqliteStore::groupedCounts(Connection& connection, const EntityDescription& entity,
                                                              const SqlFragment& where, const std::vector<int>& groupBy,
                                                              const QString& countName, StoreError* error) {
   QStringList keys;
@@ -787,6 +860,7 @@ std::optional<std::vector<Value>> SqliteStore::groupedCounts(const EntityDescrip
   QString grouping = keys.isEmpty() ? QString() : " GROUP BY " + compileGrouping(groupBy, entity);
   keys << "count(*)";
   sqlite3_stmt* statement = prepare(
+      connection,
       QString("SELECT %1 FROM %2 WHERE %3%4").arg(keys.join(", "), tableExpression(entity, keys.join(", ") + where.sql), where.sql, grouping),
       error);
   if (!statement) return std::nullopt;
@@ -805,7 +879,7 @@ std::optional<std::vector<Value>> SqliteStore::groupedCounts(const EntityDescrip
   }
   sqlite3_reset(statement);
   if (rc != SQLITE_DONE) {
-    if (error) *error = lastError("grouped count of " + entity.name() + " failed");
+    if (error) *error = lastError(connection, "grouped count of " + entity.name() + " failed");
     return std::nullopt;
   }
   return rows;
@@ -1036,7 +1110,7 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
     if (rc != SQLITE_DONE) return fail(QString("cannot update %1 row %2").arg(entity.name()).arg(update->id.row));
-    if (sqlite3_changes(db_) == 0)
+    if (sqlite3_changes(writer_.db) == 0)
       return fail(QString("conflict: %1 row %2 was changed or deleted by another writer since it was read")
                       .arg(entity.name())
                       .arg(update->id.row));
@@ -1066,7 +1140,7 @@ bool SqliteStore::writeOne(const WriteBatch& batch, QHash<int64_t, int64_t>& ver
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
     if (rc != SQLITE_DONE) return fail(QString("cannot delete %1 row %2").arg(entity.name()).arg(deletion->id.row));
-    if (sqlite3_changes(db_) == 0)
+    if (sqlite3_changes(writer_.db) == 0)
       return fail(QString("conflict: %1 row %2 was changed or deleted by another writer since it was read")
                       .arg(entity.name())
                       .arg(deletion->id.row));

@@ -1,8 +1,12 @@
 // The SQLite file of one library on one device: its schema, made from the object model,
 // and the reads and writes the object contexts need. Internal to the store.
 //
-// One connection, guarded by mutex(); every method expects the caller to hold it. The
-// file runs in WAL mode. Row ids are allocated from one counter for all entities and are
+// Two connections, each with its own statements and guarded by its own mutex: the writer,
+// through which every write and the main context's reads go, and a read-only reader for the
+// contexts off the main thread, which in WAL mode sees the last commit while the writer
+// writes. A store that cannot have a reader (no WAL, no file of its own) reads through the
+// writer alone. Every method expects the caller to hold the mutex of the connection it names,
+// and the writer's for the others. The file runs in WAL mode. Row ids are allocated from one counter for all entities and are
 // never reused, also across reopening. Each row carries a version that every saved change
 // increments: a save whose expected version is no longer stored fails as a conflict.
 
@@ -66,6 +70,13 @@ struct WriteBatch {
   bool isEmpty() const { return inserts.empty() && updates.empty() && deletes.empty(); }
 };
 
+// One connection of a store with the statements prepared on it, both guarded by `mutex`.
+struct StoreConnection {
+  sqlite3* db = nullptr;
+  std::mutex mutex;
+  QHash<QString, sqlite3_stmt*> statements;
+};
+
 class SqliteStore {
  public:
   // Opens or creates the store. Throws CoreDataError::problemsWithStore for a file that is
@@ -75,45 +86,58 @@ class SqliteStore {
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
+  using Connection = StoreConnection;
+
   const ObjectModel& model() const { return *model_; }
   const QString& path() const { return path_; }
-  std::mutex& mutex() { return mutex_; }
+  // Every write and the main context's reads.
+  Connection& writer() { return writer_; }
+  // The other contexts' reads: the reader, or the writer when the store has none.
+  Connection& reader() { return reader_ ? *reader_ : writer_; }
+  bool hasReader() const { return reader_ != nullptr; }
   // Any thread, no lock needed.
   ObjectId allocateId(const EntityDescription& entity);
 
+  // The reads go through the connection named, whose mutex the caller holds.
   // Rows of the entity matching `where`, in `order` (an ORDER BY text), large values left out.
-  std::optional<std::vector<StoredRow>> selectRows(const EntityDescription& entity, const SqlFragment& where,
-                                                   const QString& order, int limit, int offset,
-                                                   StoreError* error);
+  std::optional<std::vector<StoredRow>> selectRows(Connection& connection, const EntityDescription& entity,
+                                                   const SqlFragment& where, const QString& order, int limit,
+                                                   int offset, StoreError* error);
   // Row ids of the rows matching `where`, in `order` (an ORDER BY text) unless it is empty;
   // with a limit or an offset (0: none), only that window of them.
-  std::optional<std::vector<int64_t>> selectRowIds(const EntityDescription& entity, const SqlFragment& where,
-                                                   StoreError* error, const QString& order = QString(),
-                                                   int limit = 0, int offset = 0);
+  std::optional<std::vector<int64_t>> selectRowIds(Connection& connection, const EntityDescription& entity,
+                                                   const SqlFragment& where, StoreError* error,
+                                                   const QString& order = QString(), int limit = 0, int offset = 0);
   // Row ids of the rows matching `where`, ordered by the terms, then by row id.
-  std::optional<std::vector<int64_t>> selectOrderedRowIds(const EntityDescription& entity, const SqlFragment& where,
+  std::optional<std::vector<int64_t>> selectOrderedRowIds(Connection& connection, const EntityDescription& entity,
+                                                          const SqlFragment& where,
                                                           const std::vector<StoredOrderTerm>& terms,
                                                           StoreError* error);
   // Row ids with the columns' values, of the rows matching `where`, in no particular order.
   std::optional<std::vector<std::pair<int64_t, std::vector<Value>>>> selectRowValues(
-      const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns, StoreError* error);
-  std::optional<int64_t> count(const EntityDescription& entity, const SqlFragment& where, StoreError* error);
+      Connection& connection, const EntityDescription& entity, const SqlFragment& where,
+      const std::vector<int>& columns, StoreError* error);
+  std::optional<int64_t> count(Connection& connection, const EntityDescription& entity, const SqlFragment& where,
+                               StoreError* error);
   // One row with all values; nullopt when there is none (error set only for a failure).
-  std::optional<StoredRow> selectRow(ObjectId id, StoreError* error);
-  std::optional<Value> selectValue(ObjectId id, int attribute, StoreError* error);
-  std::optional<std::vector<Value>> groupedCounts(const EntityDescription& entity, const SqlFragment& where,
-                                                  const std::vector<int>& groupBy, const QString& countName,
-                                                  StoreError* error);
+  std::optional<StoredRow> selectRow(Connection& connection, ObjectId id, StoreError* error);
+  std::optional<Value> selectValue(Connection& connection, ObjectId id, int attribute, StoreError* error);
+  std::optional<std::vector<Value>> groupedCounts(Connection& connection, const EntityDescription& entity,
+                                                  const SqlFragment& where, const std::vector<int>& groupBy,
+                                                  const QString& countName, StoreError* error);
   // The columns' values, for each condition whether the row matches it, and with rowNumbers
   // the row number, row by row.
-  bool visitValues(const EntityDescription& entity, const SqlFragment& where, const std::vector<int>& columns,
-                   const std::vector<SqlFragment>& conditions, bool rowNumbers,
+  bool visitValues(Connection& connection, const EntityDescription& entity, const SqlFragment& where,
+                   const std::vector<int>& columns, const std::vector<SqlFragment>& conditions, bool rowNumbers,
                    const std::function<void(const StoredRowView&)>& visit, StoreError* error);
   // All or nothing, in one transaction. Returns the new version of every written row.
   std::optional<QHash<int64_t, int64_t>> write(const WriteBatch& batch, StoreError* error);
 
  private:
   SqliteStore(QString path, std::shared_ptr<const ObjectModel> model, sqlite3* db);
+  // Opens the reader once the writer has made the file ready; leaves the store without one
+  // when the file cannot have it.
+  void openReader();
   void createSchema();
   void checkSchema();
   // Makes the folded-text tables a store of an earlier version lacks, filled from its rows.
@@ -124,18 +148,22 @@ class SqliteStore {
   // store of an earlier version lacks, the short index filled from the folded texts.
   void addShortSearch();
   bool fillShortIndex(const EntityDescription& entity, StoreError* error);
+  // Sets the merge threshold of the text indexes (kTextIndexMerge) where it differs and can.
+  void setTextIndexMerging();
   bool hasSchemaObject(const QString& name);
-  void registerFunctions();
+  static void registerFunctions(sqlite3* db);
   int64_t highestStoredRow();
-  sqlite3_stmt* prepare(const QString& sql, StoreError* error);
+  sqlite3_stmt* prepare(Connection& connection, const QString& sql, StoreError* error);
+  sqlite3_stmt* prepare(const QString& sql, StoreError* error) { return prepare(writer_, sql, error); }
   // The statement of a shape (the entity and the columns a write sets): its text is made by
   // `sql` the first time only, as a save writes thousands of rows in a few shapes.
   sqlite3_stmt* prepareShaped(const QByteArray& shape, const std::function<QString()>& sql, StoreError* error);
   // "SELECT qd_row, <columns> ... WHERE <where>", bound.
-  sqlite3_stmt* prepareRowSelect(const EntityDescription& entity, const SqlFragment& where,
+  sqlite3_stmt* prepareRowSelect(Connection& connection, const EntityDescription& entity, const SqlFragment& where,
                                  const std::vector<int>& columns, StoreError* error);
   bool exec(const QString& sql, StoreError* error);
-  StoreError lastError(const QString& what) const;
+  static StoreError lastError(const Connection& connection, const QString& what);
+  StoreError lastError(const QString& what) const { return lastError(writer_, what); }
   const QString& selectList(const EntityDescription& entity, bool withLarge) const;
   // The main table, joined with the side table of large values when `sql` reads one of them.
   QString tablesReadBy(const EntityDescription& entity, const QString& sql) const;
@@ -191,11 +219,10 @@ class SqliteStore {
 
   QString path_;
   std::shared_ptr<const ObjectModel> model_;
-  sqlite3* db_;
-  std::mutex mutex_;
+  Connection writer_;
+  std::unique_ptr<Connection> reader_;
   std::atomic<int64_t> nextRow_{1};
-  QHash<QString, sqlite3_stmt*> statements_;  // GUARDED_BY(mutex_)
-  QHash<QByteArray, sqlite3_stmt*> shapedStatements_;  // GUARDED_BY(mutex_), owned by statements_
+  QHash<QByteArray, sqlite3_stmt*> shapedStatements_;  // GUARDED_BY(writer_.mutex), owned by its statements
   std::vector<std::array<QString, 2>> selectLists_;  // per entity: without, with large values
   std::vector<QString> rowQueries_;                  // per entity: one row by its row id
   std::vector<std::array<QString, 2>> searchEntries_;  // per entity: text index entry added, removed

@@ -76,7 +76,7 @@ std::optional<std::vector<SqliteStore::TitleListChanges>> SqliteStore::titleList
     };
     // The uid a target record has before the batch.
     const auto addStoredUid = [&](ObjectId id) {
-      std::optional<Value> stored = selectValue(id, uid, error);
+      std::optional<Value> stored = selectValue(writer_, id, uid, error);
       if (stored) addUid(*stored);
       return stored.has_value();
     };
@@ -168,7 +168,8 @@ bool SqliteStore::writeTitleListEntries(const TitleList& list, const std::set<in
   for (const auto& [row, stored] : inserted)
     if (!rows.count(row) && !write(row, *stored)) return false;
   for (int64_t row : rows) {
-    std::optional<Value> stored = selectValue(ObjectId{list.entity->index(), row}, list.titleKey.source, error);
+    std::optional<Value> stored =
+        selectValue(writer_, ObjectId{list.entity->index(), row}, list.titleKey.source, error);
     if (!stored || !write(row, *stored)) return false;
   }
   return true;
