@@ -2,8 +2,11 @@
 
 #include "foundation/json.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace qd {
 
@@ -61,7 +64,7 @@ class Parser {
     while (true) {
       skipBlanks();
       if (p_ == end_ || *p_ != '"') return fail("expected a string key");
-      std::optional<QString> key = parseString();
+      std::optional<QString> key = parseKey();
       if (!key) return std::nullopt;
       skipBlanks();
       if (!consume(':')) return fail("expected ':'");
@@ -91,12 +94,37 @@ class Parser {
     }
   }
 
+  // The keys of a document's objects repeat (a change log holds thousands of records with the
+  // same few keys): each spelling is made once and shared by every object that uses it.
+  std::optional<QString> parseKey() {
+    const char* start = p_ + 1;
+    const char* plain = plainRunEnd(start);
+    if (plain == end_ || *plain != '"') return parseString();
+    const std::string_view spelling(start, size_t(plain - start));
+    auto [known, added] = keys_.try_emplace(spelling);
+    if (added) known->second = QString::fromUtf8(start, plain - start);
+    p_ = plain + 1;
+    return known->second;
+  }
+
+  // Where the characters that stand for themselves end, from `from` on.
+  const char* plainRunEnd(const char* from) const {
+    while (from != end_ && *from != '"' && *from != '\\' && static_cast<unsigned char>(*from) >= 0x20) ++from;
+    return from;
+  }
+
   std::optional<QString> parseString() {
     ++p_;  // opening quotation mark
+    // Most strings hold no escape: made straight from the document's bytes.
+    if (const char* plain = plainRunEnd(p_); plain != end_ && *plain == '"') {
+      QString text = QString::fromUtf8(p_, plain - p_);
+      p_ = plain + 1;
+      return text;
+    }
     QByteArray utf8;
     while (true) {
       const char* run = p_;
-      while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+      p_ = plainRunEnd(p_);
       utf8.append(run, p_ - run);
       if (p_ == end_) return failText("unterminated string");
       if (*p_ == '"') {
@@ -184,12 +212,12 @@ class Parser {
       if (!consume('+')) consume('-');
       if (!skipDigits()) return fail("digits expected in exponent");
     }
-    const QByteArray lexeme(start, p_ - start);
     if (integral) {
-      bool ok = false;
-      const qlonglong i = lexeme.toLongLong(&ok);
-      if (ok) return Value(static_cast<int64_t>(i));
+      int64_t i = 0;
+      const auto [end, failed] = std::from_chars(start, p_, i);
+      if (failed == std::errc() && end == p_) return Value(i);
     }
+    const QByteArray lexeme(start, p_ - start);
     const std::optional<Decimal> d = Decimal::fromString(QString::fromLatin1(lexeme));
     if (d && !d->isNaN()) return Value(*d);
     // A number no Decimal and no double can hold is an error: 0 or infinity in its place would
@@ -241,6 +269,7 @@ class Parser {
   const char* begin_;
   const char* end_;
   JSONParseError error_;
+  std::unordered_map<std::string_view, QString> keys_;  // spellings point into the document
 };
 
 }  // namespace

@@ -187,6 +187,27 @@ std::optional<QString> textOf(const Value& value) {
   return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
+// Sets an attribute the history has just given to the remote value (none clears it), and keeps
+// the duplicate cache in step with asset and deletion changes.
+void setRemoteValue(RemoteChange& change, const Value& value, const QString& attribute) {
+  BaseSchema& record = change.record;
+  if (change.duplicateCache) {
+    if (attribute == QLatin1String("asset") || attribute == QLatin1String("assetOriginal")) {
+      change.duplicateCache->update(textOf(value), record.text(attribute), record.objectId());
+    } else if (attribute == QLatin1String("deleted_") && dynamic_cast<DocumentSchema*>(&record)) {
+      const bool deleted = value.isBool() && value.toBool();
+      const std::optional<ObjectId> target = deleted ? std::nullopt : std::optional(record.objectId());
+      change.duplicateCache->set(record.text(QStringLiteral("asset")), target);
+      change.duplicateCache->set(record.text(QStringLiteral("assetOriginal")), target);
+    }
+  }
+  if (change.freshBuild) {
+    record.setSilentPrimitiveValue(attribute, value);
+  } else {
+    record.setKVOPrimitiveValue(attribute, value);
+  }
+}
+
 }  // namespace
 
 void applyRemoteKeys(RemoteChange& change, const ValueObject& keys) {
@@ -209,7 +230,7 @@ void applyRemoteKey(RemoteChange& change, const QString& wireKey, const Value& v
   }
   if (!changeNewerAsHistory(change, attribute, value)) return;
   const std::optional<Value> converted = convertedValue(wireKey, attribute, value);
-  if (converted) applyRemoteValue(change, *converted, attribute);
+  if (converted) setRemoteValue(change, *converted, attribute);
 }
 
 KeyDecision decideKey(const std::optional<HistoryEntry>& local, const HistoryEntry& remote,
@@ -245,27 +266,6 @@ bool changeNewerAsHistory(RemoteChange& change, const QString& historyKey, const
   change.history.set(historyKey, change.version, change.clientId);
   change.affectedKeys.insert(historyKey);
   return true;
-}
-
-void applyRemoteValue(RemoteChange& change, const Value& value, const QString& attribute) {
-  change.history.set(attribute, change.version, change.clientId);
-  change.affectedKeys.insert(attribute);
-  BaseSchema& record = change.record;
-  if (change.duplicateCache) {
-    if (attribute == QLatin1String("asset") || attribute == QLatin1String("assetOriginal")) {
-      change.duplicateCache->update(textOf(value), record.text(attribute), record.objectId());
-    } else if (attribute == QLatin1String("deleted_") && dynamic_cast<DocumentSchema*>(&record)) {
-      const bool deleted = value.isBool() && value.toBool();
-      const std::optional<ObjectId> target = deleted ? std::nullopt : std::optional(record.objectId());
-      change.duplicateCache->set(record.text(QStringLiteral("asset")), target);
-      change.duplicateCache->set(record.text(QStringLiteral("assetOriginal")), target);
-    }
-  }
-  if (change.freshBuild) {
-    record.setSilentPrimitiveValue(attribute, value);
-  } else {
-    record.setKVOPrimitiveValue(attribute, value);
-  }
 }
 
 }  // namespace qd

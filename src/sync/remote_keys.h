@@ -78,9 +78,6 @@ void applyRemoteKey(RemoteChange& change, const QString& wireKey, const Value& v
 // True when the remote value of the history key wins; then its version and writer are in
 // the history and the key is in the affected-key set. `value` is only shown in the log.
 bool changeNewerAsHistory(RemoteChange& change, const QString& historyKey, const Value& value);
-// Sets an attribute (none clears it), notes it in the history and keeps the duplicate cache
-// in step with asset and deletion changes.
-void applyRemoteValue(RemoteChange& change, const Value& value, const QString& attribute);
 
 }  // namespace qd
 

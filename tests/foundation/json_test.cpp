@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 namespace qd {
 namespace {
 
@@ -102,6 +105,40 @@ TEST(JSONReader, RoundTripsWhatTheWriterWrote) {
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, original);
   EXPECT_EQ(stableJSONBytes(*back), text);
+}
+
+TEST(JSONReader, ReadsIntegersUpToTheLimitsOfInt64AndDecimalsBeyond) {
+  struct Case {
+    const char* text;
+    std::optional<int64_t> integer;  // none: read as a Decimal of the same digits
+  };
+  const Case cases[] = {{"9223372036854775807", INT64_MAX},
+                        {"-9223372036854775808", INT64_MIN},
+                        {"-0", 0},
+                        {"9223372036854775808", std::nullopt},
+                        {"-9223372036854775809", std::nullopt}};
+  for (const Case& c : cases) {
+    const std::optional<Value> v = parseJSON(QByteArray(c.text));
+    ASSERT_TRUE(v) << c.text;
+    if (c.integer) {
+      EXPECT_TRUE(v->isInt()) << c.text;
+      EXPECT_EQ(v->toInt(), *c.integer) << c.text;
+    } else {
+      ASSERT_TRUE(v->isDecimal()) << c.text;
+      EXPECT_EQ(v->asDecimal()->toString(), QString::fromLatin1(c.text));
+    }
+  }
+}
+
+TEST(JSONReader, KeysRepeatedAcrossObjectsKeepTheirOwnSpelling) {
+  // Keys that share a beginning, a non-ASCII key and escaped spellings of keys met before.
+  const std::optional<Value> v =
+      parseJSON(QByteArray(R"([{"ab":1,"abc":2,"é":3},{"abc":4,"ab":5,"\u00e9":6,"a\"b":7},{"a":8,"\u0061":9}])"));
+  ASSERT_TRUE(v);
+  const Value expected(ValueArray{Value{{"ab", 1}, {"abc", 2}, {QStringLiteral("é"), 3}},
+                                  Value{{"abc", 4}, {"ab", 5}, {QStringLiteral("é"), 6}, {"a\"b", 7}},
+                                  Value{{"a", 9}}});
+  EXPECT_EQ(*v, expected);
 }
 
 TEST(JSONReader, DecodesEscapesAndSurrogatePairs) {
