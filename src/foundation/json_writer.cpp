@@ -116,7 +116,30 @@ bool entryTextLess(const SortableKey& a, const SortableKey& b) {
   return next(x, common) < next(y, common);
 }
 
+// Keys of plain ASCII above '"' are written as they stand, and the map's order is then the
+// entries' order: a key that begins another sorts first either way. Most objects (a record's
+// sync history, a change) hold only such keys.
+bool keysInWrittenOrder(const ValueObject& object) {
+  for (const auto& entry : object)
+    for (const QChar c : entry.first)
+      if (!isPlainAscii(c.unicode()) || c.unicode() <= u'"') return false;
+  return true;
+}
+
 void writeObject(QByteArray& out, const ValueObject& object) {
+  if (keysInWrittenOrder(object)) {
+    out += '{';
+    bool first = true;
+    for (const auto& [key, value] : object) {
+      if (!first) out += ',';
+      first = false;
+      appendQuoted(out, key);
+      out += ':';
+      write(out, value);
+    }
+    out += '}';
+    return;
+  }
   std::vector<SortableKey> keys;
   keys.reserve(object.size());
   for (const auto& entry : object) {

@@ -28,6 +28,8 @@ TEST(StableJSON, WritesEveryKindByteExact) {
       {"empty array", Value(ValueArray{}), "[]"},
       {"sorted keys", Value{{"b", 1}, {"a", "x"}}, R"({"a":"x","b":1})"},
       {"blank sorts before quote", Value{{"a", 1}, {"a b", 2}}, R"({"a b":2,"a":1})"},
+      {"bang sorts before quote", Value{{"a", 1}, {"a!", 2}}, R"({"a!":2,"a":1})"},
+      {"dot sorts after quote", Value{{"a.b", 1}, {"a", 2}, {"B", 3}}, R"({"B":3,"a":2,"a.b":1})"},
       {"underscore sorts after quote", Value{{"a_b", 1}, {"a", 2}}, R"({"a":2,"a_b":1})"},
       {"bool is not one", Value{{"t", true}, {"one", 1}, {"f", false}, {"zero", 0}},
        R"({"f":false,"one":1,"t":true,"zero":0})"},
