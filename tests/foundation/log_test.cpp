@@ -176,6 +176,40 @@ TEST_F(LoggerTest, LinesReachTheLogFileWithTimeLevelPlaceAndFunction) {
   EXPECT_LT(std::abs(stamp.secsTo(QDateTime::currentDateTime())), 60);
 }
 
+// Every part of a line in its place: an unnamed level as its number, the fatal mark, a
+// context (an empty one too) in brackets, the message in UTF-8.
+TEST_F(LoggerTest, LinesReachTheLogFileWithEachPartInPlace) {
+  struct Case {
+    int level;
+    bool fatal;
+    std::optional<QString> context;
+    const char* expectedTail;
+  };
+  const Case cases[] = {
+      {kLogError, false, QStringLiteral("ctx"), " ERROR store.cpp:88 Store::save [ctx] disk \u00e9 %1"},
+      {kLogError, true, std::nullopt, " ERROR FATAL store.cpp:88 Store::save disk \u00e9 %1"},
+      {3, false, std::nullopt, " 3 store.cpp:88 Store::save disk \u00e9 %1"},
+      {kLogInfo, false, QString(""), " INFO store.cpp:88 Store::save [] disk \u00e9 %1"},
+  };
+  for (const Case& c : cases) {
+    const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString message = QStringLiteral("disk \u00e9 ") + run;
+    if (c.fatal) {
+      LumoLog::shared().logFatal(message, "/src/a/store.cpp", "Store::save", 88, c.context);
+    } else {
+      LumoLog::shared().logLevel(c.level, "/src/a/store.cpp", "Store::save", 88, c.context, message);
+    }
+    QFile file(LumoLog::shared().pathOfCurrentLogFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray all = file.readAll();
+    const QByteArray expected = QString::fromUtf8(c.expectedTail).arg(run).toUtf8() + '\n';
+    EXPECT_TRUE(all.endsWith(expected)) << all.right(200).toStdString();
+    const QByteArray last = all.left(all.size() - 1).mid(all.left(all.size() - 1).lastIndexOf('\n') + 1);
+    EXPECT_TRUE(QDateTime::fromString(QString::fromUtf8(last.left(last.indexOf(' '))), Qt::ISODateWithMs).isValid())
+        << last.toStdString();
+  }
+}
+
 
 // Detail lines may wait to be written, but they reach the file in their order, ahead of the
 // next line that matters, and whoever asks for the file finds them all.

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTimeZone>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace qd {
@@ -76,39 +78,53 @@ void appendTimestampNow(QByteArray& text) {
 }
 
 // "2024-03-31T09:15:02.345+02:00 WARNING store.cpp:88 save [context] message"
-// Made in one buffer of the line's size: a sync run logs several lines per record.
+// Made in one buffer of the line's size, its pieces copied in place: a sync run logs several
+// lines per record.
 QByteArray formatLine(const LogLine& line) {
-  const char* name = levelName(line.level);
-  const char* file = baseName(line.file);
   const QByteArray message = line.message.toUtf8();
   const QByteArray context = line.context ? line.context->toUtf8() : QByteArray();
-  char number[16];
+  char levelNumber[16];
+  const char* name = levelName(line.level);
+  const std::string_view level =
+      name ? std::string_view(name)
+           : std::string_view(levelNumber, size_t(std::to_chars(levelNumber, std::end(levelNumber), line.level).ptr -
+                                                  levelNumber));
+  char lineNumber[16];
+  const std::string_view number(
+      lineNumber, size_t(std::to_chars(lineNumber, std::end(lineNumber), line.line).ptr - lineNumber));
+  const std::string_view fatal = line.fatal ? std::string_view(" FATAL") : std::string_view();
+  const std::string_view file = baseName(line.file);
+  const std::string_view function = line.function;
+  const std::string_view contextOpen = line.context ? std::string_view(" [") : std::string_view();
+  const std::string_view contextClose = line.context ? std::string_view("]") : std::string_view();
+  const std::string_view pieces[] = {" ",
+                                     level,
+                                     fatal,
+                                     " ",
+                                     file,
+                                     ":",
+                                     number,
+                                     " ",
+                                     function,
+                                     contextOpen,
+                                     std::string_view(context.constData(), size_t(context.size())),
+                                     contextClose,
+                                     " ",
+                                     std::string_view(message.constData(), size_t(message.size())),
+                                     "\n"};
+  size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
   QByteArray text;
-  text.reserve(48 + 32 + qsizetype(std::strlen(file)) + qsizetype(std::strlen(line.function)) + context.size() +
-               message.size());
+  text.reserve(48 + qsizetype(size));
   // With its offset, so lines of runs in different time zones compare unambiguously.
   appendTimestampNow(text);
-  text += ' ';
-  if (name) {
-    text += name;
-  } else {
-    text.append(number, std::snprintf(number, sizeof number, "%d", line.level));
+  qsizetype at = text.size();
+  text.resize(at + qsizetype(size));
+  for (const std::string_view piece : pieces) {
+    if (piece.empty()) continue;
+    std::memcpy(text.data() + at, piece.data(), piece.size());
+    at += qsizetype(piece.size());
   }
-  if (line.fatal) text += " FATAL";
-  text += ' ';
-  text += file;
-  text += ':';
-  text.append(number, std::snprintf(number, sizeof number, "%d", line.line));
-  text += ' ';
-  text += line.function;
-  if (line.context) {
-    text += " [";
-    text += context;
-    text += ']';
-  }
-  text += ' ';
-  text += message;
-  text += '\n';
   return text;
 }
 
