@@ -14,7 +14,11 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace qd {
 
@@ -62,6 +66,22 @@ std::optional<Value> parseJSON(const QString& text, JSONParseError* error = null
 // containers deep in a document; *length is set to the bytes it took and what follows is
 // left alone. For readers that take a document too large to hold apart piece by piece.
 std::optional<Value> parseJSONValue(QByteArrayView utf8, int depth, qsizetype* length, JSONParseError* error = nullptr);
+
+// Reads many documents of one source (the record lines of a change file) each as parseJSON
+// reads it; the object keys the documents repeat are made once and shared between them.
+class JSONDocumentReader {
+ public:
+  std::optional<Value> parse(QByteArrayView utf8, JSONParseError* error = nullptr);
+
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view spelling) const { return std::hash<std::string_view>{}(spelling); }
+  };
+  using Keys = std::unordered_map<std::string, QString, KeyHash, std::equal_to<>>;
+
+ private:
+  Keys keys_;  // by their bytes in the documents
+};
 
 }  // namespace qd
 

@@ -5,8 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
 
 namespace qd {
 
@@ -14,7 +12,8 @@ namespace {
 
 class Parser {
  public:
-  Parser(const char* data, qsizetype size) : p_(data), begin_(p_), end_(p_ + size) {}
+  Parser(const char* data, qsizetype size, JSONDocumentReader::Keys& keys)
+      : p_(data), begin_(p_), end_(p_ + size), keys_(keys) {}
 
   std::optional<Value> parseDocument(JSONParseError* error) {
     skipBlanks();
@@ -101,8 +100,9 @@ class Parser {
     const char* plain = plainRunEnd(start);
     if (plain == end_ || *plain != '"') return parseString();
     const std::string_view spelling(start, size_t(plain - start));
-    auto [known, added] = keys_.try_emplace(spelling);
-    if (added) known->second = QString::fromUtf8(start, plain - start);
+    auto known = keys_.find(spelling);
+    if (known == keys_.end())
+      known = keys_.emplace(std::string(spelling), QString::fromUtf8(start, plain - start)).first;
     p_ = plain + 1;
     return known->second;
   }
@@ -269,17 +269,22 @@ class Parser {
   const char* begin_;
   const char* end_;
   JSONParseError error_;
-  std::unordered_map<std::string_view, QString> keys_;  // spellings point into the document
+  JSONDocumentReader::Keys& keys_;
 };
 
 }  // namespace
 
 std::optional<Value> parseJSON(const QByteArray& utf8, JSONParseError* error) {
-  return Parser(utf8.constData(), utf8.size()).parseDocument(error);
+  return JSONDocumentReader().parse(utf8, error);
 }
 
 std::optional<Value> parseJSONValue(QByteArrayView utf8, int depth, qsizetype* length, JSONParseError* error) {
-  return Parser(utf8.data(), utf8.size()).parsePrefix(depth, length, error);
+  JSONDocumentReader::Keys keys;
+  return Parser(utf8.data(), utf8.size(), keys).parsePrefix(depth, length, error);
+}
+
+std::optional<Value> JSONDocumentReader::parse(QByteArrayView utf8, JSONParseError* error) {
+  return Parser(utf8.data(), utf8.size(), keys_).parseDocument(error);
 }
 
 std::optional<Value> parseJSON(const QString& text, JSONParseError* error) { return parseJSON(text.toUtf8(), error); }

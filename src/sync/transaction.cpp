@@ -70,12 +70,13 @@ std::optional<DecodedTransaction> decodeTransaction(const QByteArray& data, Tran
   const std::optional<SyncTransactionHeader> header = parseHeader(data.sliced(headerStart, headerEnd - headerStart));
   if (!header) return failWith(error, SyncTransactionError::invalidHeader);
 
-  // The body is viewed in place; only each record line is copied, once, for parsing.
+  // The body is viewed in place, and its record lines are read where they stand.
   const QByteArrayView body = QByteArrayView(data).sliced(headerEnd + 1);
   if (body.size() != header->s) return failWith(error, SyncTransactionError::dataCorruption);
   if (checksumText(body) != header->c) return failWith(error, SyncTransactionError::invalidChecksum);
 
   DecodedTransaction result{*header, {}};
+  JSONDocumentReader reader;
   int64_t lineNumber = 0;
   qsizetype lineStart = 0;
   while (lineStart <= body.size()) {
@@ -84,7 +85,7 @@ std::optional<DecodedTransaction> decodeTransaction(const QByteArray& data, Tran
     ++lineNumber;
     if (lineEnd > lineStart) {
       JSONParseError jsonError;
-      std::optional<Value> record = parseJSON(body.sliced(lineStart, lineEnd - lineStart).toByteArray(), &jsonError);
+      std::optional<Value> record = reader.parse(body.sliced(lineStart, lineEnd - lineStart), &jsonError);
       if (record && !record->isObject() && !record->isArray()) {
         // The platform reader's default mode takes only containers at the top level.
         record.reset();

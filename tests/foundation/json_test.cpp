@@ -143,6 +143,26 @@ TEST(JSONReader, KeysRepeatedAcrossObjectsKeepTheirOwnSpelling) {
   EXPECT_EQ(*v, expected);
 }
 
+TEST(JSONReader, ReadsManyDocumentsEachAsAlone) {
+  // Later documents repeat, extend, shorten and escape the keys of earlier ones; a broken one
+  // in between leaves the next one whole.
+  const char* documents[] = {R"({"_id":"a","title":"x","gross":1.50})",
+                             R"({"title":"y","_id":"b","titles":2,"ti":3})",
+                             R"({"_id":"c","tit)",
+                             R"({"\u0074itle":"z","_id":"d","é":{"_id":true}})",
+                             R"([{"_id":"e"},{"title":null}])"};
+  JSONDocumentReader reader;
+  for (const char* text : documents) {
+    JSONParseError alone;
+    JSONParseError together;
+    const std::optional<Value> expected = parseJSON(QByteArray(text), &alone);
+    const std::optional<Value> read = reader.parse(QByteArrayView(text), &together);
+    EXPECT_EQ(read, expected) << text;
+    EXPECT_EQ(together.message, alone.message) << text;
+    EXPECT_EQ(together.offset, alone.offset) << text;
+  }
+}
+
 TEST(JSONReader, DecodesEscapesAndSurrogatePairs) {
   const std::optional<Value> v = parseJSON(QByteArray(R"(["\u00e9\ud83d\ude00\/", "\ud800x"])"));
   ASSERT_TRUE(v);
