@@ -25,14 +25,14 @@ std::unique_ptr<ObjectContext> createManagedObjectContext(const QString& sqliteP
   }
 }
 
-bool qySaveAndHandleError(ObjectContext& context) {
+bool qySaveAndHandleError(ObjectContext& context, const std::function<void()>& pushed) {
   log(kLogTrace, __func__, __LINE__, "saveAndHandleError");
   if (!context.hasChanges()) {
     // Reports still pending are no changes to save, but observers expect them now.
     context.processPendingChanges();
     return true;
   }
-  std::optional<StoreError> error = context.save();
+  std::optional<StoreError> error = context.save(pushed);
   if (!error) return true;
   vxHandleError(error);
   return false;
@@ -59,9 +59,8 @@ PendingParentSave qyPushToParent(ObjectContext& child) {
   }
   SafeDatabase::sync([&] {
     child.processPendingChanges();
-    pending.childSaved_ = qySaveAndHandleError(child);
-    // A failed child save does not stop the parent's: what it holds is saved all the same.
     if (parent->isOnContextQueue()) {
+      pending.childSaved_ = qySaveAndHandleError(child);
       std::promise<bool> parentSaved;
       parentSaved.set_value(qySaveAndHandleError(*parent));
       pending.parentSaved_ = parentSaved.get_future().share();
@@ -70,11 +69,18 @@ PendingParentSave qyPushToParent(ObjectContext& child) {
     // Handed over as performAndWait does, from a thread of its own: a main thread that waits
     // for this caller (a closing library waits for its sync run) serves such work, and no
     // posted work.
-    pending.parentSaved_ = std::async(std::launch::async, [parent] {
-                             bool saved = false;
-                             parent->performAndWait([&] { saved = qySaveAndHandleError(*parent); });
-                             return saved;
-                           }).share();
+    const auto saveParent = [&pending, parent] {
+      pending.parentSaved_ = std::async(std::launch::async, [parent] {
+                               bool saved = false;
+                               parent->performAndWait([&] { saved = qySaveAndHandleError(*parent); });
+                               return saved;
+                             }).share();
+    };
+    // Handed over as soon as the parent holds the changes: the child lets go of its own copies
+    // of thousands of records meanwhile, and the parent need not wait for that.
+    pending.childSaved_ = qySaveAndHandleError(child, saveParent);
+    // A failed child save does not stop the parent's: what it holds is saved all the same.
+    if (!pending.parentSaved_.valid()) saveParent();
   });
   return pending;
 }

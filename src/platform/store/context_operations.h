@@ -23,8 +23,8 @@ namespace qd {
 std::unique_ptr<ObjectContext> createManagedObjectContext(const QString& sqlitePath);
 
 // Saves when there are changes. A failure is logged in detail (vxHandleError) and gives
-// false; the changes stay in the context for its next save.
-bool qySaveAndHandleError(ObjectContext& context);
+// false; the changes stay in the context for its next save. `pushed` as for ObjectContext::save.
+bool qySaveAndHandleError(ObjectContext& context, const std::function<void()>& pushed = {});
 // On "Safe Database": processes the child's pending changes, saves it into its parent and
 // then saves the parent, waiting for the parent's queue. Call it from the child's queue,
 // never from the main thread. A failed child save does not stop the parent save. True

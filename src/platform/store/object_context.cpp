@@ -383,11 +383,11 @@ void ObjectContext::removeObserver(int id) {
   saveObservers_.erase(id);
 }
 
-std::optional<StoreError> ObjectContext::save() {
+std::optional<StoreError> ObjectContext::save(const std::function<void()>& pushed) {
   checkQueue(__func__);
   processPendingChanges();
   if (overlay_.empty()) return std::nullopt;
-  return parent_ ? saveToParent() : saveToStore();
+  return parent_ ? saveToParent(pushed) : saveToStore();
 }
 
 std::optional<StoreError> ObjectContext::saveToStore() {
@@ -453,7 +453,7 @@ std::optional<StoreError> ObjectContext::saveToStore() {
   return std::nullopt;
 }
 
-std::optional<StoreError> ObjectContext::saveToParent() {
+std::optional<StoreError> ObjectContext::saveToParent(const std::function<void()>& pushed) {
   ChangeSet changes;
   for (const auto& [id, row] : overlay_) {
     switch (row.state) {
@@ -472,6 +472,7 @@ std::optional<StoreError> ObjectContext::saveToParent() {
   bool fromSync = applyingSync_;
   parent_->performAndWait([&] { error = parent_->merge(changes, fromSync, mergePolicy_); });
   if (error) return error;
+  if (pushed) pushed();
   SaveNotification notification;
   for (const auto& [id, row] : overlay_) {
     RecordPtr record = changed_.at(id);

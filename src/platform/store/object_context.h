@@ -139,8 +139,9 @@ class ObjectContext {
   bool hasChanges() const;
   void processPendingChanges();
   // Main context: writes to the store in one transaction. Child: pushes into the parent.
-  // On failure nothing is written and every change stays in the context.
-  std::optional<StoreError> save();
+  // On failure nothing is written and every change stays in the context. A child runs `pushed`
+  // as soon as the parent holds its changes, before it lets go of its own copies of them.
+  std::optional<StoreError> save(const std::function<void()>& pushed = {});
 
   // Observers run on the context's queue and hear of the changes made after they were added
   // (the main context's undo notes every change anyway). The ids are for removeObserver.
@@ -238,7 +239,7 @@ class ObjectContext {
   QHash<QString, Value> referencedValues(const SortDescriptor& descriptor);
   bool chainHoldsRowsOf(const QString& entityName) const;
   std::optional<StoreError> saveToStore();
-  std::optional<StoreError> saveToParent();
+  std::optional<StoreError> saveToParent(const std::function<void()>& pushed);
   // Takes the child's changes over; their values are moved out of `changes`.
   std::optional<StoreError> merge(ChangeSet& changes, bool fromSync, const MergePolicy& policy);
 
